@@ -1,0 +1,338 @@
+// The main window: construction and start-up.
+
+#include "MainUnit.h"
+
+#include "platform/Application.h"
+#include "platform/Fonts.h"
+#include "platform/Memo.h"
+#include "platform/StatusBar.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QCloseEvent>
+#include <QEvent>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QFrame>
+#include <QMenuBar>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using platform::Application;
+
+namespace {
+
+const char* const kImageFiles[] = {
+    "new", "open", "save", "print", "cut", "copy", "paste",
+    "delete", "datetime", "empty", "empty", "empty", "find", "font",
+};
+
+// Swallows tool tips: the Find button shows none.
+class NoToolTip : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject*, QEvent* event) override { return event->type() == QEvent::ToolTip; }
+};
+
+} // namespace
+
+TMainForm::TMainForm(const QStringList& arguments, QWidget* parent) : QMainWindow(parent)
+{
+    Application::SetMainWindow(this);
+    setWindowTitle(QStringLiteral("Talvex"));
+    setWindowIcon(QIcon(QStringLiteral(":/icon/talvex-32.xpm")));
+    setFont(platform::DesignFont(QStringLiteral("MS Sans Serif"), 11));
+    resize(696, 480);
+
+    createImages();
+    createControls();
+    createActions();
+    createMenus();
+    createToolBar();
+    createEditPopupMenu();
+    createDialogs();
+    connectEditor();
+    FormCreate(arguments);
+}
+
+TMainForm::~TMainForm()
+{
+    FormDestroy();
+}
+
+void TMainForm::createImages()
+{
+    for (const char* name : kImageFiles)
+        MenuImageList.append(QIcon(QStringLiteral(":/images/%1.xpm").arg(QLatin1String(name))));
+}
+
+void TMainForm::createControls()
+{
+    ToolBar = addToolBar(QStringLiteral("ToolBar"));
+    ToolBar->setObjectName(QStringLiteral("ToolBar"));
+    ToolBar->setMovable(false);
+    ToolBar->setFloatable(false);
+    ToolBar->setIconSize(QSize(16, 16));
+    ToolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    ToolBar->setContextMenuPolicy(Qt::PreventContextMenu);
+    ToolBar->setStyleSheet(QStringLiteral("QToolBar::separator { width: 8px; }"));
+
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    Edit = new platform::Memo(central);
+    Edit->setObjectName(QStringLiteral("Edit"));
+    Edit->SetFont(platform::DesignFont(QStringLiteral("Arial"), 12));
+    layout->addWidget(Edit, 1);
+
+    HintPanel = new QFrame(central);
+    HintPanel->setObjectName(QStringLiteral("HintPanel"));
+    HintPanel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    HintPanel->setFixedHeight(39);
+    HintPanel->setFont(platform::DesignFont(QStringLiteral("Arial"), 12, true));
+    HintPanel->hide();
+    layout->addWidget(HintPanel);
+    setCentralWidget(central);
+
+    StatusBar = new platform::StatusBar(this);
+    StatusBar->setObjectName(QStringLiteral("StatusBar"));
+    StatusBar->setFixedHeight(qMax(19, StatusBar->fontMetrics().height() + 6));
+    StatusBar->AddPanel(70);
+    StatusBar->AddPanel(570);
+    StatusBar->AddPanel(50);
+    setStatusBar(StatusBar);
+}
+
+QAction* TMainForm::makeAction(const QString& text, void (TMainForm::*handler)(), int image,
+                               const QKeySequence& shortcut)
+{
+    auto* action = new QAction(text, this);
+    if (image >= 0)
+        action->setIcon(MenuImageList.at(image));
+    if (!shortcut.isEmpty()) {
+        action->setShortcut(shortcut);
+        // Shortcuts work from the find dialog too.
+        action->setShortcutContext(Qt::ApplicationShortcut);
+    }
+    if (handler)
+        connect(action, &QAction::triggered, this, [this, handler] {
+            Application::Guard([this, handler] { (this->*handler)(); });
+        });
+    return action;
+}
+
+void TMainForm::createActions()
+{
+    NewItem = makeAction(tr("&New"), &TMainForm::NewItemClick, 0);
+    NewItem->setToolTip(tr("New"));
+    OpenItem = makeAction(tr("&Open..."), &TMainForm::OpenItemClick, 1, QKeySequence(Qt::CTRL | Qt::Key_O));
+    OpenItem->setToolTip(tr("Open"));
+    SaveItem = makeAction(tr("&Save"), &TMainForm::SaveItemClick, 2, QKeySequence(Qt::CTRL | Qt::Key_S));
+    SaveItem->setToolTip(tr("Save"));
+    SaveAsItem = makeAction(tr("Save &As..."), &TMainForm::SaveAsItemClick);
+    PrintItem = makeAction(tr("&Print..."), &TMainForm::PrintItemClick, 3, QKeySequence(Qt::CTRL | Qt::Key_P));
+    PrintItem->setToolTip(tr("Print"));
+    PrinterSetupItem = makeAction(tr("P&rinter Setup..."), &TMainForm::PrinterSetupItemClick);
+    ExitItem = makeAction(tr("E&xit"), &TMainForm::ExitItemClick);
+
+    CutItem = makeAction(tr("&Cut"), &TMainForm::CutItemClick, 4, QKeySequence(Qt::CTRL | Qt::Key_X));
+    CutItem->setToolTip(tr("Cut"));
+    CopyItem = makeAction(tr("&Copy"), &TMainForm::CopyItemClick, 5, QKeySequence(Qt::CTRL | Qt::Key_C));
+    CopyItem->setToolTip(tr("Copy"));
+    PasteItem = makeAction(tr("&Paste"), &TMainForm::PasteItemClick, 6, QKeySequence(Qt::CTRL | Qt::Key_V));
+    PasteItem->setToolTip(tr("Paste"));
+    DeleteItem = makeAction(tr("&Delete"), &TMainForm::DeleteItemClick, 7);
+    DeleteItem->setToolTip(tr("Delete"));
+    SelectAllItem = makeAction(tr("Select &All"), &TMainForm::SelectAllItemClick, -1, QKeySequence(Qt::CTRL | Qt::Key_A));
+    DateTimeItem = makeAction(tr("Date/&Time"), &TMainForm::DateTimeItemClick, 8, QKeySequence(Qt::Key_F5));
+    DateTimeItem->setToolTip(tr("Add Date/Time"));
+    WrapItem = makeAction(tr("Word &Wrap"), &TMainForm::WrapItemClick);
+    WrapItem->setCheckable(true);
+
+    RussianItem = makeAction(tr("&Russian"), &TMainForm::RussianItemClick, -1, QKeySequence(Qt::CTRL | Qt::Key_R));
+    EnglishItem = makeAction(tr("&English"), &TMainForm::EnglishItemClick, -1, QKeySequence(Qt::CTRL | Qt::Key_E));
+    LanguageGroup = new QActionGroup(this);
+    for (QAction* item : {RussianItem, EnglishItem}) {
+        item->setCheckable(true);
+        LanguageGroup->addAction(item);
+    }
+    RussianItem->setChecked(true);
+    ToLatinItem = makeAction(tr("Convert To &Latin"), &TMainForm::ToLatinItemClick, -1, QKeySequence(Qt::CTRL | Qt::Key_L));
+    ToDosItem = makeAction(tr("Windows To &DOS"), &TMainForm::ToDosItemClick);
+    ToWinItem = makeAction(tr("DOS To &Windows"), &TMainForm::ToWinItemClick);
+
+    FindItem = makeAction(tr("&Find..."), &TMainForm::FindItemClick, 12, QKeySequence(Qt::CTRL | Qt::Key_F));
+    SearchAgainItem = makeAction(tr("&Search Again"), &TMainForm::SearchAgainItemClick, -1, QKeySequence(Qt::Key_F3));
+    FontItem = makeAction(tr("&Font..."), &TMainForm::FontItemClick, 13);
+    FontItem->setToolTip(tr("Change Font"));
+    ShowHintItem = makeAction(tr("Show &Hint"), &TMainForm::ShowHintItemClick);
+    ShowHintItem->setCheckable(true);
+    AboutItem = makeAction(tr("&About..."), &TMainForm::AboutItemClick);
+
+    // Commands are reached from the whole window, not only the editor.
+    addActions({OpenItem, SaveItem, PrintItem, CutItem, CopyItem, PasteItem, SelectAllItem, DateTimeItem,
+                RussianItem, EnglishItem, ToLatinItem, FindItem, SearchAgainItem});
+}
+
+void TMainForm::createMenus()
+{
+    FileMenu = menuBar()->addMenu(tr("&File"));
+    FileMenu->addActions({NewItem, OpenItem, SaveItem, SaveAsItem});
+    MenuLine1 = FileMenu->addSeparator();
+    FileMenu->addActions({PrintItem, PrinterSetupItem});
+    MenuLine2 = FileMenu->addSeparator();
+    FileMenu->addAction(ExitItem);
+
+    EditMenu = menuBar()->addMenu(tr("&Edit"));
+    EditMenu->addActions({CutItem, CopyItem, PasteItem, DeleteItem});
+    MenuLine4 = EditMenu->addSeparator();
+    EditMenu->addActions({SelectAllItem, DateTimeItem});
+    MenuLine5 = EditMenu->addSeparator();
+    EditMenu->addAction(WrapItem);
+
+    LangugesMenu = menuBar()->addMenu(tr("&Languges"));
+    LangugesMenu->addActions({RussianItem, EnglishItem});
+    MenuLine6 = LangugesMenu->addSeparator();
+    LangugesMenu->addActions({ToLatinItem, ToDosItem, ToWinItem});
+
+    SearchMenu = menuBar()->addMenu(tr("&Search"));
+    SearchMenu->addActions({FindItem, SearchAgainItem});
+
+    ViewMenu = menuBar()->addMenu(tr("&View"));
+    ViewMenu->addActions({FontItem, ShowHintItem});
+
+    HelpMenu = menuBar()->addMenu(tr("&?"));
+    HelpMenu->addAction(AboutItem);
+}
+
+QToolButton* TMainForm::addButton(QAction* action)
+{
+    ToolBar->addAction(action);
+    auto* button = qobject_cast<QToolButton*>(ToolBar->widgetForAction(action));
+    button->setAutoRaise(true);
+    return button;
+}
+
+QAction* TMainForm::addSeparator()
+{
+    return ToolBar->addSeparator();
+}
+
+void TMainForm::createToolBar()
+{
+    NewButton = addButton(NewItem);
+    OpenButton = addButton(OpenItem);
+    SaveButton = addButton(SaveItem);
+    Separator1 = addSeparator();
+    PrintButton = addButton(PrintItem);
+    Separator2 = addSeparator();
+    CutButton = addButton(CutItem);
+    CopyButton = addButton(CopyItem);
+    PasteButton = addButton(PasteItem);
+    DeleteButton = addButton(DeleteItem);
+    Separator3 = addSeparator();
+    DateTimeButton = addButton(DateTimeItem);
+    Separator4 = addSeparator();
+    FindButton = addButton(FindItem);
+    FindButton->installEventFilter(new NoToolTip(FindButton));
+    FontButton = addButton(FontItem);
+}
+
+void TMainForm::createEditPopupMenu()
+{
+    EditPopupMenu = new QMenu(this);
+    CutPopupItem = EditPopupMenu->addAction(tr("&Cut"));
+    CopyPopupItem = EditPopupMenu->addAction(tr("&Copy"));
+    PastePopupItem = EditPopupMenu->addAction(tr("&Paste"));
+    DeletePopupItem = EditPopupMenu->addAction(tr("&Delete"));
+    PopupLine2 = EditPopupMenu->addSeparator();
+    SelectAllPopupItem = EditPopupMenu->addAction(tr("Select &All"));
+    // Each context item runs its menu item's command.
+    const QList<QPair<QAction*, QAction*>> pairs = {{CutPopupItem, CutItem}, {CopyPopupItem, CopyItem},
+        {PastePopupItem, PasteItem}, {DeletePopupItem, DeleteItem}, {SelectAllPopupItem, SelectAllItem}};
+    for (const auto& [popupItem, menuItem] : pairs)
+        connect(popupItem, &QAction::triggered, menuItem, &QAction::trigger);
+    Edit->SetPopupMenu(EditPopupMenu);
+}
+
+void TMainForm::createDialogs()
+{
+    // Shown as "Text Files" and "All Files (*.*)"; the second matches every
+    // file, with or without a dot in its name.
+    const QString filter = tr("Text Files (*.txt);;All Files (*.*) (*)");
+    OpenDialog = new QFileDialog(this, tr("Open"), QString(), filter);
+    OpenDialog->setObjectName(QStringLiteral("OpenDialog"));
+    OpenDialog->setAcceptMode(QFileDialog::AcceptOpen);
+    OpenDialog->setFileMode(QFileDialog::ExistingFile);
+    OpenDialog->setDefaultSuffix(QStringLiteral("txt"));
+    OpenDialog->setOption(QFileDialog::HideNameFilterDetails);
+
+    SaveDialog = new QFileDialog(this, tr("Save As"), QString(), filter);
+    SaveDialog->setObjectName(QStringLiteral("SaveDialog"));
+    SaveDialog->setAcceptMode(QFileDialog::AcceptSave);
+    SaveDialog->setFileMode(QFileDialog::AnyFile);
+    SaveDialog->setDefaultSuffix(QStringLiteral("txt"));
+    SaveDialog->setOption(QFileDialog::HideNameFilterDetails);
+
+    FontDialog = new QFontDialog(platform::DesignFont(QStringLiteral("MS Sans Serif"), 11), this);
+    FontDialog->setObjectName(QStringLiteral("FontDialog"));
+}
+
+QList<QKeySequence> TMainForm::commandKeys() const
+{
+    QList<QKeySequence> keys;
+    for (const QAction* action : actions())
+        keys.append(action->shortcut());
+    return keys;
+}
+
+void TMainForm::connectEditor()
+{
+    connect(Edit, &platform::Memo::changed, this, &TMainForm::EditChange);
+    connect(Edit, &platform::Memo::keyDown, this, &TMainForm::EditKeyDown);
+    connect(Edit, &platform::Memo::keyPress, this, &TMainForm::EditKeyPress);
+    connect(Edit, &platform::Memo::caretMoved, this, &TMainForm::ShowCaretPos);
+    connect(Edit, &platform::Memo::selectionChanged, this, &TMainForm::EditSelectionChange);
+    Edit->SetReservedKeys(commandKeys());
+}
+
+// Brings the window into its first state.
+void TMainForm::FormCreate(const QStringList& arguments)
+{
+    CreateKeyHints();
+    Language = 0;
+    FileName.clear();
+    if (!arguments.isEmpty()) {
+        FileName = arguments.first();
+        // A file that cannot be read leaves an unnamed empty document.
+        if (!Application::Guard([this] { Edit->Lines().LoadFromFile(FileName); }))
+            FileName.clear();
+    }
+    UpdateTitle();
+    EditSelectionChange();
+    Edit->SetModified(false);
+    StatusBar->SetPanelText(1, QString());
+    StatusBar->SetPanelText(2, QStringLiteral("RUS"));
+    ShowCaretPos();
+    Edit->setFocus();
+}
+
+void TMainForm::FormDestroy()
+{
+}
+
+void TMainForm::closeEvent(QCloseEvent* event)
+{
+    bool CanClose = true;
+    FormCloseQuery(CanClose);
+    event->setAccepted(CanClose);
+}
+
+void TMainForm::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    FormResize();
+}

@@ -1,0 +1,141 @@
+#pragma once
+// The main window: the editor, its menus, tool bar, status bar and hint
+// panel, and every command of the program.
+
+#include <QIcon>
+#include <QMainWindow>
+#include <QStringList>
+#include <QVector>
+
+class QAction;
+class QActionGroup;
+class QFileDialog;
+class QFontDialog;
+class QFrame;
+class QLabel;
+class QMenu;
+class QToolBar;
+class QToolButton;
+
+namespace platform {
+class Memo;
+class StatusBar;
+class FindDialog;
+} // namespace platform
+
+class TMainForm : public QMainWindow {
+    Q_OBJECT
+public:
+    // arguments: the command line without the program name.
+    explicit TMainForm(const QStringList& arguments = {}, QWidget* parent = nullptr);
+    ~TMainForm() override;
+
+    // Document state.
+    QString FileName;
+    unsigned char Language = 0; // 0 Russian, 1 English
+
+    // Controls.
+    QToolBar* ToolBar = nullptr;
+    platform::Memo* Edit = nullptr;
+    QFrame* HintPanel = nullptr;
+    platform::StatusBar* StatusBar = nullptr;
+
+    // Menus and their items.
+    QMenu *FileMenu, *EditMenu, *LangugesMenu, *SearchMenu, *ViewMenu, *HelpMenu;
+    QAction *NewItem, *OpenItem, *SaveItem, *SaveAsItem, *MenuLine1, *PrintItem, *PrinterSetupItem,
+        *MenuLine2, *ExitItem;
+    QAction *CutItem, *CopyItem, *PasteItem, *DeleteItem, *MenuLine4, *SelectAllItem, *DateTimeItem,
+        *MenuLine5, *WrapItem;
+    QAction *RussianItem, *EnglishItem, *MenuLine6, *ToLatinItem, *ToDosItem, *ToWinItem;
+    QAction *FindItem, *SearchAgainItem;
+    QAction *FontItem, *ShowHintItem;
+    QAction* AboutItem;
+    QActionGroup* LanguageGroup;
+
+    // Tool bar.
+    QToolButton *NewButton, *OpenButton, *SaveButton, *PrintButton, *CutButton, *CopyButton,
+        *PasteButton, *DeleteButton, *DateTimeButton, *FindButton, *FontButton;
+    QAction *Separator1, *Separator2, *Separator3, *Separator4;
+
+    // Context menu of the editor.
+    QMenu* EditPopupMenu;
+    QAction *CutPopupItem, *CopyPopupItem, *PastePopupItem, *DeletePopupItem, *PopupLine2,
+        *SelectAllPopupItem;
+
+    // Dialogs and images.
+    QFileDialog* OpenDialog = nullptr;
+    QFileDialog* SaveDialog = nullptr;
+    QFontDialog* FontDialog = nullptr;
+    platform::FindDialog* FindDialog = nullptr;
+    QVector<QIcon> MenuImageList;
+
+    // Start-up and shutdown.
+    void FormCreate(const QStringList& arguments);
+    void FormDestroy();
+    void FormCloseQuery(bool& CanClose);
+
+    // Document state display.
+    void UpdateTitle();
+    void ShowCaretPos();
+    void EditChange();
+    void FormResize();
+    void EditKeyDown(int Key, Qt::KeyboardModifiers Shift);
+
+    // File commands.
+    void NewItemClick();
+    void OpenItemClick();
+    void SaveItemClick();
+    void SaveAsItemClick();
+    void WMDropFiles(const QStringList& paths);
+
+    // Edit, view and search commands.
+    void CutItemClick();
+    void CopyItemClick();
+    void PasteItemClick();
+    void DeleteItemClick();
+    void SelectAllItemClick();
+    void DateTimeItemClick();
+    void WrapItemClick();
+    void FontItemClick();
+    void FindItemClick();
+    void SearchAgainItemClick();
+    void FindDialogFind();
+    void PrintItemClick();
+    void PrinterSetupItemClick();
+    void ExitItemClick();
+    void EditSelectionChange();
+
+    // Input language and conversions.
+    void EditKeyPress(unsigned char& Key);
+    void RussianItemClick();
+    void EnglishItemClick();
+    void ToLatinItemClick();
+    void ToDosItemClick();
+    void ToWinItemClick();
+    void Recode(bool ToDos);
+
+    // Keyboard hint panel.
+    void CreateKeyHints();
+    void ShowHintItemClick();
+
+    void AboutItemClick();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void createImages();
+    void createActions();
+    void createMenus();
+    void createToolBar();
+    void createEditPopupMenu();
+    void createControls();
+    void createDialogs();
+    void connectEditor();
+    QAction* makeAction(const QString& text, void (TMainForm::*handler)(), int image = -1,
+                        const QKeySequence& shortcut = {});
+    QToolButton* addButton(QAction* action);
+    QAction* addSeparator();
+    QList<QKeySequence> commandKeys() const;
+};

@@ -1,0 +1,46 @@
+#pragma once
+// What the program needs of its application object: the application title
+// and the error display that every command's failure ends in.
+
+#include "Error.h"
+
+#include <QString>
+#include <new>
+
+class QWidget;
+
+namespace platform {
+
+class Application {
+public:
+    // The title shown on the task bar and as the caption of error boxes.
+    static QString Title();
+    static void SetTitle(const QString& title);
+
+    // The window error boxes belong to (disabled while one is open).
+    static void SetMainWindow(QWidget* window);
+
+    // The error display: a modal box with the message (a full stop appended
+    // when its last character sorts after '.'), the title as caption, an
+    // error icon and OK.
+    static void ShowException(const QString& message);
+    static QString ErrorText(const QString& message);
+
+    // Runs one command; a platform failure ends it and is shown. Tells
+    // whether the command ran to its end.
+    template <class Command>
+    static bool Guard(Command&& command)
+    {
+        try {
+            command();
+            return true;
+        } catch (const Error& e) {
+            ShowException(e.message());
+        } catch (const std::bad_alloc&) {
+            ShowException(QStringLiteral("Out of memory"));
+        }
+        return false;
+    }
+};
+
+} // namespace platform

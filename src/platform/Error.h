@@ -1,0 +1,20 @@
+#pragma once
+// The one failure the platform layer raises: a file or editor operation that
+// could not be done, carrying the message the user is shown.
+
+#include <QString>
+#include <stdexcept>
+
+namespace platform {
+
+class Error : public std::runtime_error {
+public:
+    explicit Error(const QString& message)
+        : std::runtime_error(message.toStdString()), m_message(message) {}
+    QString message() const { return m_message; }
+
+private:
+    QString m_message;
+};
+
+} // namespace platform

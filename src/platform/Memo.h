@@ -1,0 +1,108 @@
+#pragma once
+// The editor control: a multi-line plain-text editor whose text is 8-bit
+// Windows-1251 with CR LF line breaks. The window works with it only through
+// these operations; the toolkit widget underneath is private to it.
+
+#include <QFont>
+#include <QKeySequence>
+#include <QList>
+#include <QPoint>
+#include <QString>
+#include <QWidget>
+#include <string>
+#include <string_view>
+
+class QMenu;
+
+namespace platform {
+
+class MemoView;
+class Memo;
+
+// The document file side of the editor: reading and writing whole files.
+class MemoLines {
+public:
+    explicit MemoLines(Memo& memo) : m_memo(memo) {}
+    // Reads the file as Windows-1251 text: CR LF stays one break, every other
+    // CR or LF becomes CR LF. Raises Error "Cannot open file %s" or "Text
+    // exceeds memo capacity".
+    void LoadFromFile(const QString& fileName);
+    // Writes the text byte for byte; the old file is replaced only once the
+    // new one is complete. Raises Error "Cannot create file %s" or "Stream
+    // write error".
+    void SaveToFile(const QString& fileName) const;
+
+private:
+    Memo& m_memo;
+};
+
+class Memo : public QWidget {
+    Q_OBJECT
+public:
+    // The largest text the editor holds, in bytes.
+    static constexpr qint64 MaxTextBytes = qint64(256) * 1024 * 1024;
+
+    explicit Memo(QWidget* parent = nullptr);
+    ~Memo() override;
+
+    std::string Text() const;
+    void SetText(std::string_view text);   // only when different; undoable
+    MemoLines Lines() { return MemoLines(*this); }
+    void Clear();
+
+    std::string SelText() const;
+    void SetSelText(std::string_view text);
+    int SelStart() const;                  // in bytes of Text()
+    int SelLength() const;
+    void SetSelStart(int start);           // collapses the selection
+    void SetSelLength(int length);         // from SelStart
+    void SelectAll();
+
+    void CutToClipboard();
+    void CopyToClipboard();
+    void PasteFromClipboard();
+    void Undo();
+    void Redo();
+
+    bool Modified() const;
+    void SetModified(bool modified);
+    QPoint CaretPos() const;               // x column, y line; both from 0
+    bool WordWrap() const;
+    void SetWordWrap(bool wrap);
+    QFont Font() const;
+    void SetFont(const QFont& font);
+
+    // The context menu shown on a right click.
+    void SetPopupMenu(QMenu* menu);
+    // Key combinations that belong to the window's commands: the editor never
+    // acts on them, even while the command is disabled.
+    void SetReservedKeys(const QList<QKeySequence>& keys);
+
+signals:
+    void changed();                         // after every change of the text
+    void keyDown(int key, Qt::KeyboardModifiers modifiers);
+    void keyPress(unsigned char& key);      // before a typed character goes in
+    void caretMoved();
+    void selectionChanged();
+
+protected:
+    bool event(QEvent* event) override;
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+
+private:
+    friend class MemoLines;
+    friend class MemoView;
+    void loadBytes(std::string_view bytes);
+    bool holdsText(std::string_view bytes) const;
+    qint64 byteLength() const;
+    QString typed(const QString& text);
+    bool isReserved(const QKeyEvent* event) const;
+    void forward(QEvent* event);
+
+    MemoView* m_view;
+    QList<QKeySequence> m_reserved;
+    QMenu* m_popup = nullptr;
+    bool m_forwarding = false;
+};
+
+} // namespace platform

@@ -1,0 +1,72 @@
+#include "StatusBar.h"
+
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOption>
+
+namespace platform {
+
+namespace {
+constexpr int kGap = 2; // between two panels
+}
+
+StatusBar::StatusBar(QWidget* parent) : QStatusBar(parent)
+{
+    setSizeGripEnabled(true);
+}
+
+void StatusBar::AddPanel(int width)
+{
+    m_panels.append({width, QString()});
+    update();
+}
+
+void StatusBar::SetPanelText(int index, const QString& text)
+{
+    if (m_panels[index].text == text)
+        return;
+    m_panels[index].text = text;
+    update(PanelRect(index));
+}
+
+void StatusBar::SetPanelWidth(int index, int width)
+{
+    if (m_panels[index].width == width)
+        return;
+    m_panels[index].width = width;
+    update();
+}
+
+QRect StatusBar::PanelRect(int index) const
+{
+    int left = 0;
+    for (int i = 0; i < index; ++i)
+        left += qMax(0, m_panels[i].width) + kGap;
+    int width = qMax(0, m_panels[index].width);
+    if (index == m_panels.size() - 1)
+        width = qMax(width, this->width() - left);
+    return QRect(left, 0, width, height());
+}
+
+void StatusBar::paintEvent(QPaintEvent* event)
+{
+    QStatusBar::paintEvent(event);
+    QPainter painter(this);
+    for (int i = 0; i < m_panels.size(); ++i) {
+        const QRect rect = PanelRect(i).adjusted(0, 2, 0, -1);
+        if (rect.width() <= 0)
+            continue;
+        QStyleOptionFrame frame;
+        frame.initFrom(this);
+        frame.rect = rect;
+        frame.lineWidth = 1;
+        frame.frameShape = QFrame::Panel;
+        frame.state |= QStyle::State_Sunken;
+        style()->drawPrimitive(QStyle::PE_Frame, &frame, &painter, this);
+        painter.setClipRect(rect.adjusted(1, 1, -1, -1));
+        painter.drawText(rect.adjusted(3, 0, -2, 0), Qt::AlignVCenter | Qt::AlignLeft, m_panels[i].text);
+        painter.setClipping(false);
+    }
+}
+
+} // namespace platform

@@ -1,0 +1,60 @@
+#pragma once
+// Small helpers shared by the window and editor tests.
+
+#include <QApplication>
+#include <QFile>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+#include <string>
+
+namespace testsupport {
+
+inline std::string readBytes(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return "<unreadable>";
+    const QByteArray data = f.readAll();
+    return std::string(data.constData(), size_t(data.size()));
+}
+
+inline bool writeBytes(const QString& path, const std::string& bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes.data(), qint64(bytes.size())) == qint64(bytes.size());
+}
+
+// Types any text, one key event per character, as a keyboard would deliver
+// it (QTest::keyClicks takes Latin-1 only).
+inline void typeText(QWidget* widget, const QString& text)
+{
+    for (const QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
+// Runs `answer` on the next modal widget that opens (a message box or a
+// dialog) while `action` runs, and says whether one opened.
+inline bool whenModal(const std::function<void(QWidget*)>& answer, const std::function<void()>& action,
+                      int timeoutMs = 5000)
+{
+    bool seen = false;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            poll.stop();
+            seen = true;
+            answer(modal);
+        }
+    });
+    poll.start();
+    QTimer::singleShot(timeoutMs, &poll, &QTimer::stop);
+    action();
+    poll.stop();
+    return seen;
+}
+
+} // namespace testsupport
