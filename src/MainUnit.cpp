@@ -21,6 +21,12 @@
 
 using platform::Application;
 
+// The images live in the program's own library.
+static void initResources()
+{
+    Q_INIT_RESOURCE(talvex);
+}
+
 namespace {
 
 const char* const kImageFiles[] = {
@@ -39,6 +45,7 @@ public:
 
 TMainForm::TMainForm(const QStringList& arguments, QWidget* parent) : QMainWindow(parent)
 {
+    initResources();
     Application::SetMainWindow(this);
     setWindowTitle(QStringLiteral("Talvex"));
     setWindowIcon(QIcon(QStringLiteral(":/icon/talvex-32.xpm")));

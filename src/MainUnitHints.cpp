@@ -1,7 +1,6 @@
-// The main window: the keyboard hint panel and the About command.
+// The main window: the keyboard hint panel.
 
 #include "MainUnit.h"
 
 void TMainForm::CreateKeyHints() {}
 void TMainForm::ShowHintItemClick() {}
-void TMainForm::AboutItemClick() {}

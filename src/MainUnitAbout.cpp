@@ -1,0 +1,5 @@
+// The main window: the About command.
+
+#include "MainUnit.h"
+
+void TMainForm::AboutItemClick() {}
