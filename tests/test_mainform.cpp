@@ -1,2 +1,466 @@
-#include <QTest>
-int main(){return 0;}
+// The main window: start-up, its command set, the title and the status bar.
+
+#include "MainUnit.h"
+#include "TestSupport.h"
+#include "platform/Application.h"
+#include "platform/Memo.h"
+#include "platform/StatusBar.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QToolBar>
+#include <QClipboard>
+#include <QDir>
+#include <QFrame>
+#include <QHelpEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QToolTip>
+
+#include <memory>
+
+using platform::Application;
+using testsupport::whenModal;
+
+namespace {
+
+QString panel(const TMainForm& form, int index)
+{
+    return form.StatusBar->PanelText(index);
+}
+
+QStringList captionsOf(const QMenu* menu)
+{
+    QStringList captions;
+    for (const QAction* action : menu->actions())
+        captions << (action->isSeparator() ? QStringLiteral("-") : action->text());
+    return captions;
+}
+
+std::unique_ptr<TMainForm> shownForm(const QStringList& arguments = {})
+{
+    auto form = std::make_unique<TMainForm>(arguments);
+    form->show();
+    form->activateWindow();
+    if (!QTest::qWaitForWindowActive(form.get()))
+        qWarning("window not active");
+    return form;
+}
+
+} // namespace
+
+class TestMainForm : public QObject {
+    Q_OBJECT
+    QTemporaryDir dir;
+
+private slots:
+    // As the program entry sets it before the window is made.
+    void init() { Application::SetTitle(QStringLiteral("Talvex")); }
+    void startsEmptyAndUnnamed();
+    void opensTheFirstArgumentOnly();
+    void keepsARelativeArgument();
+    void unreadableArgumentLeavesAnUnnamedDocument();
+    void title_data();
+    void title();
+    void panelWidthsFollowTheWindow_data();
+    void panelWidthsFollowTheWindow();
+    void caretPositionFollowsEveryMove();
+    void markerAppearsAtTheFirstChange();
+    void shortcutsReachTheirCommandNotTheText();
+    void disabledCommandKeepsItsShortcut();
+    void menus_data();
+    void menus();
+    void shortcutsAndImages_data();
+    void shortcutsAndImages();
+    void languageItemsAreRadioItems();
+    void toolBarButtonsRunTheirItems();
+    void findButtonShowsNoToolTip();
+    void contextMenuRunsTheMenuCommands();
+    void errorText_data();
+    void errorText();
+};
+
+void TestMainForm::startsEmptyAndUnnamed()
+{
+    const auto form = shownForm();
+    QCOMPARE(form->windowTitle(), QStringLiteral("[no name] - Talvex"));
+    QCOMPARE(Application::Title(), QStringLiteral("[no name] - Talvex"));
+    QCOMPARE(form->FileName, QString());
+    QCOMPARE(form->Edit->Text(), std::string());
+    QVERIFY(!form->Edit->Modified());
+    QCOMPARE(panel(*form, 0), QStringLiteral("1: 1"));
+    QCOMPARE(panel(*form, 1), QString());
+    QCOMPARE(panel(*form, 2), QStringLiteral("RUS"));
+    QCOMPARE(form->Language, 0);
+    for (QAction* item : {form->CutItem, form->CopyItem, form->DeleteItem, form->CutPopupItem,
+                          form->CopyPopupItem, form->DeletePopupItem})
+        QVERIFY2(!item->isEnabled(), qPrintable(item->text()));
+    for (QToolButton* button : {form->CutButton, form->CopyButton, form->DeleteButton})
+        QVERIFY(!button->isEnabled());
+    QVERIFY(form->PasteItem->isEnabled());
+    QVERIFY(form->SelectAllItem->isEnabled());
+    QVERIFY(form->RussianItem->isChecked());
+    QVERIFY(!form->EnglishItem->isChecked());
+    QVERIFY(!form->ShowHintItem->isChecked());
+    QVERIFY(!form->WrapItem->isChecked());
+    QVERIFY(!form->Edit->WordWrap());
+    QVERIFY(!form->HintPanel->isVisible());
+}
+
+void TestMainForm::opensTheFirstArgumentOnly()
+{
+    const QString first = dir.filePath(QStringLiteral("first.txt"));
+    const QString second = dir.filePath(QStringLiteral("second.txt"));
+    QVERIFY(testsupport::writeBytes(first, "\xCF\xF0\xE8\xE2\xE5\xF2\nworld"));
+    QVERIFY(testsupport::writeBytes(second, "other"));
+    const auto form = shownForm({first, second});
+    QCOMPARE(form->FileName, first);
+    QCOMPARE(form->windowTitle(), QStringLiteral("first.txt - Talvex"));
+    QCOMPARE(form->Edit->Text(), std::string("\xCF\xF0\xE8\xE2\xE5\xF2\r\nworld"));
+    QVERIFY(!form->Edit->Modified());
+    QCOMPARE(panel(*form, 1), QString());
+    QCOMPARE(panel(*form, 0), QStringLiteral("1: 1"));
+}
+
+void TestMainForm::keepsARelativeArgument()
+{
+    QVERIFY(testsupport::writeBytes(dir.filePath(QStringLiteral("notes.txt")), "notes"));
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    const auto form = shownForm({QStringLiteral("notes.txt")});
+    QDir::setCurrent(previous);
+    QCOMPARE(form->FileName, QStringLiteral("notes.txt"));
+    QCOMPARE(form->windowTitle(), QStringLiteral("notes.txt - Talvex"));
+    QCOMPARE(form->Edit->Text(), std::string("notes"));
+}
+
+void TestMainForm::unreadableArgumentLeavesAnUnnamedDocument()
+{
+    const QString missing = dir.filePath(QStringLiteral("missing.txt"));
+    QString text, caption;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    std::unique_ptr<TMainForm> form;
+    const bool shown = whenModal(
+        [&](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            if (!box)
+                return;
+            text = box->text();
+            caption = box->windowTitle();
+            icon = box->icon();
+            box->accept();
+        },
+        [&] { form = std::make_unique<TMainForm>(QStringList{missing}); });
+    QVERIFY(shown);
+    QCOMPARE(text, QStringLiteral("Cannot open file %1.").arg(missing));
+    QCOMPARE(caption, QStringLiteral("Talvex"));
+    QCOMPARE(icon, QMessageBox::Critical);
+    // Every later start-up step ran, for an unnamed empty document.
+    QCOMPARE(form->FileName, QString());
+    QCOMPARE(form->windowTitle(), QStringLiteral("[no name] - Talvex"));
+    QCOMPARE(panel(*form, 0), QStringLiteral("1: 1"));
+    QCOMPARE(panel(*form, 2), QStringLiteral("RUS"));
+    QVERIFY(!form->CutItem->isEnabled());
+    QVERIFY(!form->Edit->Modified());
+}
+
+void TestMainForm::title_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("unnamed") << QString() << QStringLiteral("[no name] - Talvex");
+    QTest::newRow("windows path") << QStringLiteral("C:\\Texts\\letter.txt") << QStringLiteral("letter.txt - Talvex");
+    QTest::newRow("drive only") << QStringLiteral("C:letter.txt") << QStringLiteral("letter.txt - Talvex");
+    QTest::newRow("unix path") << QStringLiteral("/home/ann/notes.txt") << QStringLiteral("notes.txt - Talvex");
+    QTest::newRow("relative") << QStringLiteral("notes.txt") << QStringLiteral("notes.txt - Talvex");
+    QTest::newRow("mixed") << QStringLiteral("a\\b/c:d.txt") << QStringLiteral("d.txt - Talvex");
+    QTest::newRow("placeholder kept") << QStringLiteral("/t/a[*]b.txt") << QStringLiteral("a[*]b.txt - Talvex");
+}
+
+void TestMainForm::title()
+{
+    QFETCH(QString, fileName);
+    QFETCH(QString, caption);
+    TMainForm form;
+    form.FileName = fileName;
+    form.UpdateTitle();
+    QCOMPARE(Application::Title(), caption);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    // What the window system is given, with Qt's placeholder handling undone.
+    QCOMPARE(form.windowHandle()->title(), caption);
+}
+
+void TestMainForm::panelWidthsFollowTheWindow_data()
+{
+    QTest::addColumn<int>("outerWidth");
+    QTest::addColumn<int>("middle");
+    QTest::newRow("design width") << 696 << 566;
+    QTest::newRow("800") << 800 << 670;
+}
+
+void TestMainForm::panelWidthsFollowTheWindow()
+{
+    QFETCH(int, outerWidth);
+    QFETCH(int, middle);
+    const auto form = shownForm();
+    const int frame = form->frameGeometry().width() - form->width();
+    form->resize(outerWidth - frame, 480);
+    QTRY_COMPARE(form->frameGeometry().width(), outerWidth);
+    QCOMPARE(form->StatusBar->PanelWidth(0), 70);
+    QCOMPARE(form->StatusBar->PanelWidth(1), middle);
+    QCOMPARE(form->StatusBar->PanelWidth(2), 50);
+    const QRect last = form->StatusBar->PanelRect(2);
+    QCOMPARE(last.right(), form->StatusBar->width() - 1);
+}
+
+void TestMainForm::caretPositionFollowsEveryMove()
+{
+    const auto form = shownForm();
+    form->EnglishItem->trigger();
+    QTest::keyClicks(form->Edit, QStringLiteral("first"));
+    QTest::keyClick(form->Edit, Qt::Key_Return);
+    QTest::keyClicks(form->Edit, QStringLiteral("second"));
+    QTest::keyClick(form->Edit, Qt::Key_Return);
+    QTest::keyClicks(form->Edit, QStringLiteral("third"));
+    QCOMPARE(panel(*form, 0), QStringLiteral("3: 6")); // already after the last key
+    QTest::keyClick(form->Edit, Qt::Key_Up);
+    QTest::keyClick(form->Edit, Qt::Key_End);
+    QCOMPARE(panel(*form, 0), QStringLiteral("2: 7"));
+    QTest::keyClick(form->Edit, Qt::Key_Home);
+    QCOMPARE(panel(*form, 0), QStringLiteral("2: 1"));
+    form->Edit->SetSelStart(2); // a programmatic move
+    QCOMPARE(panel(*form, 0), QStringLiteral("1: 3"));
+}
+
+void TestMainForm::markerAppearsAtTheFirstChange()
+{
+    const auto form = shownForm();
+    QCOMPARE(panel(*form, 1), QString());
+    QTest::keyClicks(form->Edit, QStringLiteral("1"));
+    QCOMPARE(panel(*form, 1), QStringLiteral("Modified"));
+    QVERIFY(form->Edit->Modified());
+    QTest::keyClicks(form->Edit, QStringLiteral("23"));
+    QCOMPARE(panel(*form, 1), QStringLiteral("Modified"));
+    // Cleared as a save clears it, the next change shows it again.
+    form->Edit->SetModified(false);
+    form->StatusBar->SetPanelText(1, QString());
+    QTest::keyClick(form->Edit, Qt::Key_Backspace);
+    QCOMPARE(panel(*form, 1), QStringLiteral("Modified"));
+    QCOMPARE(form->Edit->Text(), std::string("12"));
+}
+
+void TestMainForm::shortcutsReachTheirCommandNotTheText()
+{
+    const auto form = shownForm();
+    QTest::keyClick(form->Edit, Qt::Key_E, Qt::ControlModifier);
+    QCOMPARE(panel(*form, 2), QStringLiteral("ENG"));
+    QCOMPARE(form->Language, 1);
+    QVERIFY(form->EnglishItem->isChecked());
+    QTest::keyClick(form->Edit, Qt::Key_R, Qt::ControlModifier);
+    QCOMPARE(panel(*form, 2), QStringLiteral("RUS"));
+    QCOMPARE(form->Language, 0);
+    QVERIFY(form->RussianItem->isChecked());
+    QCOMPARE(form->Edit->Text(), std::string());
+    QVERIFY(!form->Edit->Modified());
+}
+
+void TestMainForm::disabledCommandKeepsItsShortcut()
+{
+    const auto form = shownForm();
+    QApplication::clipboard()->setText(QStringLiteral("pasted"));
+    form->PasteItem->setEnabled(false);
+    QTest::keyClick(form->Edit, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(form->Edit->Text(), std::string());
+    // With nothing selected, Cut is disabled and Ctrl+X cuts nothing.
+    QTest::keyClicks(form->Edit, QStringLiteral("abc"));
+    form->Edit->SetSelStart(0);
+    form->Edit->SetSelLength(3);
+    form->CutItem->setEnabled(false);
+    QTest::keyClick(form->Edit, Qt::Key_X, Qt::ControlModifier);
+    QCOMPARE(form->Edit->SelLength(), 3);
+    QCOMPARE(form->Edit->Text().size(), size_t(3));
+}
+
+void TestMainForm::menus_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QStringList>("items");
+    QTest::newRow("file") << 0 << "&File"
+        << QStringList{"&New", "&Open...", "&Save", "Save &As...", "-", "&Print...", "P&rinter Setup...", "-", "E&xit"};
+    QTest::newRow("edit") << 1 << "&Edit"
+        << QStringList{"&Cut", "&Copy", "&Paste", "&Delete", "-", "Select &All", "Date/&Time", "-", "Word &Wrap"};
+    QTest::newRow("languages") << 2 << "&Languges"
+        << QStringList{"&Russian", "&English", "-", "Convert To &Latin", "Windows To &DOS", "DOS To &Windows"};
+    QTest::newRow("search") << 3 << "&Search" << QStringList{"&Find...", "&Search Again"};
+    QTest::newRow("view") << 4 << "&View" << QStringList{"&Font...", "Show &Hint"};
+    QTest::newRow("help") << 5 << "&?" << QStringList{"&About..."};
+}
+
+void TestMainForm::menus()
+{
+    QFETCH(int, index);
+    QFETCH(QString, title);
+    QFETCH(QStringList, items);
+    TMainForm form;
+    const QList<QAction*> bar = form.menuBar()->actions();
+    QCOMPARE(bar.size(), 6);
+    QCOMPARE(bar.at(index)->text(), title);
+    QCOMPARE(captionsOf(bar.at(index)->menu()), items);
+}
+
+void TestMainForm::shortcutsAndImages_data()
+{
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("shortcut");
+    QTest::addColumn<int>("image");
+    QTest::newRow("new") << "&New" << "" << 0;
+    QTest::newRow("open") << "&Open..." << "Ctrl+O" << 1;
+    QTest::newRow("save") << "&Save" << "Ctrl+S" << 2;
+    QTest::newRow("save as") << "Save &As..." << "" << -1;
+    QTest::newRow("print") << "&Print..." << "Ctrl+P" << 3;
+    QTest::newRow("cut") << "&Cut" << "Ctrl+X" << 4;
+    QTest::newRow("copy") << "&Copy" << "Ctrl+C" << 5;
+    QTest::newRow("paste") << "&Paste" << "Ctrl+V" << 6;
+    QTest::newRow("delete") << "&Delete" << "" << 7;
+    QTest::newRow("select all") << "Select &All" << "Ctrl+A" << -1;
+    QTest::newRow("date") << "Date/&Time" << "F5" << 8;
+    QTest::newRow("russian") << "&Russian" << "Ctrl+R" << -1;
+    QTest::newRow("english") << "&English" << "Ctrl+E" << -1;
+    QTest::newRow("latin") << "Convert To &Latin" << "Ctrl+L" << -1;
+    QTest::newRow("find") << "&Find..." << "Ctrl+F" << 12;
+    QTest::newRow("again") << "&Search Again" << "F3" << -1;
+    QTest::newRow("font") << "&Font..." << "" << 13;
+}
+
+void TestMainForm::shortcutsAndImages()
+{
+    QFETCH(QString, caption);
+    QFETCH(QString, shortcut);
+    QFETCH(int, image);
+    TMainForm form;
+    QAction* item = nullptr;
+    for (QAction* menu : form.menuBar()->actions())
+        for (QAction* action : menu->menu()->actions())
+            if (action->text() == caption)
+                item = action;
+    QVERIFY(item);
+    QCOMPARE(item->shortcut().toString(), shortcut);
+    QCOMPARE(item->icon().isNull(), image < 0);
+    if (image >= 0) {
+        QCOMPARE(item->icon().cacheKey(), form.MenuImageList.at(image).cacheKey());
+        const QImage picture = item->icon().pixmap(16, 16).toImage();
+        QCOMPARE(picture.size(), QSize(16, 16));
+        QVERIFY(picture.hasAlphaChannel());
+    }
+}
+
+void TestMainForm::languageItemsAreRadioItems()
+{
+    TMainForm form;
+    QVERIFY(form.LanguageGroup->isExclusive());
+    form.EnglishItem->trigger();
+    QVERIFY(form.EnglishItem->isChecked());
+    QVERIFY(!form.RussianItem->isChecked());
+    form.RussianItem->trigger();
+    QVERIFY(form.RussianItem->isChecked());
+    QVERIFY(!form.EnglishItem->isChecked());
+    QCOMPARE(form.MenuImageList.size(), 14);
+    for (int unused : {9, 10, 11}) {
+        const QImage blank = form.MenuImageList.at(unused).pixmap(16, 16).toImage();
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x)
+                QCOMPARE(qAlpha(blank.pixel(x, y)), 0);
+    }
+}
+
+void TestMainForm::toolBarButtonsRunTheirItems()
+{
+    TMainForm form;
+    const QList<std::tuple<QToolButton*, QAction*, QString>> buttons = {
+        {form.NewButton, form.NewItem, "New"}, {form.OpenButton, form.OpenItem, "Open"},
+        {form.SaveButton, form.SaveItem, "Save"}, {form.PrintButton, form.PrintItem, "Print"},
+        {form.CutButton, form.CutItem, "Cut"}, {form.CopyButton, form.CopyItem, "Copy"},
+        {form.PasteButton, form.PasteItem, "Paste"}, {form.DeleteButton, form.DeleteItem, "Delete"},
+        {form.DateTimeButton, form.DateTimeItem, "Add Date/Time"}, {form.FindButton, form.FindItem, "Find..."},
+        {form.FontButton, form.FontItem, "Change Font"}};
+    for (const auto& [button, item, tip] : buttons) {
+        QCOMPARE(button->defaultAction(), item);
+        QCOMPARE(button->toolButtonStyle(), Qt::ToolButtonIconOnly);
+        if (item != form.FindItem)
+            QCOMPARE(button->toolTip(), tip);
+    }
+    // Left to right, with the four separators between the groups.
+    QStringList order;
+    for (QAction* action : form.ToolBar->actions())
+        order << (action->isSeparator() ? QStringLiteral("|") : action->text());
+    QCOMPARE(order, (QStringList{"&New", "&Open...", "&Save", "|", "&Print...", "|", "&Cut", "&Copy", "&Paste",
+                                 "&Delete", "|", "Date/&Time", "|", "&Find...", "&Font..."}));
+    QSignalSpy dateTime(form.DateTimeItem, &QAction::triggered);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QTest::mouseClick(form.DateTimeButton, Qt::LeftButton);
+    QCOMPARE(dateTime.count(), 1);
+}
+
+void TestMainForm::findButtonShowsNoToolTip()
+{
+    const auto form = shownForm();
+    const auto askForTip = [](QToolButton* button) {
+        QHelpEvent help(QEvent::ToolTip, QPoint(4, 4), button->mapToGlobal(QPoint(4, 4)));
+        QApplication::sendEvent(button, &help);
+    };
+    askForTip(form->NewButton);
+    QTRY_VERIFY(QToolTip::isVisible());
+    QCOMPARE(QToolTip::text(), QStringLiteral("New"));
+    QToolTip::hideText();
+    QTRY_VERIFY(!QToolTip::isVisible());
+    askForTip(form->FindButton);
+    QTest::qWait(50);
+    QVERIFY(!QToolTip::isVisible());
+}
+
+void TestMainForm::contextMenuRunsTheMenuCommands()
+{
+    TMainForm form;
+    QCOMPARE(captionsOf(form.EditPopupMenu),
+             (QStringList{"&Cut", "&Copy", "&Paste", "&Delete", "-", "Select &All"}));
+    for (QAction* action : form.EditPopupMenu->actions())
+        QVERIFY(action->icon().isNull());
+    const QList<QPair<QAction*, QAction*>> pairs = {{form.CutPopupItem, form.CutItem},
+        {form.CopyPopupItem, form.CopyItem}, {form.PastePopupItem, form.PasteItem},
+        {form.DeletePopupItem, form.DeleteItem}, {form.SelectAllPopupItem, form.SelectAllItem}};
+    for (const auto& [popupItem, menuItem] : pairs) {
+        menuItem->setEnabled(true);
+        QSignalSpy ran(menuItem, &QAction::triggered);
+        popupItem->setEnabled(true);
+        popupItem->trigger();
+        QCOMPARE(ran.count(), 1);
+    }
+}
+
+void TestMainForm::errorText_data()
+{
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("letter") << "Cannot open file a.txt" << "Cannot open file a.txt.";
+    QTest::newRow("full stop") << "Done." << "Done.";
+    QTest::newRow("bracket sorts before") << "Failed (3)" << "Failed (3)";
+    QTest::newRow("slash sorts after") << "Cannot open file /tmp/" << "Cannot open file /tmp/.";
+    QTest::newRow("empty") << "" << "";
+}
+
+void TestMainForm::errorText()
+{
+    QFETCH(QString, message);
+    QFETCH(QString, shown);
+    QCOMPARE(Application::ErrorText(message), shown);
+}
+
+QTEST_MAIN(TestMainForm)
+#include "test_mainform.moc"

@@ -1,0 +1,114 @@
+// Opening documents and typing into them, next to the toolkit's own
+// setPlainText of the same text.
+
+#include "MainUnit.h"
+#include "platform/Memo.h"
+#include "platform/Win1251.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <fstream>
+#include <map>
+#include <memory>
+
+namespace {
+
+// Russian prose with some Latin, digits and punctuation, CR LF lines.
+std::string documentOfSize(size_t bytes)
+{
+    const std::string line =
+        "\xD1\xFA\xE5\xF8\xFC \xE6\xE5 \xE5\xF9\xB8 \xFD\xF2\xE8\xF5 \xEC\xFF\xE3\xEA\xE8\xF5 "
+        "\xF4\xF0\xE0\xED\xF6\xF3\xE7\xF1\xEA\xE8\xF5 \xE1\xF3\xEB\xEE\xEA, 2026 text.\r\n";
+    std::string text;
+    text.reserve(bytes + line.size());
+    while (text.size() < bytes)
+        text += line;
+    text.resize(bytes);
+    return text;
+}
+
+QTemporaryDir& folder()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+
+QString fileOfSize(size_t bytes)
+{
+    static std::map<size_t, QString> made;
+    auto& name = made[bytes];
+    if (name.isEmpty()) {
+        name = folder().filePath(QStringLiteral("doc-%1.txt").arg(bytes));
+        std::ofstream(name.toStdString(), std::ios::binary) << documentOfSize(bytes);
+    }
+    return name;
+}
+
+void OpenDocument(benchmark::State& state)
+{
+    const QString name = fileOfSize(size_t(state.range(0)));
+    platform::Memo memo;
+    for (auto _ : state) {
+        memo.Lines().LoadFromFile(name);
+        state.PauseTiming();
+        memo.Clear();
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * state.range(0));
+}
+
+// The floor: the toolkit widget given text already in Unicode.
+void SetPlainTextBaseline(benchmark::State& state)
+{
+    const QString text = platform::Win1251::toUnicode(documentOfSize(size_t(state.range(0))));
+    QPlainTextEdit edit;
+    for (auto _ : state) {
+        edit.setPlainText(text);
+        state.PauseTiming();
+        edit.clear();
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * state.range(0));
+}
+
+// One typed character through the whole window: key-down, key-press, the
+// change and caret handlers and the status bar.
+void TypeKey(benchmark::State& state)
+{
+    TMainForm form;
+    form.show();
+    if (state.range(0) > 0)
+        form.Edit->Lines().LoadFromFile(fileOfSize(size_t(state.range(0))));
+    form.Edit->SetSelStart(int(state.range(0) / 2));
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+    for (auto _ : state) {
+        QApplication::sendEvent(form.Edit, &press);
+        QApplication::sendEvent(form.Edit, &release);
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()));
+}
+
+constexpr int64_t kOneMB = 1 << 20;
+constexpr int64_t kFiftyMB = 50 * kOneMB;
+
+} // namespace
+
+BENCHMARK(OpenDocument)->Arg(kOneMB)->Arg(kFiftyMB)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(SetPlainTextBaseline)->Arg(kOneMB)->Arg(kFiftyMB)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(TypeKey)->Arg(0)->Arg(kFiftyMB)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
