@@ -1,7 +1,9 @@
 #include "cyrillic.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstring>
 
 namespace cyrillic {
 
@@ -145,10 +147,16 @@ constexpr ByteTable fullTable(const unsigned char (&upper)[128])
 constexpr ByteTable kWinToDos = fullTable(WinToDos);
 constexpr ByteTable kDosToWin = fullTable(DosToWin);
 
-// What one input byte becomes in the Latin text: one or two bytes.
-struct Spelling {
-    char first;
-    char second;
+void applyTable(unsigned char* bytes, std::size_t size, const ByteTable& table)
+{
+    for (std::size_t i = 0; i < size; ++i)
+        bytes[i] = table[bytes[i]];
+}
+
+// What one input byte becomes in the Latin text: one or two bytes. Four
+// bytes wide so that the fill loop does one load and one 2-byte store.
+struct alignas(4) Spelling {
+    unsigned char text[2];
     unsigned char length;
 };
 
@@ -159,11 +167,12 @@ constexpr SpellingTable spellingTable()
     SpellingTable table{};
     for (int b = 0; b < 256; ++b) {
         if (b < 0xC0) {
-            table[b] = Spelling{static_cast<char>(b), 0, 1};
+            table[b] = Spelling{{static_cast<unsigned char>(b), 0}, 1};
         } else {
             const char* latin = Translit[b - 0xC0];
             const bool two = latin[1] != '\0';
-            table[b] = Spelling{latin[0], two ? latin[1] : '\0',
+            table[b] = Spelling{{static_cast<unsigned char>(latin[0]),
+                                 static_cast<unsigned char>(two ? latin[1] : 0)},
                                 static_cast<unsigned char>(two ? 2 : 1)};
         }
     }
@@ -172,33 +181,62 @@ constexpr SpellingTable spellingTable()
 
 constexpr SpellingTable kSpelling = spellingTable();
 
-static_assert(kSpelling[0xC6].length == 2 && kSpelling[0xFF].length == 1,
-              "two-letter spellings are those of Ж Ч Ш Щ Ю");
-
-void applyTable(unsigned char* bytes, std::size_t size, const ByteTable& table)
+// The bytes spelled with two letters (Ж Ч Ш Щ Ю in either case), as plain
+// comparisons so that the sizing pass vectorizes; checked against the table.
+constexpr bool isTwoLetter(unsigned char byte)
 {
-    for (std::size_t i = 0; i < size; ++i)
-        bytes[i] = table[bytes[i]];
+    const unsigned char small = byte | 0x20;
+    return small == 0xE6 || small == 0xF7 || small == 0xF8 || small == 0xF9 || small == 0xFE;
 }
 
+constexpr bool twoLetterTestMatchesTable()
+{
+    for (int b = 0; b < 256; ++b)
+        if (isTwoLetter(static_cast<unsigned char>(b)) != (kSpelling[b].length == 2))
+            return false;
+    return true;
+}
+
+static_assert(twoLetterTestMatchesTable(), "isTwoLetter must follow the Latin spellings");
+
+// Counts in 16 byte-wide lanes, emptied before they can overflow, which
+// compilers turn into vector compares.
 std::size_t latinSize(const unsigned char* bytes, std::size_t size)
 {
-    std::size_t total = 0;
-    for (std::size_t i = 0; i < size; ++i)
-        total += kSpelling[bytes[i]].length;
+    constexpr std::size_t kLanes = 16;
+    constexpr std::size_t kStretch = 255 * kLanes;
+    std::size_t total = size;
+    for (std::size_t done = 0; done < size; done += kStretch) {
+        const std::size_t end = std::min(size, done + kStretch);
+        unsigned char lanes[kLanes] = {};
+        std::size_t i = done;
+        for (; i + kLanes <= end; i += kLanes)
+            for (std::size_t k = 0; k < kLanes; ++k)
+                lanes[k] += isTwoLetter(bytes[i + k]);
+        for (; i < end; ++i)
+            total += isTwoLetter(bytes[i]);
+        for (unsigned char lane : lanes)
+            total += lane;
+    }
     return total;
 }
 
-// Writes both spelling bytes every time and advances by the real length;
-// the caller leaves one spare byte at the end for the last write.
-void writeLatin(const unsigned char* bytes, std::size_t size, char* out)
+// Input bytes spelled per step: the Latin text is built in a small buffer
+// that stays in cache and appended to the result, so the result's memory is
+// written once, with no zero-filling pass before it.
+constexpr std::size_t kBlock = 8192;
+
+// Writes both spelling bytes every time and advances by the real length, so
+// out needs one spare byte past the result; returns the result's length.
+std::size_t writeLatin(const unsigned char* bytes, std::size_t size, char* out)
 {
+    char* const start = out;
     for (std::size_t i = 0; i < size; ++i) {
-        const Spelling& s = kSpelling[bytes[i]];
-        out[0] = s.first;
-        out[1] = s.second;
+        const Spelling s = kSpelling[bytes[i]];
+        std::memcpy(out, s.text, 2);
         out += s.length;
     }
+    return static_cast<std::size_t>(out - start);
 }
 
 } // namespace
@@ -217,10 +255,14 @@ void Recode(std::string& text, bool toDos)
 std::string Transliterate(std::string_view text)
 {
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-    const std::size_t size = latinSize(bytes, text.size());
-    std::string latin(size + 1, '\0');
-    writeLatin(bytes, text.size(), latin.data());
-    latin.resize(size);
+    std::string latin;
+    latin.reserve(latinSize(bytes, text.size()));
+
+    char block[2 * kBlock + 1];
+    for (std::size_t done = 0; done < text.size(); done += kBlock) {
+        const std::size_t step = std::min(kBlock, text.size() - done);
+        latin.append(block, writeLatin(bytes + done, step, block));
+    }
     return latin;
 }
 

@@ -489,3 +489,34 @@ TEST(Transliterate, GrowsByOnePerTwoLetterSpelling)
     EXPECT_EQ(Transliterate(sentence), "Shla Masha po shosse");
     EXPECT_EQ(Transliterate(sentence).size(), sentence.size() + 3);
 }
+
+// Long texts are sized and spelled in pieces; the result must not depend on
+// where the pieces end, and it is allocated once at its final size (a wrong
+// size shows as a grown capacity). Reference: each byte spelled on its own.
+TEST(Transliterate, LongTextsMatchLetterByLetterSpelling)
+{
+    auto letterByLetter = [](const std::string& text) {
+        std::string latin;
+        for (char c : text)
+            latin += Transliterate(std::string(1, c));
+        return latin;
+    };
+
+    // Only two-letter letters: the most growth, on every byte; 20005 bytes
+    // so that the last few do not fill a whole piece.
+    std::string twoLetters;
+    const std::string jsh = bytes({0xC6, 0xF8, 0xD9, 0xFE, 0xF7});
+    while (twoLetters.size() < 20005)
+        twoLetters += jsh;
+    // Mixed text of odd length, so no piece ends where another begins.
+    std::string mixed;
+    for (int i = 0; mixed.size() < 50001; ++i)
+        mixed.push_back(static_cast<char>((i * 73 + 11) % 256));
+
+    for (const std::string& text : {twoLetters, mixed}) {
+        const std::string latin = Transliterate(text);
+        EXPECT_EQ(latin, letterByLetter(text));
+        EXPECT_LE(latin.capacity(), latin.size() + 32);
+    }
+    EXPECT_EQ(Transliterate(twoLetters).size(), 2 * twoLetters.size());
+}
