@@ -1,0 +1,47 @@
+// The character tables of the editor and the conversions built on them:
+// recoding between the Windows and DOS Cyrillic code pages, transliteration
+// to Latin letters and the phonetic Russian key mapping.
+//
+// Text is an 8-bit byte string in Windows-1251, one character per byte.
+// Nothing here depends on Qt or does any I/O.
+
+#ifndef TALVEX_CYRILLIC_H
+#define TALVEX_CYRILLIC_H
+
+#include <string>
+#include <string_view>
+
+namespace cyrillic {
+
+// Phonetic key table: typed code 32..255 -> Windows-1251 byte, index code - 32.
+extern const unsigned char KeyMap[224];
+
+// The keys that type а..я (without ё), in alphabet order, as Windows-1252
+// bytes, followed by a terminating NUL.
+extern const char HintKeys[33];
+
+// DOS 866 byte -> Windows-1251 byte, index byte - 128.
+extern const unsigned char DosToWin[128];
+
+// Windows-1251 byte -> DOS 866 byte, index byte - 128.
+extern const unsigned char WinToDos[128];
+
+// Windows-1251 letter C0..FF -> its Latin spelling, index byte - 0xC0.
+extern const char* const Translit[64];
+
+// Russian-mode mapping of one typed code: codes below 32 pass unchanged,
+// every other code is replaced by its KeyMap entry.
+unsigned char MapKey(unsigned char code);
+
+// Recodes the text in place, Windows-1251 -> DOS 866 when toDos is true,
+// DOS 866 -> Windows-1251 otherwise. Bytes below 128 never change and the
+// length never changes.
+void Recode(std::string& text, bool toDos);
+
+// Returns the text with every byte C0..FF replaced by its Translit string;
+// all other bytes are kept.
+std::string Transliterate(std::string_view text);
+
+} // namespace cyrillic
+
+#endif // TALVEX_CYRILLIC_H
