@@ -159,6 +159,19 @@ void BM_Transliterate(benchmark::State& state)
     setBytes(state);
 }
 
+// Into one output buffer kept across passes, as the iconv yardstick does.
+void BM_TransliterateReusedBuffer(benchmark::State& state)
+{
+    const std::string& text = document();
+    std::string latin;
+    for (auto _ : state) {
+        cyrillic::Transliterate(text, latin);
+        benchmark::DoNotOptimize(latin.data());
+        benchmark::ClobberMemory();
+    }
+    setBytes(state);
+}
+
 void BM_IconvToDos(benchmark::State& state)
 {
     const std::string& text = document();
@@ -216,6 +229,7 @@ void BM_Memcpy(benchmark::State& state)
 
 BENCHMARK(BM_RecodeToDos)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Transliterate)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TransliterateReusedBuffer)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IconvToDos)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FreshResultBuffer)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Memcpy)->Unit(benchmark::kMillisecond);

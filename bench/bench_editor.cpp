@@ -67,6 +67,7 @@ void SetPlainTextBaseline(benchmark::State& state)
 {
     const QString text = platform::Win1251::toUnicode(documentOfSize(size_t(state.range(0))));
     QPlainTextEdit edit;
+    edit.setLineWrapMode(QPlainTextEdit::NoWrap); // as the editor starts
     for (auto _ : state) {
         edit.setPlainText(text);
         state.PauseTiming();
@@ -94,6 +95,32 @@ void TypeKey(benchmark::State& state)
     state.SetItemsProcessed(int64_t(state.iterations()));
 }
 
+// A whole-text conversion through the window's command, Windows To DOS and
+// back by turns, so that each pass really changes the text.
+void ConvertDocument(benchmark::State& state)
+{
+    TMainForm form;
+    form.Edit->Lines().LoadFromFile(fileOfSize(size_t(state.range(0))));
+    bool toDos = true;
+    for (auto _ : state) {
+        (toDos ? form.ToDosItem : form.ToWinItem)->trigger();
+        toDos = !toDos;
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * state.range(0));
+}
+
+void TransliterateDocument(benchmark::State& state)
+{
+    TMainForm form;
+    for (auto _ : state) {
+        state.PauseTiming();
+        form.Edit->Lines().LoadFromFile(fileOfSize(size_t(state.range(0))));
+        state.ResumeTiming();
+        form.ToLatinItem->trigger();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * state.range(0));
+}
+
 constexpr int64_t kOneMB = 1 << 20;
 constexpr int64_t kFiftyMB = 50 * kOneMB;
 
@@ -101,6 +128,8 @@ constexpr int64_t kFiftyMB = 50 * kOneMB;
 
 BENCHMARK(OpenDocument)->Arg(kOneMB)->Arg(kFiftyMB)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(SetPlainTextBaseline)->Arg(kOneMB)->Arg(kFiftyMB)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ConvertDocument)->Arg(kFiftyMB)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(TransliterateDocument)->Arg(kFiftyMB)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(TypeKey)->Arg(0)->Arg(kFiftyMB)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 int main(int argc, char** argv)

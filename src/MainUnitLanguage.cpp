@@ -2,12 +2,18 @@
 
 #include "MainUnit.h"
 
+#include "cyrillic.h"
+#include "platform/Memo.h"
 #include "platform/StatusBar.h"
 
 #include <QAction>
 
-void TMainForm::EditKeyPress(unsigned char&)
+// In Russian mode every typed character becomes its phonetic letter.
+void TMainForm::EditKeyPress(unsigned char& Key)
 {
+    if (Language == 1)
+        return;
+    Key = cyrillic::MapKey(Key);
 }
 
 void TMainForm::RussianItemClick()
@@ -24,7 +30,26 @@ void TMainForm::EnglishItemClick()
     EnglishItem->setChecked(true);
 }
 
-void TMainForm::ToLatinItemClick() {}
-void TMainForm::ToDosItemClick() {}
-void TMainForm::ToWinItemClick() {}
-void TMainForm::Recode(bool) {}
+void TMainForm::ToLatinItemClick()
+{
+    Edit->SetText(cyrillic::Transliterate(Edit->Text()));
+    ShowCaretPos();
+}
+
+void TMainForm::ToDosItemClick()
+{
+    Recode(true);
+}
+
+void TMainForm::ToWinItemClick()
+{
+    Recode(false);
+}
+
+void TMainForm::Recode(bool ToDos)
+{
+    std::string text = Edit->Text();
+    cyrillic::Recode(text, ToDos);
+    Edit->SetText(text);
+    ShowCaretPos();
+}

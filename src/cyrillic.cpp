@@ -252,10 +252,10 @@ void Recode(std::string& text, bool toDos)
                toDos ? kWinToDos : kDosToWin);
 }
 
-std::string Transliterate(std::string_view text)
+void Transliterate(std::string_view text, std::string& latin)
 {
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-    std::string latin;
+    latin.clear();
     latin.reserve(latinSize(bytes, text.size()));
 
     char block[2 * kBlock + 1];
@@ -263,6 +263,12 @@ std::string Transliterate(std::string_view text)
         const std::size_t step = std::min(kBlock, text.size() - done);
         latin.append(block, writeLatin(bytes + done, step, block));
     }
+}
+
+std::string Transliterate(std::string_view text)
+{
+    std::string latin;
+    Transliterate(text, latin);
     return latin;
 }
 

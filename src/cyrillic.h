@@ -42,6 +42,9 @@ void Recode(std::string& text, bool toDos);
 // all other bytes are kept.
 std::string Transliterate(std::string_view text);
 
+// The same into `latin`, reusing its storage; text and latin must not overlap.
+void Transliterate(std::string_view text, std::string& latin);
+
 } // namespace cyrillic
 
 #endif // TALVEX_CYRILLIC_H

@@ -449,6 +449,15 @@ TEST(Transliterate, Words)
     EXPECT_EQ(Transliterate(bytes({0xC6, 0xE8, 0xE7, 0xED, 0xFC})), "Zhizn'");    // Жизнь
 }
 
+TEST(Transliterate, ReusedBufferHoldsOnlyTheNewText)
+{
+    std::string latin = "leftover text that is longer than the result";
+    Transliterate(bytes({0xDE, 0xEB, 0xFF}), latin); // Юля
+    EXPECT_EQ(latin, "July");
+    Transliterate("", latin);
+    EXPECT_EQ(latin, "");
+}
+
 TEST(Transliterate, BytesBelowLettersAreKept)
 {
     // ASCII, CR LF, TAB, Ё (A8), ё (B8) and all other bytes 80-BF.
