@@ -54,21 +54,15 @@ TAboutBox::TAboutBox(QWidget* parent)
     ProgramIcon->setScaledContents(true);
     ProgramIcon->setPixmap(QPixmap(QStringLiteral(":/icon/talvex-32.xpm")));
 
-    ProductName = addLabel(QStringLiteral("Talvex"), 48, 8,
-                           platform::DesignFont(QStringLiteral("Arial"), 27, true), Qt::black);
-    Version = addLabel(VersionText(), 48, 48, labelFont(), Qt::black);
-    Copyright = addLabel(QStringLiteral("\u00A9 2026 The Talvex authors"), 48, 64, labelFont(), Qt::black);
-    WebLabel = addLabel(tr("Visit My Home Page "), 48, 92, labelFont(), Qt::black);
-    MailLabel = addLabel(tr("Or Mail Me"), 48, 116, labelFont(), Qt::black);
-    HTMLLabel = addLink(QLatin1String(kHomePage), 152, 90);
-    MailtoLabel = addLink(QLatin1String(kMailAddress), 152, 114);
-    ProductName->setObjectName(QStringLiteral("ProductName"));
-    Version->setObjectName(QStringLiteral("Version"));
-    Copyright->setObjectName(QStringLiteral("Copyright"));
-    WebLabel->setObjectName(QStringLiteral("WebLabel"));
-    MailLabel->setObjectName(QStringLiteral("MailLabel"));
-    HTMLLabel->setObjectName(QStringLiteral("HTMLLabel"));
-    MailtoLabel->setObjectName(QStringLiteral("MailtoLabel"));
+    const QFont productFont = platform::DesignFont(QStringLiteral("Arial"), 27, true);
+    ProductName = addLabel("ProductName", QStringLiteral("Talvex"), 48, 8, productFont, Qt::black);
+    Version = addLabel("Version", VersionText(), 48, 48, labelFont(), Qt::black);
+    Copyright = addLabel("Copyright", QStringLiteral("\u00A9 2026 The Talvex authors"), 48, 64, labelFont(),
+                         Qt::black);
+    WebLabel = addLabel("WebLabel", tr("Visit My Home Page "), 48, 92, labelFont(), Qt::black);
+    MailLabel = addLabel("MailLabel", tr("Or Mail Me"), 48, 116, labelFont(), Qt::black);
+    HTMLLabel = addLink("HTMLLabel", QLatin1String(kHomePage), 152, 90);
+    MailtoLabel = addLink("MailtoLabel", QLatin1String(kMailAddress), 152, 114);
 
     createOkButton();
 }
@@ -80,9 +74,11 @@ QString TAboutBox::VersionText()
 }
 
 // A label sized to its text, as plain text whatever it holds.
-QLabel* TAboutBox::addLabel(const QString& text, int left, int top, const QFont& font, const QColor& color)
+QLabel* TAboutBox::addLabel(const char* name, const QString& text, int left, int top, const QFont& font,
+                            const QColor& color)
 {
     auto* label = new QLabel(this);
+    label->setObjectName(QLatin1String(name));
     label->setTextFormat(Qt::PlainText);
     label->setText(text);
     label->setFont(font);
@@ -95,9 +91,9 @@ QLabel* TAboutBox::addLabel(const QString& text, int left, int top, const QFont&
 }
 
 // A link is a label that looks like one and reports its clicks here.
-QLabel* TAboutBox::addLink(const QString& text, int left, int top)
+QLabel* TAboutBox::addLink(const char* name, const QString& text, int left, int top)
 {
-    QLabel* label = addLabel(text, left, top, linkFont(), Qt::blue);
+    QLabel* label = addLabel(name, text, left, top, linkFont(), Qt::blue);
     label->setCursor(Qt::PointingHandCursor);
     label->installEventFilter(this);
     return label;
@@ -111,7 +107,6 @@ void TAboutBox::createOkButton()
     OkButton->setFont(labelFont());
     OkButton->setGeometry(248, 138, 77, 25);
     OkButton->setDefault(true);
-    OkButton->setFocus();
     connect(OkButton, &QPushButton::clicked, this, &QDialog::accept);
 }
 
@@ -152,6 +147,7 @@ void TAboutBox::keyPressEvent(QKeyEvent* event)
     QDialog::keyPressEvent(event);
 }
 
+// Each showing starts afresh: centred, with OK focused.
 void TAboutBox::showEvent(QShowEvent* event)
 {
     centreOnScreen();

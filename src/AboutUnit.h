@@ -36,8 +36,9 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    QLabel* addLabel(const QString& text, int left, int top, const QFont& font, const QColor& color);
-    QLabel* addLink(const QString& text, int left, int top);
+    QLabel* addLabel(const char* name, const QString& text, int left, int top, const QFont& font,
+                     const QColor& color);
+    QLabel* addLink(const char* name, const QString& text, int left, int top);
     void createOkButton();
     void centreOnScreen();
 };
