@@ -16,6 +16,7 @@ class QLabel;
 class QMenu;
 class QToolBar;
 class QToolButton;
+class TAboutBox;
 
 namespace platform {
 class Memo;
@@ -119,6 +120,7 @@ public:
     void ShowHintItemClick();
 
     void AboutItemClick();
+    TAboutBox* AboutBox = nullptr; // created by the program entry, shown by AboutItemClick
 
 protected:
     void closeEvent(QCloseEvent* event) override;

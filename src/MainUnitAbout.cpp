@@ -2,4 +2,11 @@
 
 #include "MainUnit.h"
 
-void TMainForm::AboutItemClick() {}
+#include "AboutUnit.h"
+
+// Returns once the box is closed; the box keeps no state between showings.
+void TMainForm::AboutItemClick()
+{
+    if (AboutBox)
+        AboutBox->exec();
+}
