@@ -16,7 +16,6 @@ class QFontDialog;
 class QFrame;
 class QLabel;
 class QMenu;
-class QSessionManager;
 class QToolBar;
 class QToolButton;
 
