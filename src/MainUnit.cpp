@@ -3,6 +3,7 @@
 #include "MainUnit.h"
 
 #include "platform/Application.h"
+#include "platform/FileDrop.h"
 #include "platform/Fonts.h"
 #include "platform/Memo.h"
 #include "platform/StatusBar.h"
@@ -60,6 +61,7 @@ TMainForm::TMainForm(const QStringList& arguments, QWidget* parent) : QMainWindo
     createEditPopupMenu();
     createDialogs();
     connectEditor();
+    connectSession();
     FormCreate(arguments);
 }
 
@@ -276,6 +278,7 @@ void TMainForm::createDialogs()
     OpenDialog->setFileMode(QFileDialog::ExistingFile);
     OpenDialog->setDefaultSuffix(QStringLiteral("txt"));
     OpenDialog->setOption(QFileDialog::HideNameFilterDetails);
+    OpenDialog->setOption(QFileDialog::DontUseNativeDialog);
 
     SaveDialog = new QFileDialog(this, tr("Save As"), QString(), filter);
     SaveDialog->setObjectName(QStringLiteral("SaveDialog"));
@@ -283,6 +286,7 @@ void TMainForm::createDialogs()
     SaveDialog->setFileMode(QFileDialog::AnyFile);
     SaveDialog->setDefaultSuffix(QStringLiteral("txt"));
     SaveDialog->setOption(QFileDialog::HideNameFilterDetails);
+    SaveDialog->setOption(QFileDialog::DontUseNativeDialog);
 
     FontDialog = new QFontDialog(platform::DesignFont(QStringLiteral("MS Sans Serif"), 11), this);
     FontDialog->setObjectName(QStringLiteral("FontDialog"));
@@ -324,11 +328,13 @@ void TMainForm::FormCreate(const QStringList& arguments)
     StatusBar->SetPanelText(1, QString());
     StatusBar->SetPanelText(2, QStringLiteral("RUS"));
     ShowCaretPos();
+    platform::FileDrop::Accept(this, [this](const QStringList& paths) { WMDropFiles(paths); });
     Edit->setFocus();
 }
 
 void TMainForm::FormDestroy()
 {
+    platform::FileDrop::Withdraw(this);
 }
 
 void TMainForm::closeEvent(QCloseEvent* event)

@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QVector>
 
+#include <functional>
+
 class QAction;
 class QActionGroup;
 class QFileDialog;
@@ -88,6 +90,10 @@ public:
     void SaveItemClick();
     void SaveAsItemClick();
     void WMDropFiles(const QStringList& paths);
+    void ClearFindText();
+    // The desktop session is ending: asks about a modified document where
+    // the session allows it; false refuses the end.
+    bool SessionMayEnd(const std::function<bool()>& allowsInteraction);
 
     // Edit, view and search commands.
     void CutItemClick();
@@ -140,4 +146,14 @@ private:
     QToolButton* addButton(QAction* action);
     QAction* addSeparator();
     QList<QKeySequence> commandKeys() const;
+    void connectSession();
+
+    // Steps of the file commands.
+    bool MaybeSave();
+    bool SaveBeforeDiscarding();
+    bool SaveAs();
+    void WriteDocument();
+    void ReadDocument(const QString& name);
+    void ClearModified();
+    QString RunFileDialog(QFileDialog* dialog);
 };

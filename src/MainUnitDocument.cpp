@@ -6,9 +6,28 @@
 #include "platform/Memo.h"
 #include "platform/StatusBar.h"
 
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QSessionManager>
+
 using platform::Application;
 
 namespace {
+
+// The dynamic property in which a file dialog keeps the name last chosen in it.
+const char* const kLastChosen = "lastChosenFile";
+
+// The save prompt: Yes, No or Cancel.
+QMessageBox::StandardButton askToSave(QWidget* window, const QString& fileName)
+{
+    const QString name = fileName.isEmpty() ? QStringLiteral("[no name]") : fileName;
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Talvex"),
+                    QStringLiteral("File %1 was modified.\r\nSave changes?").arg(name),
+                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, window);
+    box.setTextFormat(Qt::PlainText); // a file name is never markup
+    return static_cast<QMessageBox::StandardButton>(box.exec());
+}
 
 // The file name part of a path: everything after the last backslash, colon
 // or slash.
@@ -53,26 +72,179 @@ void TMainForm::EditKeyDown(int, Qt::KeyboardModifiers)
     ShowCaretPos();
 }
 
+// ---- file commands ------------------------------------------------------
+
 void TMainForm::NewItemClick()
 {
+    if (!MaybeSave())
+        return;
+    Edit->Clear();
+    FileName.clear();
+    UpdateTitle();
+    ClearFindText();
+    ClearModified();
+    ShowCaretPos();
 }
 
 void TMainForm::OpenItemClick()
 {
+    if (!MaybeSave())
+        return;
+    const QString name = RunFileDialog(OpenDialog);
+    if (!name.isEmpty())
+        ReadDocument(name);
 }
 
 void TMainForm::SaveItemClick()
 {
+    if (FileName.isEmpty())
+        SaveAs();
+    else
+        WriteDocument();
 }
 
 void TMainForm::SaveAsItemClick()
 {
+    SaveAs();
 }
 
-void TMainForm::WMDropFiles(const QStringList&)
+// Runs outside any command, so it shows its own errors. Only the first file
+// is opened.
+void TMainForm::WMDropFiles(const QStringList& paths)
 {
+    Application::Guard([&] {
+        if (!paths.isEmpty() && MaybeSave())
+            ReadDocument(paths.first());
+    });
 }
 
-void TMainForm::FormCloseQuery(bool&)
+void TMainForm::ClearFindText()
 {
+    // The find dialog's text is cleared here once the find dialog exists.
+}
+
+// ---- the steps they share -------------------------------------------------
+
+// Asks about a modified document before it is discarded. False when the
+// user cancels, at the prompt or in the save dialog: the command then ends
+// with nothing changed.
+bool TMainForm::MaybeSave()
+{
+    if (!Edit->Modified())
+        return true;
+    switch (askToSave(this, FileName)) {
+    case QMessageBox::Yes:
+        return SaveBeforeDiscarding();
+    case QMessageBox::No:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool TMainForm::SaveBeforeDiscarding()
+{
+    if (FileName.isEmpty())
+        return SaveAs();
+    WriteDocument();
+    return true;
+}
+
+// Save As; false when its dialog was cancelled. The new name is taken
+// before writing, so after a failed write the title already shows it.
+bool TMainForm::SaveAs()
+{
+    const QString name = RunFileDialog(SaveDialog);
+    if (name.isEmpty())
+        return false;
+    FileName = name;
+    UpdateTitle();
+    WriteDocument();
+    return true;
+}
+
+// A failed write raises before the document counts as saved, and the file
+// on disk stays as it was.
+void TMainForm::WriteDocument()
+{
+    Edit->Lines().SaveToFile(FileName);
+    ClearModified();
+}
+
+// The file is read before the document takes its name, so a failed read
+// leaves the name, the title, the text and the modified state as they were.
+void TMainForm::ReadDocument(const QString& name)
+{
+    Edit->Lines().LoadFromFile(name);
+    FileName = name;
+    UpdateTitle();
+    ClearFindText();
+    ClearModified();
+    ShowCaretPos();
+}
+
+void TMainForm::ClearModified()
+{
+    Edit->SetModified(false);
+    StatusBar->SetPanelText(1, QString());
+}
+
+// Runs a file dialog from the name last chosen in it, in that name's folder.
+// Returns the chosen full path, or an empty string when the user cancels.
+QString TMainForm::RunFileDialog(QFileDialog* dialog)
+{
+    const QString last = dialog->property(kLastChosen).toString();
+    if (!last.isEmpty())
+        dialog->selectFile(last);
+    if (dialog->exec() != QDialog::Accepted)
+        return QString();
+    const QString chosen = dialog->selectedFiles().value(0);
+    dialog->setProperty(kLastChosen, chosen);
+    return chosen;
+}
+
+// ---- closing ------------------------------------------------------------
+
+void TMainForm::FormCloseQuery(bool& CanClose)
+{
+    if (!Edit->Modified())
+        return;
+    // A failed save keeps the window open.
+    CanClose = false;
+    Application::Guard([&] {
+        switch (askToSave(this, FileName)) {
+        case QMessageBox::Yes:
+            SaveItemClick();
+            CanClose = !Edit->Modified(); // still set when the save dialog was cancelled
+            break;
+        case QMessageBox::No:
+            CanClose = true;
+            break;
+        default:
+            break;
+        }
+    });
+}
+
+// Asking for the session's leave to interact can wait on the session
+// manager, so it is asked only when there is something to ask about. Where
+// no interaction is allowed the end goes on; the window's own close still
+// asks then.
+bool TMainForm::SessionMayEnd(const std::function<bool()>& allowsInteraction)
+{
+    if (!Edit->Modified() || !allowsInteraction())
+        return true;
+    bool CanClose = true;
+    FormCloseQuery(CanClose);
+    return CanClose;
+}
+
+void TMainForm::connectSession()
+{
+#ifndef QT_NO_SESSIONMANAGER
+    connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager& manager) {
+        if (!SessionMayEnd([&manager] { return manager.allowsInteraction(); }))
+            manager.cancel();
+    });
+#endif
 }

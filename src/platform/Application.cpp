@@ -33,6 +33,7 @@ void Application::ShowException(const QString& message)
 {
     QMessageBox box(QMessageBox::Critical, Title(), ErrorText(message),
                     QMessageBox::Ok, mainWindow());
+    box.setTextFormat(Qt::PlainText); // file names in messages are never markup
     box.exec();
 }
 

@@ -1,0 +1,967 @@
+// The file commands through the real window: New, Open, Save, Save As,
+// dropped files, closing and the end of the desktop session, with the real
+// save prompt, file dialogs and error boxes, on real files.
+
+#include "MainUnit.h"
+#include "TestSupport.h"
+#include "platform/Application.h"
+#include "platform/FileDrop.h"
+#include "platform/Memo.h"
+#include "platform/StatusBar.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPointer>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QUrl>
+#include <QWindow>
+
+#include <csignal>
+#include <functional>
+#include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+using platform::FileDrop;
+using testsupport::readBytes;
+
+namespace {
+
+const QString kNoNamePrompt = QStringLiteral("File [no name] was modified.\r\nSave changes?");
+
+QString promptFor(const QString& fileName)
+{
+    return QStringLiteral("File ") + fileName + QStringLiteral(" was modified.\r\nSave changes?");
+}
+
+// What a modal window showed: a message box by its text, a file dialog by
+// its title, folder and the name it proposed.
+QString describe(QWidget* modal)
+{
+    if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+        const bool markup = box->textFormat() == Qt::RichText
+            || (box->textFormat() == Qt::AutoText && Qt::mightBeRichText(box->text()));
+        return markup ? box->text() + QStringLiteral(" (shown as markup)") : box->text();
+    }
+    if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+        const auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        return QStringLiteral("%1 dialog in %2 proposing \"%3\"")
+            .arg(dialog->windowTitle(), dialog->directory().absolutePath(), edit ? edit->text() : QString());
+    }
+    return QStringLiteral("unexpected ") + QLatin1String(modal->metaObject()->className());
+}
+
+// One answer, by token: a prompt button ("Yes", "No", "Cancel", "OK"),
+// "Esc" to cancel a dialog, "pick NAME" to type a name into a file dialog
+// and press Enter, "vanishing NAME" to do so and then delete that file.
+void answer(QWidget* modal, const QString& token)
+{
+    if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+        const QMap<QString, QMessageBox::StandardButton> buttons = {{QStringLiteral("Yes"), QMessageBox::Yes},
+            {QStringLiteral("No"), QMessageBox::No}, {QStringLiteral("Cancel"), QMessageBox::Cancel},
+            {QStringLiteral("OK"), QMessageBox::Ok}};
+        if (QAbstractButton* button = box->button(buttons.value(token, QMessageBox::NoButton))) {
+            QTest::mouseClick(button, Qt::LeftButton);
+            return;
+        }
+    }
+    auto* dialog = qobject_cast<QFileDialog*>(modal);
+    auto* edit = dialog ? dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")) : nullptr;
+    if (edit && token.startsWith(QLatin1String("pick "))) {
+        edit->setText(token.mid(5));
+        QTest::keyClick(edit, Qt::Key_Return);
+        return;
+    }
+    // The file goes away after the dialog accepted it, before it is read.
+    if (edit && token.startsWith(QLatin1String("vanishing "))) {
+        edit->setText(token.mid(10));
+        QTest::keyClick(edit, Qt::Key_Return);
+        QFile::remove(token.mid(10));
+        return;
+    }
+    if (token == QLatin1String("Esc")) {
+        QTest::keyClick(modal, Qt::Key_Escape);
+        return;
+    }
+    // A window the script did not expect: closed so that the test goes on.
+    modal->close();
+}
+
+// Runs `action`, answering each modal window that opens, in order, with the
+// next token; returns what each window showed. Windows beyond the script are
+// closed and listed too, so that a test fails instead of hanging.
+QStringList answering(QStringList tokens, const std::function<void()>& action)
+{
+    QStringList seen;
+    QList<QPointer<QWidget>> busy; // windows whose answer is still running
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || busy.contains(modal))
+            return;
+        seen.append(describe(modal));
+        const QString token = tokens.isEmpty() ? QString() : tokens.takeFirst();
+        busy.append(modal);
+        QPointer<QWidget> guarded(modal);
+        // From the event loop, not from inside the poll, so that a window
+        // opened by the answer is answered too.
+        QTimer::singleShot(0, modal, [&busy, guarded, token] {
+            answer(guarded, token);
+            busy.removeAll(guarded);
+        });
+    });
+    poll.start();
+    action();
+    poll.stop();
+    return seen;
+}
+
+// Drags data onto a widget's centre and drops it there, delivered as the
+// window system does: to the deepest widget at that point that takes drops.
+// Returns the drop action taken, Qt::IgnoreAction when the drag was refused.
+Qt::DropAction dropOn(QWidget* where, const QMimeData& data, Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction)
+{
+    QWidget* window = where->window();
+    const QPoint global = where->mapToGlobal(where->rect().center());
+    QWidget* target = window->childAt(window->mapFromGlobal(global));
+    while (target && target != window && !target->acceptDrops())
+        target = target->parentWidget();
+    if (!target || !target->acceptDrops())
+        return Qt::IgnoreAction;
+    const QPoint at = target->mapFromGlobal(global);
+    QDragEnterEvent enter(at, actions, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    if (!enter.isAccepted())
+        return Qt::IgnoreAction;
+    QDragMoveEvent move(at, actions, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &move);
+    if (!move.isAccepted())
+        return Qt::IgnoreAction;
+    QDropEvent drop(at, actions, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+    // What the window does after the drop has ended.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+    return drop.isAccepted() ? drop.dropAction() : Qt::IgnoreAction;
+}
+
+Qt::DropAction dropFiles(QWidget* where, const QStringList& paths)
+{
+    QMimeData data;
+    QList<QUrl> urls;
+    for (const QString& path : paths)
+        urls.append(QUrl::fromLocalFile(path));
+    data.setUrls(urls);
+    return dropOn(where, data);
+}
+
+// The close box (and Alt+F4): the window system asks the window to close.
+bool closeBox(TMainForm& form)
+{
+    QCloseEvent event;
+    QApplication::sendEvent(form.windowHandle(), &event);
+    return event.isAccepted();
+}
+
+// Files this process writes can grow only this far: a write beyond it fails
+// part-way (EFBIG) for every user, root included, as on a full disk.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &m_old);
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN); // report the error instead of ending the process
+        rlimit limit = m_old;
+        limit.rlim_cur = bytes;
+        m_active = ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+    bool active() const { return m_active; }
+
+private:
+    rlimit m_old {};
+    void (*m_oldHandler)(int) = nullptr;
+    bool m_active = false;
+};
+
+// Every byte but the line break bytes, which a document holds only as pairs.
+std::string everyByte()
+{
+    std::string bytes;
+    for (int b = 0; b < 256; ++b)
+        if (b != '\r' && b != '\n')
+            bytes.push_back(char(b));
+    return bytes + "\r\nsecond line\r\n";
+}
+
+} // namespace
+
+class TestFiles : public QObject {
+    Q_OBJECT
+    QTemporaryDir dir;
+    int serial = 0;
+
+    // A fresh folder for each test, so that no test sees another's files.
+    QString folder;
+    QString path(const QString& name) const { return folder + QLatin1Char('/') + name; }
+    QString file(const QString& name, const std::string& bytes)
+    {
+        const QString p = path(name);
+        testsupport::writeBytes(p, bytes);
+        return p;
+    }
+
+    static void type(TMainForm& form, const char* keys) { QTest::keyClicks(form.Edit, QLatin1String(keys)); }
+    static QString marker(const TMainForm& form) { return form.StatusBar->PanelText(1); }
+
+    // Opens a file through File > Open and its dialog.
+    static void open(TMainForm& form, const QString& name)
+    {
+        QCOMPARE(answering({QStringLiteral("pick ") + name}, [&] { form.OpenItem->trigger(); }).size(), 1);
+        QCOMPARE(form.FileName, name);
+    }
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void promptShowsTheDocumentsName_data();
+    void promptShowsTheDocumentsName();
+    void newCommand_data();
+    void newCommand();
+    void openAskYesThenCancelledSaveDialogEndsOpen();
+    void openAskNoThenCancelledOpenDialogKeepsTheText();
+    void openReadsEveryByteAndSaveWritesItBack();
+    void openingTheSameBytesOnlyClearsTheModifiedState();
+    void saveOnUnnamedDocumentIsSaveAs();
+    void saveAsAddsTxtAndAsksBeforeOverwriting();
+    void dialogsStartWithTheNameLastChosenInThem();
+    void dropOpensTheFirstLocalFile_data();
+    void dropOpensTheFirstLocalFile();
+    void dropOnModifiedDocumentAsksFirst_data();
+    void dropOnModifiedDocumentAsksFirst();
+    void dropOfAnyPathLength();
+    void dropsTakeOnlyCopiesOfLocalFiles();
+    void textDragInsideTheEditorStillWorks();
+    void dropRegistrationEndsWithTheWindow();
+    void dropOnAFileDialogIsTheDialogs();
+    void failedReadChangesNothing_data();
+    void failedReadChangesNothing();
+    void failedCommandLineReadLeavesUnnamedDocument();
+    void failedWriteKeepsFileAndDocument_data();
+    void failedWriteKeepsFileAndDocument();
+    void failedSaveAsNamesTheNewFile_data();
+    void failedSaveAsNamesTheNewFile();
+    void closing_data();
+    void closing();
+    void sessionEnd_data();
+    void sessionEnd();
+};
+
+void TestFiles::initTestCase()
+{
+    QVERIFY(dir.isValid());
+    platform::Application::SetTitle(QStringLiteral("Talvex"));
+}
+
+void TestFiles::init()
+{
+    folder = dir.filePath(QString::number(++serial));
+    QVERIFY(QDir().mkpath(folder));
+}
+
+void TestFiles::promptShowsTheDocumentsName_data()
+{
+    QTest::addColumn<bool>("named");
+    QTest::newRow("unnamed") << false;
+    QTest::newRow("named: the full path, as typed") << true;
+}
+
+void TestFiles::promptShowsTheDocumentsName()
+{
+    QFETCH(bool, named);
+    TMainForm form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    if (named)
+        open(form, file(QStringLiteral("<b>letter.txt"), "old"));
+    type(form, "x");
+
+    QString text, title;
+    Qt::TextFormat format = Qt::AutoText;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QMessageBox::StandardButtons buttons;
+    bool modal = false;
+    const bool shown = testsupport::whenModal(
+        [&](QWidget* widget) {
+            auto* box = qobject_cast<QMessageBox*>(widget);
+            QVERIFY(box);
+            text = box->text();
+            title = box->windowTitle();
+            icon = box->icon();
+            buttons = box->standardButtons();
+            modal = box->isModal();
+            format = box->textFormat();
+            QTest::mouseClick(box->button(QMessageBox::Cancel), Qt::LeftButton);
+        },
+        [&] { form.NewItem->trigger(); });
+    QVERIFY(shown);
+    QCOMPARE(text, named ? promptFor(path(QStringLiteral("<b>letter.txt"))) : kNoNamePrompt);
+    QCOMPARE(format, Qt::PlainText); // a name is shown as it is, never as markup
+    QCOMPARE(title, QStringLiteral("Talvex"));
+    QCOMPARE(icon, QMessageBox::Warning);
+    QCOMPARE(buttons, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    QVERIFY(modal);
+}
+
+void TestFiles::newCommand_data()
+{
+    QTest::addColumn<bool>("named");
+    QTest::addColumn<bool>("modified");
+    QTest::addColumn<QStringList>("answers");
+    QTest::addColumn<bool>("cleared");
+    QTest::addColumn<bool>("written"); // the typed text reached the document's file
+
+    QTest::newRow("unmodified: no prompt") << true << false << QStringList() << true << false;
+    QTest::newRow("No: changes dropped") << true << true << QStringList{"No"} << true << false;
+    QTest::newRow("Cancel: all kept") << true << true << QStringList{"Cancel"} << false << false;
+    QTest::newRow("Yes: written first") << true << true << QStringList{"Yes"} << true << true;
+    QTest::newRow("unnamed, Yes, dialog cancelled") << false << true << QStringList{"Yes", "Esc"} << false << false;
+    QTest::newRow("unnamed, Yes, name chosen") << false << true << QStringList{"Yes", "pick saved.txt"} << true << true;
+}
+
+void TestFiles::newCommand()
+{
+    QFETCH(bool, named);
+    QFETCH(bool, modified);
+    QFETCH(QStringList, answers);
+    QFETCH(bool, cleared);
+    QFETCH(bool, written);
+    TMainForm form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    const QString target = named ? file(QStringLiteral("doc.txt"), "old text") : path(QStringLiteral("saved.txt"));
+    if (named)
+        open(form, target);
+    if (modified)
+        type(form, "abc");
+    const std::string text = form.Edit->Text();
+    const QString nameBefore = form.FileName;
+    for (QString& token : answers)
+        token.replace(QLatin1String("pick "), QLatin1String("pick ") + folder + QLatin1Char('/'));
+
+    const QStringList seen = answering(answers, [&] { form.NewItem->trigger(); });
+    QCOMPARE(seen.size(), answers.size());
+    if (modified)
+        QCOMPARE(seen.first(), named ? promptFor(target) : kNoNamePrompt);
+
+    QCOMPARE(readBytes(target), written ? text : named ? std::string("old text") : std::string("<unreadable>"));
+    if (cleared) {
+        QCOMPARE(form.Edit->Text(), std::string());
+        QCOMPARE(form.FileName, QString());
+        QCOMPARE(form.windowTitle(), QStringLiteral("[no name] - Talvex"));
+        QCOMPARE(platform::Application::Title(), QStringLiteral("[no name] - Talvex"));
+        QVERIFY(!form.Edit->Modified());
+        QCOMPARE(marker(form), QString());
+        QCOMPARE(form.StatusBar->PanelText(0), QStringLiteral("1: 1"));
+    } else {
+        QCOMPARE(form.Edit->Text(), text);
+        QCOMPARE(form.FileName, nameBefore);
+        QVERIFY(form.Edit->Modified());
+        QCOMPARE(marker(form), QStringLiteral("Modified"));
+    }
+}
+
+void TestFiles::openAskYesThenCancelledSaveDialogEndsOpen()
+{
+    TMainForm form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    type(form, "draft");
+    const std::string text = form.Edit->Text();
+    const QStringList seen = answering({QStringLiteral("Yes"), QStringLiteral("Esc"), QStringLiteral("Esc")},
+                                       [&] { form.OpenItem->trigger(); });
+    // The prompt and the save dialog; the open dialog never comes.
+    QCOMPARE(seen.size(), 2);
+    QCOMPARE(seen.at(0), kNoNamePrompt);
+    QVERIFY2(seen.at(1).startsWith(QLatin1String("Save As dialog")), qPrintable(seen.at(1)));
+    QCOMPARE(form.Edit->Text(), text);
+    QCOMPARE(form.FileName, QString());
+    QVERIFY(form.Edit->Modified());
+    QCOMPARE(marker(form), QStringLiteral("Modified"));
+    QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList());
+}
+
+void TestFiles::openAskNoThenCancelledOpenDialogKeepsTheText()
+{
+    TMainForm form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    type(form, "draft");
+    const std::string text = form.Edit->Text();
+    const QStringList seen = answering({QStringLiteral("No"), QStringLiteral("Esc")}, [&] { form.OpenItem->trigger(); });
+    QCOMPARE(seen.size(), 2);
+    QVERIFY2(seen.at(1).startsWith(QLatin1String("Open dialog")), qPrintable(seen.at(1)));
+    QCOMPARE(form.Edit->Text(), text);
+    QVERIFY(form.Edit->Modified());
+    QCOMPARE(marker(form), QStringLiteral("Modified"));
+    QCOMPARE(form.windowTitle(), QStringLiteral("[no name] - Talvex"));
+}
+
+void TestFiles::openReadsEveryByteAndSaveWritesItBack()
+{
+    const std::string bytes = everyByte();
+    const QString name = file(QStringLiteral("every byte.txt"), bytes);
+    TMainForm form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    type(form, "abc");
+    QCOMPARE(answering({QStringLiteral("No"), QStringLiteral("pick ") + name}, [&] { form.OpenItem->trigger(); }).size(), 2);
+    QCOMPARE(form.Edit->Text(), bytes);
+    QCOMPARE(form.FileName, name);
+    QCOMPARE(form.windowTitle(), QStringLiteral("every byte.txt - Talvex"));
+    QVERIFY(!form.Edit->Modified());
+    QCOMPARE(marker(form), QString());
+    QCOMPARE(form.StatusBar->PanelText(0), QStringLiteral("1: 1"));
+
+    // Ctrl+S writes the same bytes back over the file, asking nothing.
+    testsupport::writeBytes(name, "scribbled over");
+    form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    QCOMPARE(answering({}, [&] { QTest::keyClick(form.Edit, Qt::Key_S, Qt::ControlModifier); }), QStringList());
+    QCOMPARE(readBytes(name), bytes);
+}
+
+void TestFiles::openingTheSameBytesOnlyClearsTheModifiedState()
+{
+    TMainForm form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    type(form, "same");
+    const QString name = file(QStringLiteral("same.txt"), form.Edit->Text());
+    QSignalSpy changes(form.Edit, &platform::Memo::changed);
+    QCOMPARE(answering({QStringLiteral("No"), QStringLiteral("pick ") + name}, [&] { form.OpenItem->trigger(); }).size(), 2);
+    QCOMPARE(changes.count(), 0);
+    QCOMPARE(form.FileName, name);
+    QVERIFY(!form.Edit->Modified());
+    QCOMPARE(marker(form), QString());
+}
+
+void TestFiles::saveOnUnnamedDocumentIsSaveAs()
+{
+    TMainForm form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    type(form, "notes");
+    const std::string text = form.Edit->Text();
+
+    QStringList seen = answering({QStringLiteral("Esc")}, [&] { form.SaveItem->trigger(); });
+    QCOMPARE(seen.size(), 1);
+    QVERIFY2(seen.at(0).startsWith(QLatin1String("Save As dialog")), qPrintable(seen.at(0)));
+    QCOMPARE(marker(form), QStringLiteral("Modified"));
+    QVERIFY(form.Edit->Modified());
+    QCOMPARE(form.FileName, QString());
+
+    seen = answering({QStringLiteral("pick ") + path(QStringLiteral("notes.txt"))}, [&] { form.SaveItem->trigger(); });
+    QCOMPARE(seen.size(), 1);
+    QCOMPARE(readBytes(path(QStringLiteral("notes.txt"))), text);
+    QCOMPARE(form.FileName, path(QStringLiteral("notes.txt")));
+    QCOMPARE(form.windowTitle(), QStringLiteral("notes.txt - Talvex"));
+    QCOMPARE(marker(form), QString());
+    QVERIFY(!form.Edit->Modified());
+}
+
+void TestFiles::saveAsAddsTxtAndAsksBeforeOverwriting()
+{
+    TMainForm form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    type(form, "one");
+    const std::string text = form.Edit->Text();
+
+    // A name typed without an extension gets ".txt"; one with an extension keeps it.
+    answering({QStringLiteral("pick ") + path(QStringLiteral("plain"))}, [&] { form.SaveAsItem->trigger(); });
+    QCOMPARE(form.FileName, path(QStringLiteral("plain.txt")));
+    QCOMPARE(readBytes(path(QStringLiteral("plain.txt"))), text);
+    answering({QStringLiteral("pick ") + path(QStringLiteral("page.htm"))}, [&] { form.SaveAsItem->trigger(); });
+    QCOMPARE(form.FileName, path(QStringLiteral("page.htm")));
+
+    // An existing file: the dialog asks first; No goes back to the dialog.
+    const QString existing = file(QStringLiteral("existing.txt"), "keep me");
+    QStringList seen = answering({QStringLiteral("pick ") + existing, QStringLiteral("No"), QStringLiteral("Esc")},
+                                 [&] { form.SaveAsItem->trigger(); });
+    QCOMPARE(seen.size(), 3);
+    QVERIFY2(seen.at(1).contains(QLatin1String("existing.txt")), qPrintable(seen.at(1)));
+    QCOMPARE(readBytes(existing), std::string("keep me"));
+    QCOMPARE(form.FileName, path(QStringLiteral("page.htm")));
+
+    seen = answering({QStringLiteral("pick ") + existing, QStringLiteral("Yes")}, [&] { form.SaveAsItem->trigger(); });
+    QCOMPARE(seen.size(), 2);
+    QCOMPARE(readBytes(existing), text);
+    QCOMPARE(form.FileName, existing);
+}
+
+void TestFiles::dialogsStartWithTheNameLastChosenInThem()
+{
+    QVERIFY(QDir().mkpath(path(QStringLiteral("a"))));
+    QVERIFY(QDir().mkpath(path(QStringLiteral("b"))));
+    const QString opened = file(QStringLiteral("b/read.txt"), "read");
+    const QString saved = path(QStringLiteral("a/written.txt"));
+    TMainForm form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+
+    answering({QStringLiteral("pick ") + saved}, [&] { form.SaveAsItem->trigger(); });
+    QStringList seen = answering({QStringLiteral("Esc")}, [&] { form.SaveAsItem->trigger(); });
+    QCOMPARE(seen, QStringList{QStringLiteral("Save As dialog in %1 proposing \"written.txt\"").arg(path(QStringLiteral("a")))});
+
+    // The open dialog keeps its own choice, not the save dialog's.
+    seen = answering({QStringLiteral("pick ") + opened}, [&] { form.OpenItem->trigger(); });
+    QVERIFY2(!seen.value(0).contains(QLatin1String("written.txt")), qPrintable(seen.value(0)));
+    QCOMPARE(form.FileName, opened);
+    seen = answering({QStringLiteral("Esc")}, [&] { form.OpenItem->trigger(); });
+    QCOMPARE(seen, QStringList{QStringLiteral("Open dialog in %1 proposing \"read.txt\"").arg(path(QStringLiteral("b")))});
+    seen = answering({QStringLiteral("Esc")}, [&] { form.SaveAsItem->trigger(); });
+    QCOMPARE(seen, QStringList{QStringLiteral("Save As dialog in %1 proposing \"written.txt\"").arg(path(QStringLiteral("a")))});
+}
+
+void TestFiles::dropOpensTheFirstLocalFile_data()
+{
+    QTest::addColumn<QString>("where");
+    QTest::newRow("on the editor") << QStringLiteral("Edit");
+    QTest::newRow("on the window") << QStringLiteral("StatusBar");
+}
+
+void TestFiles::dropOpensTheFirstLocalFile()
+{
+    QFETCH(QString, where);
+    const QString first = file(QStringLiteral("first.txt"), "first\r\nfile");
+    const QString second = file(QStringLiteral("second.txt"), "second");
+    TMainForm form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QWidget* target = form.findChild<QWidget*>(where);
+    QVERIFY(target);
+
+    QMimeData data;
+    data.setUrls({QUrl(QStringLiteral("https://example.org/remote.txt")), QUrl::fromLocalFile(first),
+                  QUrl::fromLocalFile(second)});
+    Qt::DropAction action = Qt::IgnoreAction;
+    QCOMPARE(answering({}, [&] { action = dropOn(target, data); }), QStringList());
+    QCOMPARE(action, Qt::CopyAction);
+    QCOMPARE(form.Edit->Text(), std::string("first\r\nfile"));
+    QCOMPARE(form.FileName, first);
+    QCOMPARE(form.windowTitle(), QStringLiteral("first.txt - Talvex"));
+    QVERIFY(!form.Edit->Modified());
+    QCOMPARE(marker(form), QString());
+    QCOMPARE(form.StatusBar->PanelText(0), QStringLiteral("1: 1"));
+    QCOMPARE(readBytes(second), std::string("second"));
+}
+
+void TestFiles::dropOnModifiedDocumentAsksFirst_data()
+{
+    QTest::addColumn<QString>("reply");
+    QTest::addColumn<bool>("opened");
+    QTest::addColumn<bool>("written");
+    QTest::newRow("Cancel keeps everything") << QStringLiteral("Cancel") << false << false;
+    QTest::newRow("No drops the changes") << QStringLiteral("No") << true << false;
+    QTest::newRow("Yes saves first") << QStringLiteral("Yes") << true << true;
+}
+
+void TestFiles::dropOnModifiedDocumentAsksFirst()
+{
+    QFETCH(QString, reply);
+    QFETCH(bool, opened);
+    QFETCH(bool, written);
+    const QString current = file(QStringLiteral("current.txt"), "current");
+    const QString dropped = file(QStringLiteral("dropped.txt"), "dropped");
+    TMainForm form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    open(form, current);
+    type(form, "edit");
+    const std::string text = form.Edit->Text();
+
+    const QStringList seen = answering({reply}, [&] { dropFiles(form.Edit, {dropped}); });
+    QCOMPARE(seen, QStringList{promptFor(current)});
+    QCOMPARE(readBytes(current), written ? text : std::string("current"));
+    QCOMPARE(form.FileName, opened ? dropped : current);
+    QCOMPARE(form.Edit->Text(), opened ? std::string("dropped") : text);
+    QCOMPARE(form.Edit->Modified(), !opened);
+    QCOMPARE(marker(form), opened ? QString() : QStringLiteral("Modified"));
+}
+
+void TestFiles::dropOfAnyPathLength()
+{
+    // Longer than any fixed path buffer: three folders of 120 characters.
+    QString longPath = folder;
+    for (const QChar c : {QLatin1Char('a'), QLatin1Char('b'), QLatin1Char('c')}) {
+        longPath += QLatin1Char('/') + QString(120, c);
+        QVERIFY(QDir().mkpath(longPath));
+    }
+    longPath += QStringLiteral("/long name.txt");
+    QVERIFY(longPath.size() > 370);
+    QVERIFY(testsupport::writeBytes(longPath, "far away"));
+    TMainForm form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QCOMPARE(dropFiles(form.Edit, {longPath}), Qt::CopyAction);
+    QCOMPARE(form.FileName, longPath);
+    QCOMPARE(form.Edit->Text(), std::string("far away"));
+    QCOMPARE(form.windowTitle(), QStringLiteral("long name.txt - Talvex"));
+}
+
+void TestFiles::dropsTakeOnlyCopiesOfLocalFiles()
+{
+    const QString name = file(QStringLiteral("moved.txt"), "stay here");
+    TMainForm form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+
+    // A drag that can only move the file is refused: taking it would let
+    // the source delete the file.
+    QMimeData local;
+    local.setUrls({QUrl::fromLocalFile(name)});
+    QCOMPARE(dropOn(form.StatusBar, local, Qt::MoveAction), Qt::IgnoreAction);
+    // Addresses that are not local files are refused.
+    QMimeData remote;
+    remote.setUrls({QUrl(QStringLiteral("https://example.org/a.txt"))});
+    QCOMPARE(dropOn(form.StatusBar, remote), Qt::IgnoreAction);
+    QCOMPARE(form.FileName, QString());
+    QCOMPARE(form.Edit->Text(), std::string());
+    // Offered both, it copies.
+    QCOMPARE(dropOn(form.StatusBar, local, Qt::CopyAction | Qt::MoveAction), Qt::CopyAction);
+    QCOMPARE(form.FileName, name);
+}
+
+void TestFiles::textDragInsideTheEditorStillWorks()
+{
+    TMainForm form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    type(form, "abc");
+    const std::string before = form.Edit->Text();
+    QMimeData text;
+    text.setText(QStringLiteral("dragged"));
+    QVERIFY(dropOn(form.Edit, text) != Qt::IgnoreAction);
+    QVERIFY2(form.Edit->Text().find("dragged") != std::string::npos, form.Edit->Text().c_str());
+    QCOMPARE(form.Edit->Text().size(), before.size() + 7);
+    QCOMPARE(form.FileName, QString());
+    QVERIFY(form.Edit->Modified());
+}
+
+void TestFiles::dropRegistrationEndsWithTheWindow()
+{
+    const QString name = file(QStringLiteral("late.txt"), "late");
+    TMainForm form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QVERIFY(FileDrop::IsAccepting(&form));
+    QVERIFY(form.acceptDrops());
+
+    form.FormDestroy(); // as the window's end runs it
+    QVERIFY(!FileDrop::IsAccepting(&form));
+    QVERIFY(!form.acceptDrops());
+    QCOMPARE(dropFiles(form.StatusBar, {name}), Qt::IgnoreAction);
+    // The editor may still take the drag as text of its own; no file is opened.
+    dropFiles(form.Edit, {name});
+    QCOMPARE(form.FileName, QString());
+    QVERIFY(form.Edit->Text() != "late");
+}
+
+void TestFiles::dropOnAFileDialogIsTheDialogs()
+{
+    const QString name = file(QStringLiteral("aside.txt"), "aside");
+    TMainForm form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    bool sidebarFound = false;
+    testsupport::whenModal(
+        [&](QWidget* dialog) {
+            // The places list of the dialog takes drops of its own.
+            if (auto* sidebar = dialog->findChild<QWidget*>(QStringLiteral("sidebar"))) {
+                sidebarFound = sidebar->acceptDrops();
+                dropFiles(sidebar, {name});
+            }
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        },
+        [&] { form.OpenItem->trigger(); });
+    QVERIFY(sidebarFound);
+    QCOMPARE(form.FileName, QString());
+    QCOMPARE(form.Edit->Text(), std::string());
+}
+
+void TestFiles::failedReadChangesNothing_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("name"); // in the test's folder, or absolute
+    QTest::addColumn<QString>("error"); // %1: the full name
+
+    const QString cannotOpen = QStringLiteral("Cannot open file %1.");
+    QTest::newRow("open a file that vanished") << QStringLiteral("open") << QStringLiteral("vanished.txt") << cannotOpen;
+    QTest::newRow("open an oversized file") << QStringLiteral("open") << QStringLiteral("huge.txt")
+                                            << QStringLiteral("Text exceeds memo capacity.");
+    QTest::newRow("drop a folder") << QStringLiteral("drop") << QStringLiteral("folder") << cannotOpen;
+    QTest::newRow("drop a FIFO") << QStringLiteral("drop") << QStringLiteral("fifo") << cannotOpen;
+    QTest::newRow("drop a device") << QStringLiteral("drop") << QStringLiteral("/dev/zero") << cannotOpen;
+    QTest::newRow("drop a missing file") << QStringLiteral("drop") << QStringLiteral("gone.txt") << cannotOpen;
+    QTest::newRow("drop a missing file named like markup") << QStringLiteral("drop") << QStringLiteral("<b>gone.txt")
+                                                           << cannotOpen;
+}
+
+void TestFiles::failedReadChangesNothing()
+{
+    QFETCH(QString, how);
+    QFETCH(QString, name);
+    QFETCH(QString, error);
+    QCOMPARE(::mkfifo(QFile::encodeName(path(QStringLiteral("fifo"))).constData(), 0600), 0);
+    QVERIFY(QDir().mkpath(path(QStringLiteral("folder"))));
+    file(QStringLiteral("vanished.txt"), "here for a moment");
+    {
+        QFile huge(file(QStringLiteral("huge.txt"), ""));
+        QVERIFY(huge.resize(platform::Memo::MaxTextBytes + 1)); // sparse: takes no room
+    }
+    const QString bad = name.startsWith(QLatin1Char('/')) ? name : path(name);
+    const QString current = file(QStringLiteral("current.txt"), "current");
+    TMainForm form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    open(form, current);
+    type(form, "edit");
+    const std::string text = form.Edit->Text();
+
+    const QString vanishing = name == QLatin1String("vanished.txt") ? QStringLiteral("vanishing ") : QStringLiteral("pick ");
+    const QStringList seen = how == QLatin1String("open")
+        ? answering({QStringLiteral("No"), vanishing + bad, QStringLiteral("OK")}, [&] { form.OpenItem->trigger(); })
+        : answering({QStringLiteral("No"), QStringLiteral("OK")}, [&] { dropFiles(form.Edit, {bad}); });
+    QCOMPARE(seen.last(), error.arg(bad));
+    QCOMPARE(form.FileName, current);
+    QCOMPARE(form.windowTitle(), QStringLiteral("current.txt - Talvex"));
+    QCOMPARE(platform::Application::Title(), QStringLiteral("current.txt - Talvex"));
+    QCOMPARE(form.Edit->Text(), text);
+    QVERIFY(form.Edit->Modified());
+    QCOMPARE(marker(form), QStringLiteral("Modified"));
+    // A later Save still writes the document's own file.
+    form.SaveItem->trigger();
+    QCOMPARE(readBytes(current), text);
+}
+
+void TestFiles::failedCommandLineReadLeavesUnnamedDocument()
+{
+    const QString missing = path(QStringLiteral("missing.txt"));
+    QStringList seen;
+    std::unique_ptr<TMainForm> form;
+    seen = answering({QStringLiteral("OK")}, [&] { form = std::make_unique<TMainForm>(QStringList{missing}); });
+    QCOMPARE(seen, QStringList{QStringLiteral("Cannot open file ") + missing + QLatin1Char('.')});
+    QCOMPARE(form->FileName, QString());
+    QCOMPARE(form->windowTitle(), QStringLiteral("[no name] - Talvex"));
+    QCOMPARE(form->Edit->Text(), std::string());
+}
+
+void TestFiles::failedWriteKeepsFileAndDocument_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Save (Ctrl+S)") << QStringLiteral("save");
+    QTest::newRow("New, Yes") << QStringLiteral("new");
+    QTest::newRow("Open, Yes") << QStringLiteral("open");
+    QTest::newRow("drop, Yes") << QStringLiteral("drop");
+    QTest::newRow("close, Yes") << QStringLiteral("close");
+}
+
+void TestFiles::failedWriteKeepsFileAndDocument()
+{
+    QFETCH(QString, how);
+    constexpr rlim_t kLimit = 64 * 1024;
+    const std::string original(3 * kLimit, 'o'); // larger than any write may grow now
+    const QString name = file(QStringLiteral("big.txt"), original);
+    const QString other = file(QStringLiteral("other.txt"), "other");
+    TMainForm form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    open(form, name);
+    type(form, "new");
+    const std::string text = form.Edit->Text();
+
+    QStringList seen;
+    bool closed = false;
+    {
+        FileSizeLimit limit(kLimit);
+        if (!limit.active())
+            QSKIP("This system does not let a process limit the size of the files it writes.");
+        const QStringList yesThenOk{QStringLiteral("Yes"), QStringLiteral("OK")};
+        if (how == QLatin1String("save")) {
+            form.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&form));
+            seen = answering({QStringLiteral("OK")},
+                             [&] { QTest::keyClick(form.Edit, Qt::Key_S, Qt::ControlModifier); });
+        } else if (how == QLatin1String("new")) {
+            seen = answering(yesThenOk, [&] { form.NewItem->trigger(); });
+        } else if (how == QLatin1String("open")) {
+            seen = answering(yesThenOk, [&] { form.OpenItem->trigger(); });
+        } else if (how == QLatin1String("drop")) {
+            seen = answering(yesThenOk, [&] { dropFiles(form.Edit, {other}); });
+        } else {
+            seen = answering(yesThenOk, [&] { closed = form.close(); });
+        }
+    }
+    // Nothing but the error follows the failed write: no open dialog, no clearing.
+    QCOMPARE(seen.last(), QStringLiteral("Stream write error."));
+    QCOMPARE(seen.size(), how == QLatin1String("save") ? 1 : 2);
+    QCOMPARE(readBytes(name), original);
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), (QStringList{"big.txt", "other.txt"}));
+    QCOMPARE(form.Edit->Text(), text);
+    QCOMPARE(form.FileName, name);
+    QVERIFY(form.Edit->Modified());
+    QCOMPARE(marker(form), QStringLiteral("Modified"));
+    QVERIFY(!closed);
+    QVERIFY(form.isVisible());
+
+    // Once the write can succeed, the same command saves.
+    form.SaveItem->trigger();
+    QCOMPARE(readBytes(name), text);
+}
+
+void TestFiles::failedSaveAsNamesTheNewFile_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("folder that is a file") << QStringLiteral("plain/note.txt");
+    QTest::newRow("folder that is gone") << QStringLiteral("gone/note.txt");
+}
+
+void TestFiles::failedSaveAsNamesTheNewFile()
+{
+    QFETCH(QString, name);
+    file(QStringLiteral("plain"), "a file, not a folder");
+    const QString target = path(name);
+    TMainForm form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    type(form, "text");
+    const std::string text = form.Edit->Text();
+    const QStringList seen = answering({QStringLiteral("pick ") + target, QStringLiteral("OK")},
+                                       [&] { form.SaveAsItem->trigger(); });
+    QCOMPARE(seen.size(), 2);
+    QCOMPARE(seen.last(), QStringLiteral("Cannot create file ") + target + QLatin1Char('.'));
+    QCOMPARE(form.FileName, target);
+    QCOMPARE(form.windowTitle(), QStringLiteral("note.txt - Talvex"));
+    QCOMPARE(form.Edit->Text(), text);
+    QVERIFY(form.Edit->Modified());
+    QCOMPARE(marker(form), QStringLiteral("Modified"));
+}
+
+void TestFiles::closing_data()
+{
+    QTest::addColumn<bool>("named");
+    QTest::addColumn<bool>("modified");
+    QTest::addColumn<QStringList>("answers");
+    QTest::addColumn<bool>("closes");
+    QTest::addColumn<bool>("written");
+
+    QTest::newRow("unmodified: no prompt") << true << false << QStringList() << true << false;
+    QTest::newRow("Cancel keeps the window") << true << true << QStringList{"Cancel"} << false << false;
+    QTest::newRow("No closes unsaved") << true << true << QStringList{"No"} << true << false;
+    QTest::newRow("Yes saves and closes") << true << true << QStringList{"Yes"} << true << true;
+    QTest::newRow("unnamed, Yes, dialog cancelled") << false << true << QStringList{"Yes", "Esc"} << false << false;
+    QTest::newRow("unnamed, Yes, name chosen") << false << true << QStringList{"Yes", "pick closing.txt"} << true << true;
+}
+
+void TestFiles::closing()
+{
+    QFETCH(bool, named);
+    QFETCH(bool, modified);
+    QFETCH(QStringList, answers);
+    QFETCH(bool, closes);
+    QFETCH(bool, written);
+    for (QString& token : answers)
+        token.replace(QLatin1String("pick "), QLatin1String("pick ") + folder + QLatin1Char('/'));
+
+    // Through the close box and through a close request of the program.
+    for (const bool byCloseBox : {true, false}) {
+        const QString target = path(QStringLiteral("closing.txt"));
+        QFile::remove(target);
+        if (named)
+            file(QStringLiteral("closing.txt"), "old");
+        TMainForm form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        if (named)
+            open(form, target);
+        if (modified)
+            type(form, "abc");
+        const std::string text = form.Edit->Text();
+
+        bool closed = false;
+        const QStringList seen = answering(answers, [&] { closed = byCloseBox ? closeBox(form) : form.close(); });
+        QCOMPARE(seen.size(), answers.size());
+        QCOMPARE(closed, closes);
+        QCOMPARE(form.isVisible(), !closes);
+        QCOMPARE(readBytes(target), written ? text : named ? std::string("old") : std::string("<unreadable>"));
+        if (!closes) {
+            QCOMPARE(form.Edit->Text(), text);
+            QVERIFY(form.Edit->Modified());
+            QCOMPARE(marker(form), QStringLiteral("Modified"));
+        }
+    }
+}
+
+void TestFiles::sessionEnd_data()
+{
+    QTest::addColumn<bool>("modified");
+    QTest::addColumn<bool>("interactionAllowed");
+    QTest::addColumn<QStringList>("answers");
+    QTest::addColumn<bool>("mayEnd");
+    QTest::addColumn<bool>("askedForInteraction");
+
+    QTest::newRow("unmodified") << false << true << QStringList() << true << false;
+    QTest::newRow("no interaction allowed") << true << false << QStringList() << true << true;
+    QTest::newRow("Cancel refuses the end") << true << true << QStringList{"Cancel"} << false << true;
+    QTest::newRow("No lets it end") << true << true << QStringList{"No"} << true << true;
+    QTest::newRow("Yes, dialog cancelled") << true << true << QStringList{"Yes", "Esc"} << false << true;
+}
+
+void TestFiles::sessionEnd()
+{
+    QFETCH(bool, modified);
+    QFETCH(bool, interactionAllowed);
+    QFETCH(QStringList, answers);
+    QFETCH(bool, mayEnd);
+    QFETCH(bool, askedForInteraction);
+    TMainForm form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    if (modified)
+        type(form, "abc");
+
+    bool asked = false;
+    bool result = false;
+    const QStringList seen = answering(answers, [&] {
+        result = form.SessionMayEnd([&] {
+            asked = true;
+            return interactionAllowed;
+        });
+    });
+    QCOMPARE(seen.size(), answers.size());
+    if (!answers.isEmpty())
+        QCOMPARE(seen.first(), kNoNamePrompt);
+    QCOMPARE(result, mayEnd);
+    QCOMPARE(asked, askedForInteraction);
+    QCOMPARE(form.Edit->Modified(), modified);
+    QVERIFY(form.isVisible());
+}
+
+QTEST_MAIN(TestFiles)
+#include "test_files.moc"
