@@ -3,6 +3,7 @@
 #include "MainUnit.h"
 
 #include "platform/Application.h"
+#include "platform/FindDialog.h"
 #include "platform/Fonts.h"
 #include "platform/Memo.h"
 #include "platform/StatusBar.h"
@@ -286,6 +287,9 @@ void TMainForm::createDialogs()
 
     FontDialog = new QFontDialog(platform::DesignFont(QStringLiteral("MS Sans Serif"), 11), this);
     FontDialog->setObjectName(QStringLiteral("FontDialog"));
+
+    FindDialog = new platform::FindDialog(this);
+    connect(FindDialog, &platform::FindDialog::findNext, this, [this] { Application::Guard([this] { FindDialogFind(); }); });
 }
 
 QList<QKeySequence> TMainForm::commandKeys() const
