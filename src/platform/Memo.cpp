@@ -478,7 +478,9 @@ bool Memo::FindNext(std::string_view pattern, bool matchCase, bool wholeWord)
     QTextCursor found;
     {
         const WaitCursor wait;
-        found = m_view->document()->find(Win1251::toUnicode(pattern), m_view->textCursor(), flags);
+        // The document's search takes a no-break space for a space.
+        const QString text = Win1251::toUnicode(pattern).replace(QChar::Nbsp, QLatin1Char(' '));
+        found = m_view->document()->find(text, m_view->textCursor(), flags);
     }
     if (found.isNull())
         return false;
@@ -526,7 +528,9 @@ void Memo::Print(QPrinter* printer) const
         painter.save();
         painter.translate(0, -area.top());
         painter.setClipRect(area);
-        context.clip = area;
+        // Lines touching the page's edges belong to the neighbouring pages:
+        // drawn here they would be hidden but still be part of the page's text.
+        context.clip = area.adjusted(0, 1, 0, -1);
         pages->documentLayout()->draw(&painter, context);
         painter.restore();
     }
