@@ -61,13 +61,15 @@ bool fitsWin1251(const QString& text)
 }
 
 // The short date as the locale writes it; in the locale's pattern with
-// Latin digits when its own digits or names have no place in Windows-1251.
+// Latin digits when its own digits or marks have no place in Windows-1251.
 QString shortDate(const QLocale& locale, const QDate& date)
 {
     const QString text = locale.toString(date, QLocale::ShortFormat);
     if (fitsWin1251(text))
         return text;
-    return QLocale::c().toString(date, locale.dateFormat(QLocale::ShortFormat));
+    QString latin = QLocale::c().toString(date, locale.dateFormat(QLocale::ShortFormat));
+    latin.removeIf([](QChar c) { return platform::Win1251::toByte(c) < 0; }); // direction marks
+    return latin;
 }
 
 // "h:nn ddddd": the hour without a leading zero, the locale's time
@@ -80,17 +82,16 @@ QString dateTimeText(const QLocale& locale, const QDateTime& now)
 }
 
 // Finding the printers can take the print system a while, so the printer
-// and its dialogs are made when printing is first wanted.
-void createPrintDialogs(TMainForm& form)
+// and its dialogs are made when they are first wanted. Both dialogs work on
+// the same printer: what is set up is what gets printed.
+QPrinter* printer(TMainForm& form)
 {
-    if (form.PrintDialog)
-        return;
-    form.PrintDialog = new QPrintDialog(&form);
-    form.PrintDialog->setObjectName(QStringLiteral("PrintDialog"));
-    QPrinter* printer = form.PrintDialog->printer();
-    printer->setPageMargins(QMarginsF(20, 20, 20, 20), QPageLayout::Millimeter);
-    form.PrinterSetupDialog = new QPageSetupDialog(printer, &form);
-    form.PrinterSetupDialog->setObjectName(QStringLiteral("PrinterSetupDialog"));
+    if (!form.PrintDialog) {
+        form.PrintDialog = new QPrintDialog(&form);
+        form.PrintDialog->setObjectName(QStringLiteral("PrintDialog"));
+        form.PrintDialog->printer()->setPageMargins(QMarginsF(20, 20, 20, 20), QPageLayout::Millimeter);
+    }
+    return form.PrintDialog->printer();
 }
 
 } // namespace
@@ -136,7 +137,10 @@ void TMainForm::WrapItemClick()
 
 void TMainForm::FontItemClick()
 {
-    FontDialog->setCurrentFont(Edit->Font());
+    // The font the editor really shows, not a missing one it stands in for.
+    QFont font = Edit->Font();
+    font.setFamily(QFontInfo(font).family());
+    FontDialog->setCurrentFont(font);
     if (FontDialog->exec() == QDialog::Accepted)
         Edit->SetFont(FontDialog->selectedFont());
 }
@@ -167,16 +171,19 @@ void TMainForm::FindDialogFind()
 
 void TMainForm::PrintItemClick()
 {
-    createPrintDialogs(*this);
+    QPrinter* target = printer(*this);
     if (PrintDialog->exec() == QDialog::Accepted)
-        Edit->Print(PrintDialog->printer());
+        Edit->Print(target);
 }
 
 void TMainForm::PrinterSetupItemClick()
 {
     if (QPrinterInfo::defaultPrinterName().isEmpty())
         throw platform::Error(QStringLiteral("There is no default printer currently selected"));
-    createPrintDialogs(*this);
+    if (!PrinterSetupDialog) {
+        PrinterSetupDialog = new QPageSetupDialog(printer(*this), this);
+        PrinterSetupDialog->setObjectName(QStringLiteral("PrinterSetupDialog"));
+    }
     PrinterSetupDialog->exec();
 }
 

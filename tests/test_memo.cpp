@@ -1,6 +1,7 @@
 // The editor control on its own: document files, the whole-text and
 // selection operations, and the notifications, in Windows-1251 terms.
 
+#include "PdfSupport.h"
 #include "TestSupport.h"
 #include "platform/Error.h"
 #include "platform/Memo.h"
@@ -10,8 +11,6 @@
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QPrinter>
-#include <QProcess>
-#include <QRegularExpression>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -22,6 +21,11 @@
 
 using platform::Memo;
 
+using testsupport::PdfLayout;
+using testsupport::PdfWord;
+using testsupport::pdfLayout;
+using testsupport::pdfText;
+using testsupport::popplerOutput;
 using testsupport::readBytes;
 using testsupport::typeText;
 
@@ -40,52 +44,6 @@ QString errorOf(const std::function<void()>& operation)
         return e.message();
     }
     return QStringLiteral("<no error>");
-}
-
-// Runs one of poppler's tools on a PDF file and returns what it printed.
-QString popplerOutput(const QString& tool, const QStringList& arguments)
-{
-    QProcess process;
-    process.start(tool, arguments);
-    if (!process.waitForStarted())
-        return QStringLiteral("<%1 is missing: install poppler-utils>").arg(tool);
-    process.waitForFinished(60000);
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
-
-// The text of a PDF file, pages separated by form feeds.
-QString pdfText(const QString& pdf)
-{
-    return popplerOutput(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf,
-                                                       QStringLiteral("-")});
-}
-
-struct PdfWord {
-    QString text;
-    QRectF box; // in points, from the page's top left corner
-};
-
-struct PdfLayout {
-    QSizeF page; // of the first page
-    QList<PdfWord> words; // of every page
-};
-
-PdfLayout pdfLayout(const QString& pdf)
-{
-    const QString html = popplerOutput(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
-    PdfLayout layout;
-    const QRegularExpression page(QStringLiteral(R"re(<page width="([\d.]+)" height="([\d.]+)")re"));
-    const auto size = page.match(html);
-    if (size.hasMatch())
-        layout.page = QSizeF(size.captured(1).toDouble(), size.captured(2).toDouble());
-    const QRegularExpression word(QStringLiteral(
-        R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re"));
-    for (auto it = word.globalMatch(html); it.hasNext();) {
-        const auto m = it.next();
-        layout.words.append({m.captured(5), QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
-                                                   QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()))});
-    }
-    return layout;
 }
 
 void pdfPrinter(QPrinter& printer, const QString& pdf)
