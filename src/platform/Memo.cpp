@@ -123,6 +123,14 @@ bool isEnter(const QKeyEvent* e)
     return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
 }
 
+// Ctrl+Y and Ctrl+Shift+Z: some desktops' key schemes know only one of them.
+bool isRedo(const QKeyEvent* e)
+{
+    const Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
+    return (mods == Qt::ControlModifier && e->key() == Qt::Key_Y)
+        || (mods == (Qt::ControlModifier | Qt::ShiftModifier) && e->key() == Qt::Key_Z);
+}
+
 } // namespace
 
 // The toolkit widget underneath. It turns typed characters into 8-bit codes
@@ -147,6 +155,11 @@ protected:
     {
         emit m_memo->keyDown(e->key(), e->modifiers());
         if (m_memo->isReserved(e)) {
+            e->accept();
+            return;
+        }
+        if (isRedo(e)) {
+            redo();
             e->accept();
             return;
         }
