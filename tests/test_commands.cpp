@@ -148,7 +148,7 @@ SearchOutcome search(TMainForm& form, const std::function<void()>& command)
             }
             modal->close();
         },
-        command, 500);
+        command);
     if (!boxShown)
         outcome.start = form.Edit->SelStart();
     return outcome;
