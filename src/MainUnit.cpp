@@ -4,6 +4,7 @@
 
 #include "platform/Application.h"
 #include "platform/FileDrop.h"
+#include "platform/FindDialog.h"
 #include "platform/Fonts.h"
 #include "platform/Memo.h"
 #include "platform/StatusBar.h"
@@ -290,6 +291,9 @@ void TMainForm::createDialogs()
 
     FontDialog = new QFontDialog(platform::DesignFont(QStringLiteral("MS Sans Serif"), 11), this);
     FontDialog->setObjectName(QStringLiteral("FontDialog"));
+
+    FindDialog = new platform::FindDialog(this);
+    connect(FindDialog, &platform::FindDialog::findNext, this, [this] { Application::Guard([this] { FindDialogFind(); }); });
 }
 
 QList<QKeySequence> TMainForm::commandKeys() const

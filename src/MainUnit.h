@@ -3,6 +3,7 @@
 // panel, and every command of the program.
 
 #include <QIcon>
+#include <QLocale>
 #include <QMainWindow>
 #include <QStringList>
 #include <QVector>
@@ -16,6 +17,8 @@ class QFontDialog;
 class QFrame;
 class QLabel;
 class QMenu;
+class QPageSetupDialog;
+class QPrintDialog;
 class QToolBar;
 class QToolButton;
 class TAboutBox;
@@ -36,6 +39,8 @@ public:
     // Document state.
     QString FileName;
     unsigned char Language = 0; // 0 Russian, 1 English
+    // The regional settings the date and time are written in.
+    QLocale FormatSettings = QLocale::system();
 
     // Controls.
     QToolBar* ToolBar = nullptr;
@@ -70,6 +75,8 @@ public:
     QFileDialog* SaveDialog = nullptr;
     QFontDialog* FontDialog = nullptr;
     platform::FindDialog* FindDialog = nullptr;
+    QPrintDialog* PrintDialog = nullptr;             // made on first use, with the printer
+    QPageSetupDialog* PrinterSetupDialog = nullptr;  // made on first use
     QVector<QIcon> MenuImageList;
 
     // Start-up and shutdown.
@@ -130,6 +137,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:

@@ -3,6 +3,7 @@
 #include "MainUnit.h"
 
 #include "platform/Application.h"
+#include "platform/FindDialog.h"
 #include "platform/Memo.h"
 #include "platform/StatusBar.h"
 
@@ -120,7 +121,7 @@ void TMainForm::WMDropFiles(const QStringList& paths)
 
 void TMainForm::ClearFindText()
 {
-    // The find dialog's text is cleared here once the find dialog exists.
+    FindDialog->SetFindText(QString());
 }
 
 // ---- the steps they share -------------------------------------------------

@@ -1,6 +1,7 @@
 // The editor control on its own: document files, the whole-text and
 // selection operations, and the notifications, in Windows-1251 terms.
 
+#include "PdfSupport.h"
 #include "TestSupport.h"
 #include "platform/Error.h"
 #include "platform/Memo.h"
@@ -8,6 +9,9 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
+#include <QPlainTextEdit>
+#include <QPrinter>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -17,6 +21,11 @@
 
 using platform::Memo;
 
+using testsupport::PdfLayout;
+using testsupport::PdfWord;
+using testsupport::pdfLayout;
+using testsupport::pdfText;
+using testsupport::popplerOutput;
 using testsupport::readBytes;
 using testsupport::typeText;
 
@@ -35,6 +44,31 @@ QString errorOf(const std::function<void()>& operation)
         return e.message();
     }
     return QStringLiteral("<no error>");
+}
+
+void pdfPrinter(QPrinter& printer, const QString& pdf)
+{
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setPageMargins(QMarginsF(20, 20, 20, 20), QPageLayout::Millimeter);
+}
+
+// Numbered lines of Russian text, each with a different number.
+std::string numberedLines(int count)
+{
+    std::string text;
+    for (int i = 1; i <= count; ++i) {
+        if (i > 1)
+            text += "\r\n";
+        text += "\xF1\xF2\xF0\xEE\xEA\xE0 " + QStringLiteral("%1").arg(i, 3, 10, QLatin1Char('0')).toStdString();
+    }
+    return text;
+}
+
+QString numberedLine(int i)
+{
+    return QString::fromUtf8("строка ") + QStringLiteral("%1").arg(i, 3, 10, QLatin1Char('0'));
 }
 
 } // namespace
@@ -60,6 +94,14 @@ private slots:
     void handlerDecidesWhatIsInserted();
     void enterAndShiftEnterInsertOneLineBreak();
     void reservedKeysNeverReachTheText();
+    void findNext_data();
+    void findNext();
+    void findNextScrollsToTheMatch();
+    void selectionChangeIsAnnouncedForEveryChange();
+    void printsTheWholeTextInsideTheMargins();
+    void printsInTheEditorsFont();
+    void printsTheChosenPagesOnly();
+    void printFailureIsAnError();
     void readFailures_data();
     void readFailures();
     void oversizedFileFailsFast();
@@ -320,6 +362,238 @@ void TestMemo::reservedKeysNeverReachTheText()
     QCOMPARE(memo.SelLength(), 0);
     QTest::keyClick(&memo, Qt::Key_Z, Qt::ControlModifier); // not reserved: undo still works
     QCOMPARE(memo.Text(), std::string());
+}
+
+void TestMemo::findNext_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<int>("selStart");
+    QTest::addColumn<int>("selLength");
+    QTest::addColumn<QByteArray>("pattern");
+    QTest::addColumn<bool>("matchCase");
+    QTest::addColumn<bool>("wholeWord");
+    QTest::addColumn<int>("foundAt"); // -1: no match
+    // Cyrillic in Windows-1251: "ель" E5 EB FC, "Ель" C5 EB FC, "ЕЛЬ" C5 CB DC.
+    QTest::newRow("any case: capitals find small letters") << QByteArray("x \xE5\xEB\xFC") << 0 << 0
+        << QByteArray("\xC5\xCB\xDC") << false << false << 2;
+    QTest::newRow("any case: small letters find capitals") << QByteArray("\xC5\xCB\xDC") << 0 << 0
+        << QByteArray("\xE5\xEB\xFC") << false << false << 0;
+    QTest::newRow("match case passes other cases") << QByteArray("\xC5\xEB\xFC \xC5\xCB\xDC \xE5\xEB\xFC") << 0 << 0
+        << QByteArray("\xE5\xEB\xFC") << true << false << 8;
+    QTest::newRow("match case: capital first") << QByteArray("\xE5\xEB\xFC \xC5\xEB\xFC") << 0 << 0
+        << QByteArray("\xC5\xEB\xFC") << true << false << 4;
+    QTest::newRow("latin any case") << QByteArray("say HeLLo") << 0 << 0 << QByteArray("hello") << false << false << 4;
+    QTest::newRow("whole word passes a longer word") << QByteArray("\xE5\xEB\xFC\xED\xE8\xEA \xE5\xEB\xFC") << 0 << 0
+        << QByteArray("\xE5\xEB\xFC") << false << true << 7;
+    QTest::newRow("whole word: a letter before") << QByteArray("\xE4\xE5\xEB\xFC (\xE5\xEB\xFC)") << 0 << 0
+        << QByteArray("\xE5\xEB\xFC") << false << true << 6;
+    QTest::newRow("whole word: a digit after") << QByteArray("\xE5\xEB\xFC" "1 \xE5\xEB\xFC") << 0 << 0
+        << QByteArray("\xE5\xEB\xFC") << false << true << 5;
+    QTest::newRow("whole word, any case") << QByteArray("\xC5\xCB\xDC\xED\xE8\xEA \xC5\xEB\xFC") << 0 << 0
+        << QByteArray("\xE5\xEB\xFC") << false << true << 7;
+    QTest::newRow("whole word after a part match") << QByteArray("\xE0\xE0\xE0 \xE0\xE0") << 0 << 0
+        << QByteArray("\xE0\xE0") << false << true << 4;
+    QTest::newRow("whole word at the end of a line") << QByteArray("\xE5\xEB\xFC\xE5\r\n\xE5\xEB\xFC\r\nz") << 0 << 0
+        << QByteArray("\xE5\xEB\xFC") << false << true << 6;
+    QTest::newRow("from the caret") << QByteArray("ab ab") << 1 << 0 << QByteArray("ab") << false << false << 3;
+    QTest::newRow("after the selection") << QByteArray("abab") << 0 << 2 << QByteArray("ab") << false << false << 2;
+    QTest::newRow("no wrapping round") << QByteArray("ab ab") << 4 << 0 << QByteArray("ab") << false << false << -1;
+    QTest::newRow("not there") << QByteArray("abc") << 0 << 0 << QByteArray("abd") << false << false << -1;
+    QTest::newRow("offsets count CR LF") << QByteArray("a\r\nbc\r\nbc") << 4 << 0 << QByteArray("bc") << false << false << 7;
+    QTest::newRow("yo is not ye") << QByteArray("\xE5\xB8") << 0 << 0 << QByteArray("\xE5\xE5") << false << false << -1;
+    QTest::newRow("capital yo finds small yo") << QByteArray("\xE5\xB8") << 0 << 0 << QByteArray("\xA8") << false << false << 1;
+    QTest::newRow("ukrainian i, any case") << QByteArray("x\xB3") << 0 << 0 << QByteArray("\xB2") << false << false << 1;
+    QTest::newRow("bytes that are no letters") << QByteArray("a\x98\xA0\x88" "b") << 0 << 0
+        << QByteArray("\x98\xA0\x88") << true << false << 1;
+    QTest::newRow("no-break space finds a space") << QByteArray("a\xA0" "b a b") << 2 << 0
+        << QByteArray("a\xA0" "b") << true << false << 4;
+    QTest::newRow("space finds a no-break space") << QByteArray("a\xA0" "b") << 0 << 0
+        << QByteArray("a b") << true << false << 0;
+    QTest::newRow("empty pattern") << QByteArray("abc") << 0 << 0 << QByteArray() << false << false << -1;
+    QTest::newRow("line break in the pattern") << QByteArray("a\r\nb") << 0 << 0 << QByteArray("a\r\nb") << false << false << -1;
+}
+
+void TestMemo::findNext()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(int, selStart);
+    QFETCH(int, selLength);
+    QFETCH(QByteArray, pattern);
+    QFETCH(bool, matchCase);
+    QFETCH(bool, wholeWord);
+    QFETCH(int, foundAt);
+    Memo memo;
+    memo.SetText(text.toStdString());
+    memo.SetModified(false);
+    memo.SetSelStart(selStart);
+    memo.SetSelLength(selLength);
+    QSignalSpy changes(&memo, &Memo::changed);
+
+    const bool found = memo.FindNext(pattern.toStdString(), matchCase, wholeWord);
+    QCOMPARE(found, foundAt >= 0);
+    QCOMPARE(memo.SelStart(), found ? foundAt : selStart);
+    QCOMPARE(memo.SelLength(), found ? int(pattern.size()) : selLength);
+    QCOMPARE(memo.Text(), text.toStdString());
+    QCOMPARE(changes.count(), 0);
+    QVERIFY(!memo.Modified());
+}
+
+void TestMemo::findNextScrollsToTheMatch()
+{
+    Memo memo;
+    memo.resize(300, 200);
+    memo.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&memo));
+    std::string text;
+    for (int i = 0; i < 3000; ++i)
+        text += i == 2500 ? "the \xF6\xE5\xEB\xFC here\r\n" : "line\r\n";
+    memo.SetText(text);
+    memo.SetSelStart(0);
+    const auto* view = memo.findChild<QPlainTextEdit*>();
+    QCOMPARE(view->verticalScrollBar()->value(), 0);
+
+    QVERIFY(memo.FindNext("\xD6\xC5\xCB\xDC", false, false));
+    QCOMPARE(memo.CaretPos(), QPoint(8, 2500));
+    QVERIFY(view->verticalScrollBar()->value() > 2400);
+    QVERIFY(view->viewport()->rect().contains(view->cursorRect()));
+}
+
+// The window's Cut, Copy and Delete follow the selection through this.
+void TestMemo::selectionChangeIsAnnouncedForEveryChange()
+{
+    writeBytes(path("other-text.txt"), "other text");
+    Memo memo;
+    QSignalSpy announced(&memo, &Memo::selectionChanged);
+    const QList<QPair<const char*, std::function<void()>>> removals = {
+        {"typing over it", [&] { QTest::keyClicks(&memo, QStringLiteral("x")); }},
+        {"Delete key", [&] { QTest::keyClick(&memo, Qt::Key_Delete); }},
+        {"caret moved", [&] { QTest::keyClick(&memo, Qt::Key_Right); }},
+        {"replaced", [&] { memo.SetSelText("y"); }},
+        {"cut", [&] { memo.CutToClipboard(); }},
+        {"caret set", [&] { memo.SetSelStart(1); }},
+        {"whole text set", [&] { memo.SetText("new text"); }},
+        {"cleared", [&] { memo.Clear(); }},
+        {"file read", [&] { memo.Lines().LoadFromFile(path("other-text.txt")); }},
+    };
+    for (const auto& [name, removeSelection] : removals) {
+        memo.SetText("some text here");
+        announced.clear();
+        memo.SelectAll();
+        QVERIFY2(announced.count() >= 1 && memo.SelLength() > 0, name);
+        announced.clear();
+        removeSelection();
+        QVERIFY2(memo.SelLength() == 0, name);
+        QVERIFY2(announced.count() >= 1, name);
+    }
+    announced.clear();
+    QTest::keyClick(&memo, Qt::Key_Right, Qt::ShiftModifier);
+    QVERIFY(announced.count() >= 1);
+    QCOMPARE(memo.SelLength(), 1);
+}
+
+void TestMemo::printsTheWholeTextInsideTheMargins()
+{
+    // Short lines, then long ones that wrap, enough for several pages.
+    std::string text = "\xD1\xFA\xE5\xF8\xFC \xE6\xE5 \xE5\xF9\xB8 \xFD\xF2\xE8\xF5\r\n" + numberedLines(150);
+    for (int i = 1; i <= 10; ++i) {
+        text += "\r\n";
+        for (int word = 0; word < 60; ++word)
+            text += "\xF1\xEB\xEE\xE2\xEE "; // слово
+        text += "\xEA\xEE\xED\xE5\xF6 " + std::to_string(i); // конец
+    }
+    Memo memo;
+    memo.SetText(text);
+    QVERIFY(!memo.WordWrap()); // printing wraps all the same
+    const QString pdf = path("whole.pdf");
+    QPrinter printer(QPrinter::HighResolution);
+    pdfPrinter(printer, pdf);
+    memo.Print(&printer);
+
+    // Every line once, in order, none cut off at the right.
+    const QString printed = pdfText(pdf);
+    QVERIFY2(printed.startsWith(QString::fromUtf8("Съешь же ещё этих\n")), qPrintable(printed.left(200)));
+    QCOMPARE(printed.count(QString::fromUtf8("строка")), 150);
+    QCOMPARE(printed.count(QString::fromUtf8("слово")), 600);
+    qsizetype at = 0;
+    for (int i = 1; i <= 150; ++i) {
+        at = printed.indexOf(numberedLine(i), at);
+        QVERIFY2(at >= 0, qPrintable(numberedLine(i)));
+    }
+    for (int i = 1; i <= 10; ++i) {
+        const QString end = QString::fromUtf8("слово конец %1\n").arg(i);
+        QCOMPARE(printed.count(end), 1);
+        QVERIFY2(printed.indexOf(end, at) > at, qPrintable(end));
+        at = printed.indexOf(end, at);
+    }
+    QVERIFY(printed.count(QLatin1Char('\f')) >= 3);
+
+    const PdfLayout layout = pdfLayout(pdf);
+    QVERIFY(!layout.words.isEmpty());
+    const qreal margin = 20 / 25.4 * 72; // 20 mm in points
+    QCOMPARE(layout.words.first().text, QString::fromUtf8("Съешь"));
+    QVERIFY2(qAbs(layout.words.first().box.left() - margin) < 2, qPrintable(QString::number(layout.words.first().box.left())));
+    QVERIFY2(qAbs(layout.words.first().box.top() - margin) < 3, qPrintable(QString::number(layout.words.first().box.top())));
+    for (const PdfWord& word : layout.words) {
+        QVERIFY2(word.box.left() >= margin - 1 && word.box.right() <= layout.page.width() - margin + 1,
+                 qPrintable(word.text));
+        QVERIFY2(word.box.top() >= margin - 1 && word.box.bottom() <= layout.page.height() - margin + 1,
+                 qPrintable(word.text));
+    }
+}
+
+void TestMemo::printsInTheEditorsFont()
+{
+    Memo memo;
+    memo.SetText("\xCF\xF0\xE8\xE2\xE5\xF2 Hello");
+    QMap<int, qreal> heights;
+    for (const int pixels : {12, 24}) {
+        QFont font(QStringLiteral("DejaVu Serif"));
+        font.setPixelSize(pixels);
+        memo.SetFont(font);
+        const QString pdf = path("font.pdf");
+        QPrinter printer(QPrinter::HighResolution);
+        pdfPrinter(printer, pdf);
+        memo.Print(&printer);
+        const QString fonts = popplerOutput(QStringLiteral("pdffonts"), {pdf});
+        QVERIFY2(fonts.contains(QStringLiteral("DejaVuSerif")), qPrintable(fonts));
+        const PdfLayout layout = pdfLayout(pdf);
+        QCOMPARE(layout.words.size(), 2);
+        QCOMPARE(layout.words.first().text, QString::fromUtf8("Привет"));
+        heights[pixels] = layout.words.first().box.height();
+    }
+    // Twice the size on the screen, twice the size on paper; 12 pixels are
+    // 9 points, and a word's box is a little taller than the font size.
+    QVERIFY2(qAbs(heights[24] / heights[12] - 2) < 0.1, qPrintable(QString::number(heights[24] / heights[12])));
+    QVERIFY2(heights[12] > 9 && heights[12] < 12, qPrintable(QString::number(heights[12])));
+}
+
+void TestMemo::printsTheChosenPagesOnly()
+{
+    Memo memo;
+    memo.SetText(numberedLines(200));
+    QPrinter all(QPrinter::HighResolution);
+    pdfPrinter(all, path("all.pdf"));
+    memo.Print(&all);
+    const QStringList pages = pdfText(path("all.pdf")).split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+    QVERIFY(pages.size() >= 3);
+
+    QPrinter second(QPrinter::HighResolution);
+    pdfPrinter(second, path("second.pdf"));
+    second.setFromTo(2, 2);
+    memo.Print(&second);
+    const QStringList printed = pdfText(path("second.pdf")).split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+    QCOMPARE(printed.size(), 1);
+    QCOMPARE(printed.first(), pages.at(1));
+}
+
+void TestMemo::printFailureIsAnError()
+{
+    Memo memo;
+    memo.SetText("text");
+    const QString pdf = path("no-such-folder/out.pdf");
+    QPrinter printer(QPrinter::HighResolution);
+    pdfPrinter(printer, pdf);
+    QCOMPARE(errorOf([&] { memo.Print(&printer); }), QStringLiteral("Cannot create file ") + pdf);
 }
 
 void TestMemo::readFailures_data()

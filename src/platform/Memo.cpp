@@ -4,13 +4,16 @@
 #include "Error.h"
 #include "Win1251.h"
 
-#include <QCoreApplication>
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
 #include <QFile>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QPainter>
 #include <QPlainTextEdit>
+#include <QPrinter>
 #include <QSaveFile>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -18,6 +21,7 @@
 #include <QVBoxLayout>
 
 #include <cerrno>
+#include <memory>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -119,6 +123,14 @@ bool isEnter(const QKeyEvent* e)
     return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
 }
 
+// Ctrl+Y and Ctrl+Shift+Z: some desktops' key schemes know only one of them.
+bool isRedo(const QKeyEvent* e)
+{
+    const Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
+    return (mods == Qt::ControlModifier && e->key() == Qt::Key_Y)
+        || (mods == (Qt::ControlModifier | Qt::ShiftModifier) && e->key() == Qt::Key_Z);
+}
+
 } // namespace
 
 // The toolkit widget underneath. It turns typed characters into 8-bit codes
@@ -143,6 +155,11 @@ protected:
     {
         emit m_memo->keyDown(e->key(), e->modifiers());
         if (m_memo->isReserved(e)) {
+            e->accept();
+            return;
+        }
+        if (isRedo(e)) {
+            redo();
             e->accept();
             return;
         }
@@ -438,6 +455,99 @@ void Memo::SetWordWrap(bool wrap)
 
 QFont Memo::Font() const { return m_view->font(); }
 void Memo::SetFont(const QFont& font) { m_view->setFont(font); }
+
+// ---- searching and printing ---------------------------------------------
+
+namespace {
+
+// A long search or print shows the wait cursor.
+class WaitCursor {
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+QString printFailure(const QPrinter& printer)
+{
+    if (!printer.outputFileName().isEmpty())
+        return QStringLiteral("Cannot create file %1").arg(printer.outputFileName());
+    return QStringLiteral("Cannot print on %1").arg(printer.printerName());
+}
+
+} // namespace
+
+bool Memo::FindNext(std::string_view pattern, bool matchCase, bool wholeWord)
+{
+    // A match never spans lines: each line is searched on its own.
+    if (pattern.empty() || pattern.find_first_of("\r\n") != std::string_view::npos)
+        return false;
+    QTextDocument::FindFlags flags;
+    if (matchCase)
+        flags |= QTextDocument::FindCaseSensitively;
+    if (wholeWord)
+        flags |= QTextDocument::FindWholeWords;
+    QTextCursor found;
+    {
+        const WaitCursor wait;
+        // The document's search takes a no-break space for a space.
+        const QString text = Win1251::toUnicode(pattern).replace(QChar::Nbsp, QLatin1Char(' '));
+        found = m_view->document()->find(text, m_view->textCursor(), flags);
+    }
+    if (found.isNull())
+        return false;
+    m_view->setTextCursor(found);
+    m_view->ensureCursorVisible();
+    return true;
+}
+
+// The text is laid out as on the screen, in a page-sized column, and drawn
+// scaled up to the printer's resolution.
+void Memo::Print(QPrinter* printer) const
+{
+    const WaitCursor wait;
+    QPainter painter;
+    if (!painter.begin(printer))
+        throw Error(printFailure(*printer));
+
+    const std::unique_ptr<QTextDocument> pages(m_view->document()->clone());
+    pages->setUndoRedoEnabled(false);
+    pages->setUseDesignMetrics(true);
+    pages->setDocumentMargin(0);
+    pages->setDefaultFont(m_view->font());
+    QTextOption option = m_view->document()->defaultTextOption();
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    pages->setDefaultTextOption(option);
+    pages->documentLayout()->setPaintDevice(m_view);
+
+    const qreal scaleX = qreal(printer->logicalDpiX()) / m_view->logicalDpiX();
+    const qreal scaleY = qreal(printer->logicalDpiY()) / m_view->logicalDpiY();
+    const QSizeF page(printer->width() / scaleX, printer->height() / scaleY);
+    pages->setPageSize(page);
+    painter.scale(scaleX, scaleY);
+
+    QAbstractTextDocumentLayout::PaintContext context;
+    context.palette.setColor(QPalette::Text, Qt::black);
+    const QPageRanges ranges = printer->pageRanges();
+    bool first = true;
+    for (int number = 1; number <= pages->pageCount(); ++number) {
+        if (!ranges.isEmpty() && !ranges.contains(number))
+            continue;
+        if (!first)
+            printer->newPage();
+        first = false;
+        const QRectF area(QPointF(0, (number - 1) * page.height()), page);
+        painter.save();
+        painter.translate(0, -area.top());
+        painter.setClipRect(area);
+        // Lines touching the page's edges belong to the neighbouring pages:
+        // drawn here they would be hidden but still be part of the page's text.
+        context.clip = area.adjusted(0, 1, 0, -1);
+        pages->documentLayout()->draw(&painter, context);
+        painter.restore();
+    }
+}
 
 void Memo::SetPopupMenu(QMenu* menu)
 {

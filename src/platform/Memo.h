@@ -13,6 +13,7 @@
 #include <string_view>
 
 class QMenu;
+class QPrinter;
 
 namespace platform {
 
@@ -71,6 +72,17 @@ public:
     void SetWordWrap(bool wrap);
     QFont Font() const;
     void SetFont(const QFont& font);
+
+    // Looks for pattern (Windows-1251, one line) from the end of the
+    // selection down to the end of the text, without wrapping round; selects
+    // the first match and scrolls to it. Tells whether there was one; when
+    // there is none, nothing changes. A space and a no-break space find
+    // each other.
+    bool FindNext(std::string_view pattern, bool matchCase, bool wholeWord);
+    // Prints the whole text in the editor's font inside the printer's page
+    // margins, long lines wrapped at the page width; honours the printer's
+    // page ranges. Raises Error when the printer cannot start.
+    void Print(QPrinter* printer) const;
 
     // The context menu shown on a right click.
     void SetPopupMenu(QMenu* menu);

@@ -1,0 +1,703 @@
+// The edit, view and search commands of the main window, driven as a user
+// would: keys, menu items, tool buttons and the real dialogs.
+
+#include "MainUnit.h"
+#include "PdfSupport.h"
+#include "TestSupport.h"
+#include "platform/Application.h"
+#include "platform/FindDialog.h"
+#include "platform/Memo.h"
+#include "platform/StatusBar.h"
+#include "platform/Win1251.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QDateTime>
+#include <QFile>
+#include <QFontDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinterInfo>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include <string>
+
+using platform::Application;
+using testsupport::whenModal;
+
+namespace {
+
+// Russian words in Windows-1251.
+const std::string kYel = "\xE5\xEB\xFC";         // ель
+const std::string kYelCapital = "\xC5\xEB\xFC";  // Ель
+const std::string kYelCapitals = "\xC5\xCB\xDC"; // ЕЛЬ
+const std::string kPrivet = "\xCF\xF0\xE8\xE2\xE5\xF2"; // Привет
+
+// A shown main window holding text, unmodified, with the caret at the start.
+class Window {
+public:
+    explicit Window(const std::string& text = {})
+    {
+        form.show();
+        form.activateWindow();
+        ok = QTest::qWaitForWindowExposed(&form);
+        form.Edit->SetText(text);
+        form.Edit->SetSelStart(0);
+        form.Edit->SetModified(false);
+        form.StatusBar->SetPanelText(1, QString());
+        form.Edit->setFocus();
+    }
+    TMainForm form;
+    bool ok = false;
+
+    void select(int start, int length)
+    {
+        form.Edit->SetSelStart(start);
+        form.Edit->SetSelLength(length);
+    }
+    void key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QTest::keyClick(form.Edit, key, modifiers);
+    }
+    bool marked() const
+    {
+        return form.Edit->Modified() && form.StatusBar->PanelText(1) == QStringLiteral("Modified");
+    }
+    bool unmarked() const
+    {
+        return !form.Edit->Modified() && form.StatusBar->PanelText(1).isEmpty();
+    }
+};
+
+// The nine items and buttons that need a selection.
+QList<QObject*> selectionCommands(const TMainForm& form)
+{
+    return {form.CutItem, form.CopyItem, form.DeleteItem, form.CutPopupItem, form.CopyPopupItem,
+            form.DeletePopupItem, form.CutButton, form.CopyButton, form.DeleteButton};
+}
+
+bool isEnabled(QObject* object)
+{
+    if (auto* action = qobject_cast<QAction*>(object))
+        return action->isEnabled();
+    return static_cast<QWidget*>(object)->isEnabled();
+}
+
+// Checks that the selection commands are offered exactly when text is
+// selected, and that the others are always offered.
+QString commandStateFault(const TMainForm& form)
+{
+    const bool selected = form.Edit->SelLength() > 0;
+    for (QObject* command : selectionCommands(form))
+        if (isEnabled(command) != selected)
+            return QStringLiteral("%1 enabled: %2 with a selection of %3")
+                .arg(command->objectName().isEmpty() ? command->property("text").toString() : command->objectName())
+                .arg(isEnabled(command))
+                .arg(form.Edit->SelLength());
+    for (QObject* command : QList<QObject*>{form.PasteItem, form.SelectAllItem, form.PastePopupItem,
+                                            form.SelectAllPopupItem, form.PasteButton})
+        if (!isEnabled(command))
+            return QStringLiteral("paste or select all disabled");
+    return {};
+}
+
+// The text F5 inserts for a locale, from the locale's own formatting.
+QString stamp(const QLocale& locale, const QString& separator, const QDateTime& now)
+{
+    return QString::number(now.time().hour()) + separator + now.toString(QStringLiteral("mm")) + QLatin1Char(' ')
+        + locale.toString(now.date(), QLocale::ShortFormat);
+}
+
+std::string bytes(const QString& text)
+{
+    return platform::Win1251::fromUnicode(text);
+}
+
+QLineEdit* findWhat(const TMainForm& form)
+{
+    return form.FindDialog->findChild<QLineEdit*>(QStringLiteral("FindWhat"));
+}
+
+QPushButton* findNextButton(const TMainForm& form)
+{
+    return form.FindDialog->findChild<QPushButton*>(QStringLiteral("FindNext"));
+}
+
+// Runs a search command and says what became of it: the start of the new
+// selection, or the "not found" message's text (which is closed).
+struct SearchOutcome {
+    int start = -1;
+    QString message;
+    QString caption;
+};
+
+SearchOutcome search(TMainForm& form, const std::function<void()>& command)
+{
+    SearchOutcome outcome;
+    const bool boxShown = whenModal(
+        [&](QWidget* modal) {
+            if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                outcome.message = box->text();
+                outcome.caption = box->windowTitle();
+            }
+            modal->close();
+        },
+        command);
+    if (!boxShown)
+        outcome.start = form.Edit->SelStart();
+    return outcome;
+}
+
+} // namespace
+
+class TestCommands : public QObject {
+    Q_OBJECT
+    QTemporaryDir dir;
+    QString path(const QString& name) const { return dir.filePath(name); }
+
+private slots:
+    void initTestCase();
+    void selectionCommandsFollowTheSelection();
+    void deleteWithoutSelectionDoesNothing();
+    void clipboardCommands_data();
+    void clipboardCommands();
+    void dateTimeAtTheCaretAndOverTheSelection();
+    void dateTimeInTheRegionalSettings_data();
+    void dateTimeInTheRegionalSettings();
+    void dateTimeFollowsALocaleChange();
+    void wordWrapKeepsTheTextAndTheSavedBytes();
+    void cancelledFontDialogChangesNothing();
+    void chosenFontGoesToTheEditor();
+    void findThroughTheDialogAndAgain();
+    void findOptions_data();
+    void findOptions();
+    void searchAgainWithoutTextOpensTheDialog();
+    void findDialogKeepsItsTextAndHoldsOnlyWindows1251();
+    void printToPdfThroughThePrintDialog_data();
+    void printToPdfThroughThePrintDialog();
+    void cancelledPrintDialogPrintsNothing();
+    void printerSetupWithoutPrinter();
+    void undoAndRedoBesideTheCommandKeys();
+    void exitClosesTheWindow();
+};
+
+void TestCommands::initTestCase()
+{
+    Application::SetTitle(QStringLiteral("Talvex"));
+}
+
+void TestCommands::selectionCommandsFollowTheSelection()
+{
+    Window w("one two\r\nthree");
+    QVERIFY(w.ok);
+    QCOMPARE(commandStateFault(w.form), QString());
+    QVERIFY(!w.form.CutItem->isEnabled());
+
+    const QList<QPair<const char*, std::function<void()>>> steps = {
+        {"Shift+Right", [&] { w.key(Qt::Key_Right, Qt::ShiftModifier); }},
+        {"Right", [&] { w.key(Qt::Key_Right); }},
+        {"Ctrl+A", [&] { w.key(Qt::Key_A, Qt::ControlModifier); }},
+        {"typing over it", [&] { QTest::keyClicks(w.form.Edit, QStringLiteral("1")); }},
+        {"Select All popup item", [&] { w.form.SelectAllPopupItem->trigger(); }},
+        {"Delete button", [&] { QTest::mouseClick(w.form.DeleteButton, Qt::LeftButton); }},
+        {"typing", [&] { QTest::keyClicks(w.form.Edit, QStringLiteral("12345")); }},
+        {"Shift+Home", [&] { w.key(Qt::Key_Home, Qt::ShiftModifier); }},
+        {"Ctrl+X", [&] { w.key(Qt::Key_X, Qt::ControlModifier); }},
+        {"Ctrl+Z", [&] { w.key(Qt::Key_Z, Qt::ControlModifier); }},
+        {"Select All item", [&] { w.form.SelectAllItem->trigger(); }},
+        {"Delete item", [&] { w.form.DeleteItem->trigger(); }},
+    };
+    for (const auto& [name, step] : steps) {
+        step();
+        QVERIFY2(commandStateFault(w.form).isEmpty(), qPrintable(name + QStringLiteral(": ") + commandStateFault(w.form)));
+    }
+}
+
+void TestCommands::deleteWithoutSelectionDoesNothing()
+{
+    Window w("abc");
+    QVERIFY(w.ok);
+    w.select(1, 0);
+    // The items are disabled then; their handler alone does nothing either.
+    w.form.DeleteItem->trigger();
+    QTest::mouseClick(w.form.DeleteButton, Qt::LeftButton);
+    w.form.DeleteItemClick();
+    QCOMPARE(w.form.Edit->Text(), std::string("abc"));
+    QVERIFY(w.unmarked());
+    QCOMPARE(w.form.Edit->SelStart(), 1);
+}
+
+void TestCommands::clipboardCommands_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("keys") << QStringLiteral("keys");
+    QTest::newRow("menu") << QStringLiteral("menu");
+    QTest::newRow("context menu") << QStringLiteral("popup");
+    QTest::newRow("tool bar") << QStringLiteral("buttons");
+}
+
+// Cut, copy, paste and delete by every way of reaching them; cut, paste and
+// delete mark the document modified, copy does not.
+void TestCommands::clipboardCommands()
+{
+    QFETCH(QString, how);
+    Window w(kPrivet + " world");
+    QVERIFY(w.ok);
+    struct Ways {
+        std::function<void()> cut, copy, paste, remove;
+    };
+    const QMap<QString, Ways> ways = {
+        {QStringLiteral("keys"),
+         {[&] { w.key(Qt::Key_X, Qt::ControlModifier); }, [&] { w.key(Qt::Key_C, Qt::ControlModifier); },
+          [&] { w.key(Qt::Key_V, Qt::ControlModifier); }, [&] { w.form.DeleteItem->trigger(); }}},
+        {QStringLiteral("menu"),
+         {[&] { w.form.CutItem->trigger(); }, [&] { w.form.CopyItem->trigger(); },
+          [&] { w.form.PasteItem->trigger(); }, [&] { w.form.DeleteItem->trigger(); }}},
+        {QStringLiteral("popup"),
+         {[&] { w.form.CutPopupItem->trigger(); }, [&] { w.form.CopyPopupItem->trigger(); },
+          [&] { w.form.PastePopupItem->trigger(); }, [&] { w.form.DeletePopupItem->trigger(); }}},
+        {QStringLiteral("buttons"),
+         {[&] { QTest::mouseClick(w.form.CutButton, Qt::LeftButton); },
+          [&] { QTest::mouseClick(w.form.CopyButton, Qt::LeftButton); },
+          [&] { QTest::mouseClick(w.form.PasteButton, Qt::LeftButton); },
+          [&] { QTest::mouseClick(w.form.DeleteButton, Qt::LeftButton); }}},
+    };
+    const Ways& way = ways[how];
+    QApplication::clipboard()->clear();
+
+    w.select(0, 6);
+    way.copy();
+    QCOMPARE(QApplication::clipboard()->text(), QString::fromUtf8("Привет"));
+    QVERIFY(w.unmarked());
+
+    w.select(6, 0);
+    way.paste();
+    QCOMPARE(w.form.Edit->Text(), kPrivet + kPrivet + " world");
+    QVERIFY(w.marked());
+
+    w.form.Edit->SetModified(false);
+    w.form.StatusBar->SetPanelText(1, QString());
+    w.select(12, 6);
+    way.cut();
+    QCOMPARE(w.form.Edit->Text(), kPrivet + kPrivet);
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral(" world"));
+    QVERIFY(w.marked());
+
+    w.form.Edit->SetModified(false);
+    w.form.StatusBar->SetPanelText(1, QString());
+    w.select(0, 6);
+    way.remove();
+    QCOMPARE(w.form.Edit->Text(), kPrivet);
+    QVERIFY(w.marked());
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral(" world"));
+}
+
+void TestCommands::dateTimeAtTheCaretAndOverTheSelection()
+{
+    Window w("abcdef");
+    QVERIFY(w.ok);
+    const QLocale locale = QLocale::system();
+    QCOMPARE(w.form.FormatSettings, locale);
+
+    // F5 in the middle of a word.
+    w.select(3, 0);
+    QDateTime before = QDateTime::currentDateTime();
+    w.key(Qt::Key_F5);
+    QDateTime after = QDateTime::currentDateTime();
+    std::string text = w.form.Edit->Text();
+    QVERIFY2(text == "abc" + bytes(stamp(locale, QStringLiteral(":"), before)) + "def"
+                 || text == "abc" + bytes(stamp(locale, QStringLiteral(":"), after)) + "def",
+             text.c_str());
+    QVERIFY(w.marked());
+    QCOMPARE(w.form.Edit->SelLength(), 0);
+    QCOMPARE(w.form.Edit->SelStart(), int(text.size()) - 3); // the caret after the insertion
+
+    // Over a selection, by the tool button: the selection is replaced, no
+    // line break is added.
+    w.form.Edit->SetText("abcdef");
+    w.select(1, 4);
+    before = QDateTime::currentDateTime();
+    QTest::mouseClick(w.form.DateTimeButton, Qt::LeftButton);
+    after = QDateTime::currentDateTime();
+    text = w.form.Edit->Text();
+    QVERIFY2(text == "a" + bytes(stamp(locale, QStringLiteral(":"), before)) + "f"
+                 || text == "a" + bytes(stamp(locale, QStringLiteral(":"), after)) + "f",
+             text.c_str());
+    QVERIFY(text.find('\n') == std::string::npos && text.find('\r') == std::string::npos);
+}
+
+void TestCommands::dateTimeInTheRegionalSettings_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("separator"); // between hours and minutes
+    QTest::newRow("C") << QStringLiteral("C") << QStringLiteral(":");
+    QTest::newRow("United States") << QStringLiteral("en_US") << QStringLiteral(":");
+    QTest::newRow("Russia") << QStringLiteral("ru_RU") << QStringLiteral(":");
+    QTest::newRow("Finland") << QStringLiteral("fi_FI") << QStringLiteral(".");
+    QTest::newRow("Denmark") << QStringLiteral("da_DK") << QStringLiteral(".");
+    QTest::newRow("Canada, French") << QStringLiteral("fr_CA") << QStringLiteral(" h ");
+    QTest::newRow("Bulgaria") << QStringLiteral("bg_BG") << QStringLiteral(":");
+}
+
+void TestCommands::dateTimeInTheRegionalSettings()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, separator);
+    Window w;
+    QVERIFY(w.ok);
+    w.form.FormatSettings = QLocale(locale);
+    const QDateTime before = QDateTime::currentDateTime();
+    w.form.DateTimeItem->trigger();
+    const QDateTime after = QDateTime::currentDateTime();
+    const std::string text = w.form.Edit->Text();
+    const std::string early = bytes(stamp(QLocale(locale), separator, before));
+    const std::string late = bytes(stamp(QLocale(locale), separator, after));
+    QVERIFY2(text == early || text == late, (text + " / " + early).c_str());
+    QVERIFY(text.find('?') == std::string::npos);
+}
+
+// A locale whose digits Windows-1251 lacks gets Latin digits; and a change
+// of the regional settings announced by the system is taken up.
+void TestCommands::dateTimeFollowsALocaleChange()
+{
+    Window w;
+    QVERIFY(w.ok);
+    w.form.FormatSettings = QLocale(QStringLiteral("ar_EG"));
+    w.key(Qt::Key_F5);
+    const std::string arabic = w.form.Edit->Text();
+    QVERIFY2(arabic.find('?') == std::string::npos, arabic.c_str());
+    QVERIFY2(arabic.find(std::to_string(QDate::currentDate().year())) != std::string::npos, arabic.c_str());
+
+    w.form.Edit->Clear();
+    w.form.FormatSettings = QLocale(QStringLiteral("fi_FI"));
+    QEvent change(QEvent::LocaleChange);
+    QCoreApplication::sendEvent(qApp, &change);
+    QCOMPARE(w.form.FormatSettings, QLocale::system());
+    const QDateTime before = QDateTime::currentDateTime();
+    w.key(Qt::Key_F5);
+    const QDateTime after = QDateTime::currentDateTime();
+    const std::string text = w.form.Edit->Text();
+    QVERIFY(text == bytes(stamp(QLocale::system(), QStringLiteral(":"), before))
+            || text == bytes(stamp(QLocale::system(), QStringLiteral(":"), after)));
+}
+
+void TestCommands::wordWrapKeepsTheTextAndTheSavedBytes()
+{
+    std::string text;
+    for (int i = 0; i < 40; ++i)
+        text += kPrivet + " ";
+    text += "\r\nshort\r\n";
+    Window w(text);
+    QVERIFY(w.ok);
+    QVERIFY(!w.form.WrapItem->isChecked());
+    QVERIFY(!w.form.Edit->WordWrap());
+    w.form.Edit->Lines().SaveToFile(path(QStringLiteral("unwrapped.txt")));
+
+    w.form.WrapItem->trigger();
+    QVERIFY(w.form.WrapItem->isChecked());
+    QVERIFY(w.form.Edit->WordWrap());
+    QVERIFY(w.unmarked());
+    QCOMPARE(w.form.Edit->Text(), text);
+    w.form.Edit->Lines().SaveToFile(path(QStringLiteral("wrapped.txt")));
+    QCOMPARE(testsupport::readBytes(path(QStringLiteral("wrapped.txt"))), text);
+    QCOMPARE(testsupport::readBytes(path(QStringLiteral("unwrapped.txt"))), text);
+
+    w.form.WrapItem->trigger();
+    QVERIFY(!w.form.WrapItem->isChecked());
+    QVERIFY(!w.form.Edit->WordWrap());
+    QVERIFY(w.unmarked());
+    QCOMPARE(w.form.Edit->Text(), text);
+}
+
+void TestCommands::cancelledFontDialogChangesNothing()
+{
+    Window w(kPrivet);
+    QVERIFY(w.ok);
+    const QFont before = w.form.Edit->Font();
+    const bool shown = whenModal(
+        [](QWidget* modal) {
+            auto* dialog = qobject_cast<QFontDialog*>(modal);
+            QVERIFY(dialog);
+            QFont other(QStringLiteral("DejaVu Serif"));
+            other.setPointSize(30);
+            dialog->setCurrentFont(other);
+            dialog->reject();
+        },
+        [&] { QTest::mouseClick(w.form.FontButton, Qt::LeftButton); });
+    QVERIFY(shown);
+    QCOMPARE(w.form.Edit->Font(), before);
+    QVERIFY(w.unmarked());
+}
+
+void TestCommands::chosenFontGoesToTheEditor()
+{
+    Window w(kPrivet);
+    QVERIFY(w.ok);
+    const QFont before = w.form.Edit->Font();
+    QFont shownFont;
+    const bool shown = whenModal(
+        [&](QWidget* modal) {
+            auto* dialog = qobject_cast<QFontDialog*>(modal);
+            QVERIFY(dialog);
+            shownFont = dialog->currentFont();
+            QFont other(QStringLiteral("DejaVu Serif"));
+            other.setPointSize(30);
+            dialog->setCurrentFont(other);
+            dialog->accept();
+        },
+        [&] { w.form.FontItem->trigger(); });
+    QVERIFY(shown);
+    // The dialog opened on the editor's font.
+    QCOMPARE(QFontInfo(shownFont).family(), QFontInfo(before).family());
+    QCOMPARE(QFontInfo(shownFont).pixelSize(), 12);
+    QCOMPARE(QFontInfo(w.form.Edit->Font()).family(), QStringLiteral("DejaVu Serif"));
+    QCOMPARE(w.form.Edit->Font().pointSize(), 30);
+    QCOMPARE(w.form.Edit->Text(), kPrivet);
+    QVERIFY(w.unmarked());
+}
+
+void TestCommands::findThroughTheDialogAndAgain()
+{
+    // ель, Ель, ЕЛЬ, ельник on two lines.
+    Window w(kYel + " " + kYelCapital + "\r\n" + kYelCapitals + " " + kYel + "\xED\xE8\xEA");
+    QVERIFY(w.ok);
+    QVERIFY(!w.form.FindDialog->isVisible());
+    w.key(Qt::Key_F, Qt::ControlModifier);
+    QVERIFY(w.form.FindDialog->isVisible());
+    QVERIFY(!w.form.FindDialog->isModal());
+    QVERIFY(QApplication::activeModalWidget() == nullptr);
+    QVERIFY(!findNextButton(w.form)->isEnabled());
+
+    testsupport::typeText(findWhat(w.form), QString::fromUtf8("ель"));
+    QCOMPARE(w.form.FindDialog->FindText(), QString::fromUtf8("ель"));
+    QVERIFY(findNextButton(w.form)->isEnabled());
+
+    w.select(1, 0); // downward from the caret: the first one is passed
+    auto outcome = search(w.form, [&] { QTest::mouseClick(findNextButton(w.form), Qt::LeftButton); });
+    QCOMPARE(outcome.start, 4);
+    QCOMPARE(w.form.Edit->SelText(), kYelCapital);
+    // F3, from the dialog and from the editor.
+    outcome = search(w.form, [&] { QTest::keyClick(findWhat(w.form), Qt::Key_F3); });
+    QCOMPARE(outcome.start, 9);
+    outcome = search(w.form, [&] { w.key(Qt::Key_F3); });
+    QCOMPARE(outcome.start, 13);
+    QCOMPARE(w.form.Edit->SelLength(), 3);
+
+    // No more below: a message, and the selection stays; no wrapping round.
+    for (int i = 0; i < 2; ++i) {
+        outcome = search(w.form, [&] { w.form.SearchAgainItem->trigger(); });
+        QCOMPARE(outcome.message, QString::fromUtf8("Cannot find \"ель\""));
+        QCOMPARE(outcome.caption, Application::Title());
+        QCOMPARE(w.form.Edit->SelStart(), 13);
+        QCOMPARE(w.form.Edit->SelLength(), 3);
+    }
+    QVERIFY(w.unmarked());
+    QVERIFY(w.form.FindDialog->isVisible());
+
+    QTest::mouseClick(w.form.FindDialog->findChild<QPushButton*>(QStringLiteral("Cancel")), Qt::LeftButton);
+    QVERIFY(!w.form.FindDialog->isVisible());
+}
+
+void TestCommands::findOptions_data()
+{
+    QTest::addColumn<bool>("matchCase");
+    QTest::addColumn<bool>("wholeWord");
+    QTest::addColumn<QList<int>>("starts");
+    // "Ель ель ЕЛЬ ельник ель", looking for "ель".
+    QTest::newRow("neither") << false << false << QList<int>{0, 4, 8, 12, 19};
+    QTest::newRow("match case") << true << false << QList<int>{4, 12, 19};
+    QTest::newRow("whole word") << false << true << QList<int>{0, 4, 8, 19};
+    QTest::newRow("both") << true << true << QList<int>{4, 19};
+}
+
+void TestCommands::findOptions()
+{
+    QFETCH(bool, matchCase);
+    QFETCH(bool, wholeWord);
+    QFETCH(QList<int>, starts);
+    Window w(kYelCapital + " " + kYel + " " + kYelCapitals + " " + kYel + "\xED\xE8\xEA " + kYel);
+    QVERIFY(w.ok);
+    w.form.FindItem->trigger();
+    testsupport::typeText(findWhat(w.form), QString::fromUtf8("ель"));
+    auto* caseBox = w.form.FindDialog->findChild<QCheckBox*>(QStringLiteral("MatchCase"));
+    auto* wordBox = w.form.FindDialog->findChild<QCheckBox*>(QStringLiteral("WholeWord"));
+    if (matchCase)
+        QTest::mouseClick(caseBox, Qt::LeftButton, {}, QPoint(8, caseBox->height() / 2));
+    if (wholeWord)
+        QTest::mouseClick(wordBox, Qt::LeftButton, {}, QPoint(8, wordBox->height() / 2));
+    QCOMPARE(w.form.FindDialog->MatchCase(), matchCase);
+    QCOMPARE(w.form.FindDialog->WholeWord(), wholeWord);
+
+    QList<int> found;
+    for (int i = 0; i < 10; ++i) {
+        const SearchOutcome outcome = search(w.form, [&] { w.key(Qt::Key_F3); });
+        if (outcome.start < 0)
+            break;
+        found.append(outcome.start);
+    }
+    QCOMPARE(found, starts);
+}
+
+void TestCommands::searchAgainWithoutTextOpensTheDialog()
+{
+    Window w("text");
+    QVERIFY(w.ok);
+    w.form.FindDialog->SetFindText(QString());
+    w.key(Qt::Key_F3);
+    QVERIFY(w.form.FindDialog->isVisible());
+    QCOMPARE(w.form.Edit->SelLength(), 0);
+
+    w.form.FindDialog->hide();
+    QTest::mouseClick(w.form.FindButton, Qt::LeftButton);
+    QVERIFY(w.form.FindDialog->isVisible());
+}
+
+void TestCommands::findDialogKeepsItsTextAndHoldsOnlyWindows1251()
+{
+    Window w("a?b");
+    QVERIFY(w.ok);
+    w.form.FindItem->trigger();
+    // A character Windows-1251 lacks is a '?' there, as in the editor.
+    testsupport::typeText(findWhat(w.form), QString::fromUtf8("a\xE4\xB8\xAD"));
+    QCOMPARE(w.form.FindDialog->FindText(), QStringLiteral("a?"));
+    w.form.FindDialog->SetFindText(QString::fromUtf8("\xE2\x82\xAC\xE4\xB8\xAD\nsecond line"));
+    QCOMPARE(w.form.FindDialog->FindText(), QString::fromUtf8("\xE2\x82\xAC?"));
+    w.form.FindDialog->SetFindText(QStringLiteral("a?"));
+
+    w.form.FindDialog->reject(); // Escape or Cancel
+    QVERIFY(!w.form.FindDialog->isVisible());
+    w.form.FindItem->trigger();
+    QCOMPARE(w.form.FindDialog->FindText(), QStringLiteral("a?"));
+    QCOMPARE(search(w.form, [&] { w.key(Qt::Key_F3); }).start, 0);
+    QCOMPARE(w.form.Edit->SelText(), std::string("a?"));
+}
+
+void TestCommands::printToPdfThroughThePrintDialog_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Ctrl+P") << QStringLiteral("key");
+    QTest::newRow("File menu") << QStringLiteral("menu");
+    QTest::newRow("tool button") << QStringLiteral("button");
+}
+
+// With no printer on the machine, the dialog offers printing to a PDF file.
+void TestCommands::printToPdfThroughThePrintDialog()
+{
+    QFETCH(QString, how);
+    Window w("\xD1\xFA\xE5\xF8\xFC \xE6\xE5 \xE5\xF9\xB8\r\n" + kPrivet + ", " + kYel);
+    QVERIFY(w.ok);
+    const QString pdf = path(QStringLiteral("printed-%1.pdf").arg(how));
+    QString printerName;
+    const bool shown = whenModal(
+        [&](QWidget* modal) {
+            auto* dialog = qobject_cast<QPrintDialog*>(modal);
+            QVERIFY(dialog);
+            auto* fileName = dialog->findChild<QLineEdit*>(QStringLiteral("filename"));
+            QVERIFY(fileName);
+            fileName->setText(pdf);
+            dialog->accept();
+        },
+        [&] {
+            if (how == QStringLiteral("key"))
+                w.key(Qt::Key_P, Qt::ControlModifier);
+            else if (how == QStringLiteral("menu"))
+                w.form.PrintItem->trigger();
+            else
+                QTest::mouseClick(w.form.PrintButton, Qt::LeftButton);
+        });
+    QVERIFY(shown);
+    QVERIFY(QFile::exists(pdf));
+    const QString text = testsupport::pdfText(pdf);
+    QVERIFY2(text.startsWith(QString::fromUtf8("Съешь же ещё\nПривет, ель")), qPrintable(text));
+    QVERIFY(w.unmarked());
+}
+
+void TestCommands::cancelledPrintDialogPrintsNothing()
+{
+    Window w(kPrivet);
+    QVERIFY(w.ok);
+    const QString pdf = path(QStringLiteral("cancelled.pdf"));
+    const bool shown = whenModal(
+        [&](QWidget* modal) {
+            modal->findChild<QLineEdit*>(QStringLiteral("filename"))->setText(pdf);
+            static_cast<QDialog*>(modal)->reject();
+        },
+        [&] { w.form.PrintItem->trigger(); });
+    QVERIFY(shown);
+    QVERIFY(!QFile::exists(pdf));
+}
+
+void TestCommands::printerSetupWithoutPrinter()
+{
+    if (!QPrinterInfo::defaultPrinterName().isEmpty())
+        QSKIP("this machine has a default printer");
+    Window w;
+    QVERIFY(w.ok);
+    QString text, caption;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    const bool shown = whenModal(
+        [&](QWidget* modal) {
+            if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                text = box->text();
+                caption = box->windowTitle();
+                icon = box->icon();
+            }
+            modal->close();
+        },
+        [&] { w.form.PrinterSetupItem->trigger(); });
+    QVERIFY(shown);
+    QCOMPARE(text, QStringLiteral("There is no default printer currently selected."));
+    QCOMPARE(caption, Application::Title());
+    QCOMPARE(icon, QMessageBox::Critical);
+}
+
+// The command keys are taken from the editor; its own undo and redo keys
+// are not.
+void TestCommands::undoAndRedoBesideTheCommandKeys()
+{
+    Window w;
+    QVERIFY(w.ok);
+    QTest::keyClicks(w.form.Edit, QStringLiteral("12 34"));
+    QCOMPARE(w.form.Edit->Text(), std::string("12 34"));
+    w.key(Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(w.form.Edit->Text(), std::string());
+    w.key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(w.form.Edit->Text(), std::string("12 34"));
+    w.key(Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(w.form.Edit->Text(), std::string());
+    w.key(Qt::Key_Y, Qt::ControlModifier);
+    QCOMPARE(w.form.Edit->Text(), std::string("12 34"));
+
+    // Commands are undone like typing.
+    w.key(Qt::Key_A, Qt::ControlModifier);
+    w.key(Qt::Key_X, Qt::ControlModifier);
+    QCOMPARE(w.form.Edit->Text(), std::string());
+    w.key(Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(w.form.Edit->Text(), std::string("12 34"));
+    w.select(2, 0);
+    w.key(Qt::Key_F5);
+    QVERIFY(w.form.Edit->Text().size() > 5);
+    w.key(Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(w.form.Edit->Text(), std::string("12 34"));
+}
+
+// Whether a modified document asks to be saved first is the close query's
+// business; here the window simply closes.
+void TestCommands::exitClosesTheWindow()
+{
+    Window w("text");
+    QVERIFY(w.ok);
+    w.form.FindItem->trigger();
+    QVERIFY(w.form.FindDialog->isVisible());
+    w.form.ExitItem->trigger();
+    QVERIFY(!w.form.isVisible());
+}
+
+QTEST_MAIN(TestCommands)
+#include "test_commands.moc"
