@@ -6,6 +6,7 @@
 #include "TestSupport.h"
 #include "platform/Application.h"
 #include "platform/FileDrop.h"
+#include "platform/FindDialog.h"
 #include "platform/Memo.h"
 #include "platform/StatusBar.h"
 
@@ -270,6 +271,8 @@ private slots:
     void closing();
     void sessionEnd_data();
     void sessionEnd();
+    void newDocumentClearsTheFindText_data();
+    void newDocumentClearsTheFindText();
 };
 
 void TestFiles::initTestCase()
@@ -889,8 +892,9 @@ void TestFiles::closing()
     for (QString& token : answers)
         token.replace(QLatin1String("pick "), QLatin1String("pick ") + folder + QLatin1Char('/'));
 
-    // Through the close box and through a close request of the program.
-    for (const bool byCloseBox : {true, false}) {
+    // Through the close box, a close request of the program and File > Exit.
+    enum Way { CloseBox, CloseRequest, ExitItem };
+    for (const Way way : {CloseBox, CloseRequest, ExitItem}) {
         const QString target = path(QStringLiteral("closing.txt"));
         QFile::remove(target);
         if (named)
@@ -905,7 +909,16 @@ void TestFiles::closing()
         const std::string text = form.Edit->Text();
 
         bool closed = false;
-        const QStringList seen = answering(answers, [&] { closed = byCloseBox ? closeBox(form) : form.close(); });
+        const QStringList seen = answering(answers, [&] {
+            if (way == CloseBox) {
+                closed = closeBox(form);
+            } else if (way == CloseRequest) {
+                closed = form.close();
+            } else {
+                form.ExitItem->trigger();
+                closed = !form.isVisible();
+            }
+        });
         QCOMPARE(seen.size(), answers.size());
         QCOMPARE(closed, closes);
         QCOMPARE(form.isVisible(), !closes);
@@ -961,6 +974,31 @@ void TestFiles::sessionEnd()
     QCOMPARE(asked, askedForInteraction);
     QCOMPARE(form.Edit->Modified(), modified);
     QVERIFY(form.isVisible());
+}
+
+void TestFiles::newDocumentClearsTheFindText_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("new") << "new";
+    QTest::newRow("open") << "open";
+    QTest::newRow("drop") << "drop";
+}
+
+void TestFiles::newDocumentClearsTheFindText()
+{
+    QFETCH(QString, how);
+    TMainForm form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.FindDialog->SetFindText(QStringLiteral("needle"));
+    const QString other = file(QStringLiteral("other.txt"), "other");
+    if (how == QLatin1String("new"))
+        form.NewItem->trigger();
+    else if (how == QLatin1String("open"))
+        open(form, other);
+    else
+        QCOMPARE(dropFiles(form.Edit, {other}), Qt::CopyAction);
+    QCOMPARE(form.FindDialog->FindText(), QString());
 }
 
 QTEST_MAIN(TestFiles)
