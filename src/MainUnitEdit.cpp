@@ -161,7 +161,10 @@ void TMainForm::SearchAgainItemClick()
         return;
     // Over the find dialog when the search came from there.
     QWidget* owner = FindDialog->isActiveWindow() ? static_cast<QWidget*>(FindDialog) : this;
-    QMessageBox::information(owner, Application::Title(), tr("Cannot find \"%1\"").arg(text));
+    QMessageBox box(QMessageBox::Information, Application::Title(), tr("Cannot find \"%1\"").arg(text),
+                    QMessageBox::Ok, owner);
+    box.setTextFormat(Qt::PlainText); // the search text is never markup
+    box.exec();
 }
 
 void TMainForm::FindDialogFind()
