@@ -360,6 +360,8 @@ void TestMemo::reservedKeysNeverReachTheText()
     QTest::keyClick(&memo, Qt::Key_A, Qt::ControlModifier); // would select all
     QCOMPARE(memo.Text(), std::string("abc"));
     QCOMPARE(memo.SelLength(), 0);
+    QTest::keyClick(&memo, Qt::Key_Q, Qt::AltModifier); // a menu chord, not typing
+    QCOMPARE(memo.Text(), std::string("abc"));
     QTest::keyClick(&memo, Qt::Key_Z, Qt::ControlModifier); // not reserved: undo still works
     QCOMPARE(memo.Text(), std::string());
 }

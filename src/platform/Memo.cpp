@@ -118,6 +118,13 @@ bool isTypedText(const QKeyEvent* e)
     return first.unicode() >= 0x20 && first.unicode() != 0x7F && first.category() != QChar::Other_Control;
 }
 
+// Alt with a key is a command chord (a menu's access key), never typing.
+// Alt with Ctrl is AltGr on some keyboards, which does type.
+bool isAltChord(const QKeyEvent* e)
+{
+    return (e->modifiers() & Qt::AltModifier) && !(e->modifiers() & Qt::ControlModifier) && !e->text().isEmpty();
+}
+
 bool isEnter(const QKeyEvent* e)
 {
     return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
@@ -161,6 +168,10 @@ protected:
         if (isRedo(e)) {
             redo();
             e->accept();
+            return;
+        }
+        if (isAltChord(e)) {
+            e->ignore();
             return;
         }
         if (isTypedText(e)) {
