@@ -16,6 +16,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <array>
 #include <map>
 #include <string>
 
@@ -181,6 +182,7 @@ struct Model {
     bool modified = false;
     bool marked = false;         // the "Modified" marker of the status bar
     unsigned char language = 0;  // 0 Russian, 1 English
+    bool wrapped = false;        // word wrap: Home and End then go by screen lines
     std::string clipboard;
     QString fileName;
     // Undo of the last conversion, while it is the last edit.
@@ -291,6 +293,7 @@ private:
     QString conversion();
     QString undoConversion();
     QString switchLanguage();
+    QString switchWrap();
     QString save();
     QString saveAs();
     QString saveCopy();
@@ -392,7 +395,8 @@ QString Checker::step()
     if (pick < 72) return deleteCommand();
     if (pick < 80) return conversion();
     if (pick < 84) return m_model.conversionUndoable ? undoConversion() : typeKeys();
-    if (pick < 86) return switchLanguage();
+    if (pick < 85) return switchLanguage();
+    if (pick < 86) return switchWrap();
     if (pick < 90) return save();
     if (pick < 91) return saveAs();
     if (pick < 93) return saveCopy();
@@ -502,7 +506,9 @@ QString Checker::moveCaret()
         {"Ctrl+Home", Qt::Key_Home, Qt::ControlModifier},
         {"Shift+Ctrl+End", Qt::Key_End, Qt::ShiftModifier | Qt::ControlModifier},
     };
-    const Move& move = kMoves[m_random.below(10)];
+    // Home and End go to the ends of screen lines, which the model does not know when wrapped.
+    const Move& move = m.wrapped ? kMoves[std::array{0, 1, 2, 3, 8, 9}[size_t(m_random.below(6))]]
+                                 : kMoves[m_random.below(10)];
     const int times = move.key == Qt::Key_Left || move.key == Qt::Key_Right ? 1 + m_random.below(4) : 1;
     const bool extend = move.modifiers & Qt::ShiftModifier;
     for (int i = 0; i < times; ++i) {
@@ -642,6 +648,14 @@ QString Checker::switchLanguage()
     m_model.language = russian ? 0 : 1;
     return QStringLiteral("%1%2").arg(russian ? QStringLiteral("Russian") : QStringLiteral("English"),
                                       byKey ? QStringLiteral(" (key)") : QString());
+}
+
+// Wrapping changes neither the text nor the modified state.
+QString Checker::switchWrap()
+{
+    m_form.WrapItem->trigger();
+    m_model.wrapped = !m_model.wrapped;
+    return m_model.wrapped ? QStringLiteral("Word Wrap on") : QStringLiteral("Word Wrap off");
 }
 
 // ---- files ----------------------------------------------------------------------
@@ -828,6 +842,8 @@ QString Checker::compare()
     if (m_form.StatusBar->PanelText(2) != language || m_form.Language != m.language)
         return QStringLiteral("the language is %1 (panel \"%2\"), the model %3")
             .arg(m_form.Language).arg(m_form.StatusBar->PanelText(2), language);
+    if (m_form.Edit->WordWrap() != m.wrapped || m_form.WrapItem->isChecked() != m.wrapped)
+        return QStringLiteral("word wrap is %1, the model %2").arg(m_form.Edit->WordWrap()).arg(m.wrapped);
     return compareSelection();
 }
 
