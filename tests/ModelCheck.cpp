@@ -275,7 +275,10 @@ QString promptFor(const QString& fileName)
 
 class Checker {
 public:
-    Checker(std::uint64_t startValue, const QString& folder) : m_random(startValue), m_folder(folder) {}
+    Checker(std::uint64_t startValue, const QString& folder)
+        : m_random(startValue), m_folder(folder), m_startValue(startValue)
+    {
+    }
     Outcome run(int steps);
 
 private:
@@ -314,6 +317,7 @@ private:
 
     Random m_random;
     QString m_folder;
+    std::uint64_t m_startValue;
     TMainForm m_form;
     Model m_model;
     std::map<QString, std::string> m_disk; // every file's expected bytes
@@ -883,11 +887,11 @@ QString Checker::compareFiles()
 
 QString Checker::report(const QString& mismatch) const
 {
-    QString text = QStringLiteral("step %1 of %2: %3\nsteps so far (the same start value and number of steps "
-                                  "replay them):\n")
+    QString text = QStringLiteral("step %1 of %2: %3\nthe steps so far (\"model_check %1 %4\" replays them):\n")
                        .arg(m_step)
                        .arg(m_steps)
-                       .arg(mismatch);
+                       .arg(mismatch)
+                       .arg(m_startValue);
     for (int i = 0; i < m_log.size(); ++i)
         text += QStringLiteral("%1. %2\n").arg(i + 1, 4).arg(m_log.at(i));
     return text;

@@ -324,6 +324,7 @@ void TestBadInput::oddNamesFromTheCommandLineAndDrops_data()
     QTest::newRow("spaces") << QByteArray("a folder") << QByteArray("  two  spaces .txt");
     QTest::newRow("quotes") << QByteArray("q") << QByteArray("it's \"quoted\".txt");
     QTest::newRow("a newline") << QByteArray("n") << QByteArray("two\nlines.txt");
+    QTest::newRow("marks of addresses") << QByteArray("100%") << QByteArray("50% off #1?.txt");
     QTest::newRow("Windows-1251 bytes") << QByteArray("\xCF\xE0\xEF\xEA\xE0") // Папка
                                         << QByteArray("\xC4\xEE\xEA\xF3\xEC\xE5\xED\xF2.txt"); // Документ
     QTest::newRow("all at once") << QByteArray("\xCF \"x\"\n") << QByteArray(" \xE9 'a' \"b\"\n\xFF.txt");
