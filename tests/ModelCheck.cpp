@@ -304,7 +304,7 @@ private:
     QString newDocument();
     QString trim();
 
-    QString answerPrompt(QStringList& tokens, QString& what);
+    QString answerPrompt(QStringList& tokens, QString& savedTo);
     QString runAnswering(const QStringList& tokens, const std::function<void()>& action, bool prompted);
     void written(const QString& name);
     QString newName(const char* stem) { return m_folder + QStringLiteral("/%1-%2.txt").arg(QLatin1String(stem)).arg(m_step); }
