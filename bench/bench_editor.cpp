@@ -13,6 +13,7 @@
 #include <benchmark/benchmark.h>
 
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 
@@ -121,7 +122,78 @@ void TransliterateDocument(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * state.range(0));
 }
 
+// A document of one line: every byte value but CR and LF, over and over.
+QString lineFileOfSize(size_t bytes)
+{
+    static std::map<size_t, QString> made;
+    auto& name = made[bytes];
+    if (name.isEmpty()) {
+        std::string line;
+        line.reserve(bytes + 256);
+        while (line.size() < bytes)
+            for (int b = 0; b < 256; ++b)
+                if (b != '\r' && b != '\n')
+                    line.push_back(char(b));
+        line.resize(bytes);
+        name = folder().filePath(QStringLiteral("line-%1.txt").arg(bytes));
+        std::ofstream(name.toStdString(), std::ios::binary) << line;
+    }
+    return name;
+}
+
+// The toolkit lays a line out as a whole, so a very long one is slow to
+// open and to edit: these show how slow, beside the toolkit's own floor.
+void OpenLongLine(benchmark::State& state)
+{
+    const QString name = lineFileOfSize(size_t(state.range(0)));
+    TMainForm form;
+    form.show();
+    for (auto _ : state) {
+        form.Edit->Lines().LoadFromFile(name);
+        state.PauseTiming();
+        form.Edit->Clear();
+        state.ResumeTiming();
+    }
+    form.Edit->SetModified(false);
+    state.SetBytesProcessed(int64_t(state.iterations()) * state.range(0));
+}
+
+void SetPlainTextLongLineBaseline(benchmark::State& state)
+{
+    std::ifstream in(lineFileOfSize(size_t(state.range(0))).toStdString(), std::ios::binary);
+    const std::string line((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const QString text = platform::Win1251::toUnicode(line);
+    QPlainTextEdit edit;
+    edit.setLineWrapMode(QPlainTextEdit::NoWrap);
+    edit.show();
+    for (auto _ : state) {
+        edit.setPlainText(text);
+        state.PauseTiming();
+        edit.clear();
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * state.range(0));
+}
+
+// One character typed at the end of the long line, through the window.
+void TypeIntoLongLine(benchmark::State& state)
+{
+    TMainForm form;
+    form.show();
+    form.Edit->Lines().LoadFromFile(lineFileOfSize(size_t(state.range(0))));
+    form.Edit->SetSelStart(int(state.range(0)));
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+    for (auto _ : state) {
+        QApplication::sendEvent(form.Edit, &press);
+        QApplication::sendEvent(form.Edit, &release);
+    }
+    form.Edit->SetModified(false);
+    state.SetItemsProcessed(int64_t(state.iterations()));
+}
+
 constexpr int64_t kOneMB = 1 << 20;
+constexpr int64_t kTenMB = 10 * kOneMB;
 constexpr int64_t kFiftyMB = 50 * kOneMB;
 
 } // namespace
@@ -131,6 +203,9 @@ BENCHMARK(SetPlainTextBaseline)->Arg(kOneMB)->Arg(kFiftyMB)->Unit(benchmark::kMi
 BENCHMARK(ConvertDocument)->Arg(kFiftyMB)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(TransliterateDocument)->Arg(kFiftyMB)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(TypeKey)->Arg(0)->Arg(kFiftyMB)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(OpenLongLine)->Arg(kOneMB)->Arg(kTenMB)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(SetPlainTextLongLineBaseline)->Arg(kOneMB)->Arg(kTenMB)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(TypeIntoLongLine)->Arg(kOneMB)->Arg(kTenMB)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv)
 {

@@ -3,6 +3,7 @@
 #include "AboutUnit.h"
 #include "MainUnit.h"
 #include "platform/Application.h"
+#include "platform/FileNames.h"
 
 #include <QApplication>
 
@@ -27,7 +28,8 @@ int main(int argc, char* argv[])
     // Lets the desktop match the window to its installed entry and icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.example.talvex"));
     platform::Application::SetTitle(QStringLiteral("Talvex"));
-    TMainForm MainForm(app.arguments().mid(1));
+    // The toolkit has taken its own options out of argv by now.
+    TMainForm MainForm(platform::CommandLineArguments(argc, argv));
     TAboutBox AboutBox(&MainForm); // hidden until the About command
     MainForm.AboutBox = &AboutBox;
     MainForm.show();

@@ -1,5 +1,7 @@
 #include "FileDrop.h"
 
+#include "FileNames.h"
+
 #include <QDropEvent>
 #include <QMimeData>
 #include <QUrl>
@@ -25,6 +27,15 @@ bool takeAsCopy(QDropEvent* event)
     event->setDropAction(Qt::CopyAction);
     event->accept();
     return true;
+}
+
+// The address's own bytes: the toolkit would put U+FFFD in place of those
+// that are not UTF-8, and name another file.
+QString localFileName(const QUrl& url)
+{
+    if (!url.host().isEmpty())
+        return url.toLocalFile();
+    return DecodeFileName(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()));
 }
 
 } // namespace
@@ -68,7 +79,7 @@ QStringList FileDrop::LocalFiles(const QMimeData* data)
         return paths;
     for (const QUrl& url : data->urls())
         if (url.isLocalFile() && !url.toLocalFile().isEmpty())
-            paths.append(url.toLocalFile());
+            paths.append(localFileName(url));
     return paths;
 }
 

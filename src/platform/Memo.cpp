@@ -2,6 +2,7 @@
 
 #include "Application.h"
 #include "Error.h"
+#include "FileNames.h"
 #include "Win1251.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -21,6 +22,8 @@
 #include <QVBoxLayout>
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <memory>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -65,6 +68,13 @@ public:
     FileDescriptor(const FileDescriptor&) = delete;
     FileDescriptor& operator=(const FileDescriptor&) = delete;
     int get() const { return m_fd; }
+    // Closes now, telling whether everything written got out.
+    bool close()
+    {
+        const int fd = m_fd;
+        m_fd = -1;
+        return ::close(fd) == 0;
+    }
 
 private:
     int m_fd;
@@ -74,7 +84,7 @@ private:
 // is refused at once rather than waited on.
 std::string readRegularFile(const QString& fileName)
 {
-    const QByteArray path = QFile::encodeName(fileName);
+    const QByteArray path = EncodeFileName(fileName);
     const FileDescriptor fd(::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     struct stat st {};
     if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
@@ -265,12 +275,76 @@ void MemoLines::LoadFromFile(const QString& fileName)
     m_memo.loadBytes(readRegularFile(fileName));
 }
 
+namespace {
+
+QString createError(const QString& fileName)
+{
+    return QStringLiteral("Cannot create file %1").arg(fileName);
+}
+
+bool writeAll(int fd, const std::string& bytes)
+{
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += size_t(n);
+    }
+    return true;
+}
+
+mode_t newFileMode()
+{
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+// A name the toolkit cannot spell is written with the system's calls, as
+// the toolkit writes the others: a new file beside the old one, with its
+// permissions, put in its place only once complete.
+void saveByBytes(const QString& fileName, const std::string& bytes)
+{
+    QByteArray target = EncodeFileName(fileName);
+    struct stat st {};
+    if (::lstat(target.constData(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        // Saving through a link writes the file it points to.
+        char resolved[PATH_MAX];
+        if (::realpath(target.constData(), resolved))
+            target = resolved;
+    }
+    const bool exists = ::stat(target.constData(), &st) == 0;
+    if (exists && (S_ISDIR(st.st_mode) || ::access(target.constData(), W_OK) != 0))
+        throw Error(createError(fileName));
+    QByteArray temporary = target + ".XXXXXX";
+    FileDescriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
+    if (fd.get() < 0)
+        throw Error(createError(fileName));
+    const bool complete = ::fchmod(fd.get(), exists ? (st.st_mode & 07777) : newFileMode()) == 0
+        && writeAll(fd.get(), bytes);
+    if (complete)
+        ::fdatasync(fd.get()); // as the toolkit does; not every file system can
+    if (!fd.close() || !complete || ::rename(temporary.constData(), target.constData()) != 0) {
+        ::unlink(temporary.constData());
+        throw Error(QStringLiteral("Stream write error"));
+    }
+}
+
+} // namespace
+
 void MemoLines::SaveToFile(const QString& fileName) const
 {
     const std::string bytes = m_memo.Text();
+    if (!ToolkitSpells(fileName)) {
+        saveByBytes(fileName, bytes);
+        return;
+    }
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
-        throw Error(QStringLiteral("Cannot create file %1").arg(fileName));
+        throw Error(createError(fileName));
     const auto size = static_cast<qint64>(bytes.size());
     if (file.write(bytes.data(), size) != size) {
         file.cancelWriting();

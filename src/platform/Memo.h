@@ -25,8 +25,8 @@ class MemoLines {
 public:
     explicit MemoLines(Memo& memo) : m_memo(memo) {}
     // Reads the file as Windows-1251 text: CR LF stays one break, every other
-    // CR or LF becomes CR LF. Raises Error "Cannot open file %s" or "Text
-    // exceeds memo capacity".
+    // CR or LF becomes CR LF. Raises Error "Cannot open file %s", "Stream
+    // read error" or "Text exceeds memo capacity".
     void LoadFromFile(const QString& fileName);
     // Writes the text byte for byte; the old file is replaced only once the
     // new one is complete. Raises Error "Cannot create file %s" or "Stream

@@ -1,0 +1,174 @@
+#pragma once
+// Helpers for driving the real window: answering its modal dialogs and
+// message boxes, dropping data on it, and making writes fail as on a full
+// disk.
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMap>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPointer>
+#include <QTest>
+#include <QTimer>
+#include <QUrl>
+#include <QWidget>
+
+#include <csignal>
+#include <functional>
+#include <sys/resource.h>
+
+namespace testsupport {
+
+// What a modal window showed: a message box by its text, a file dialog by
+// its title, folder and the name it proposed.
+inline QString describe(QWidget* modal)
+{
+    if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+        const bool markup = box->textFormat() == Qt::RichText
+            || (box->textFormat() == Qt::AutoText && Qt::mightBeRichText(box->text()));
+        return markup ? box->text() + QStringLiteral(" (shown as markup)") : box->text();
+    }
+    if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+        const auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        return QStringLiteral("%1 dialog in %2 proposing \"%3\"")
+            .arg(dialog->windowTitle(), dialog->directory().absolutePath(), edit ? edit->text() : QString());
+    }
+    return QStringLiteral("unexpected ") + QLatin1String(modal->metaObject()->className());
+}
+
+// One answer, by token: a prompt button ("Yes", "No", "Cancel", "OK"),
+// "Esc" to cancel a dialog, "pick NAME" to type a name into a file dialog
+// and press Enter, "vanishing NAME" to do so and then delete that file.
+inline void answer(QWidget* modal, const QString& token)
+{
+    if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+        const QMap<QString, QMessageBox::StandardButton> buttons = {{QStringLiteral("Yes"), QMessageBox::Yes},
+            {QStringLiteral("No"), QMessageBox::No}, {QStringLiteral("Cancel"), QMessageBox::Cancel},
+            {QStringLiteral("OK"), QMessageBox::Ok}};
+        if (QAbstractButton* button = box->button(buttons.value(token, QMessageBox::NoButton))) {
+            QTest::mouseClick(button, Qt::LeftButton);
+            return;
+        }
+    }
+    auto* dialog = qobject_cast<QFileDialog*>(modal);
+    auto* edit = dialog ? dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")) : nullptr;
+    if (edit && token.startsWith(QLatin1String("pick "))) {
+        edit->setText(token.mid(5));
+        QTest::keyClick(edit, Qt::Key_Return);
+        return;
+    }
+    // The file goes away after the dialog accepted it, before it is read.
+    if (edit && token.startsWith(QLatin1String("vanishing "))) {
+        edit->setText(token.mid(10));
+        QTest::keyClick(edit, Qt::Key_Return);
+        QFile::remove(token.mid(10));
+        return;
+    }
+    if (token == QLatin1String("Esc")) {
+        QTest::keyClick(modal, Qt::Key_Escape);
+        return;
+    }
+    // A window the script did not expect: closed so that the test goes on.
+    modal->close();
+}
+
+// Runs `action`, answering each modal window that opens, in order, with the
+// next token; returns what each window showed. Windows beyond the script are
+// closed and listed too, so that a test fails instead of hanging.
+inline QStringList answering(QStringList tokens, const std::function<void()>& action)
+{
+    QStringList seen;
+    QList<QPointer<QWidget>> busy; // windows whose answer is still running
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || busy.contains(modal))
+            return;
+        seen.append(describe(modal));
+        const QString token = tokens.isEmpty() ? QString() : tokens.takeFirst();
+        busy.append(modal);
+        QPointer<QWidget> guarded(modal);
+        // From the event loop, not from inside the poll, so that a window
+        // opened by the answer is answered too.
+        QTimer::singleShot(0, modal, [&busy, guarded, token] {
+            answer(guarded, token);
+            busy.removeAll(guarded);
+        });
+    });
+    poll.start();
+    action();
+    poll.stop();
+    return seen;
+}
+
+// Drags data onto a widget's centre and drops it there, delivered as the
+// window system does: to the deepest widget at that point that takes drops.
+// Returns the drop action taken, Qt::IgnoreAction when the drag was refused.
+inline Qt::DropAction dropOn(QWidget* where, const QMimeData& data, Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction)
+{
+    QWidget* window = where->window();
+    const QPoint global = where->mapToGlobal(where->rect().center());
+    QWidget* target = window->childAt(window->mapFromGlobal(global));
+    while (target && target != window && !target->acceptDrops())
+        target = target->parentWidget();
+    if (!target || !target->acceptDrops())
+        return Qt::IgnoreAction;
+    const QPoint at = target->mapFromGlobal(global);
+    QDragEnterEvent enter(at, actions, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    if (!enter.isAccepted())
+        return Qt::IgnoreAction;
+    QDragMoveEvent move(at, actions, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &move);
+    if (!move.isAccepted())
+        return Qt::IgnoreAction;
+    QDropEvent drop(at, actions, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+    // What the window does after the drop has ended.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+    return drop.isAccepted() ? drop.dropAction() : Qt::IgnoreAction;
+}
+
+inline Qt::DropAction dropFiles(QWidget* where, const QStringList& paths)
+{
+    QMimeData data;
+    QList<QUrl> urls;
+    for (const QString& path : paths)
+        urls.append(QUrl::fromLocalFile(path));
+    data.setUrls(urls);
+    return dropOn(where, data);
+}
+
+// Files this process writes can grow only this far: a write beyond it fails
+// part-way (EFBIG) for every user, root included, as on a full disk.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &m_old);
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN); // report the error instead of ending the process
+        rlimit limit = m_old;
+        limit.rlim_cur = bytes;
+        m_active = ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+    bool active() const { return m_active; }
+
+private:
+    rlimit m_old {};
+    void (*m_oldHandler)(int) = nullptr;
+    bool m_active = false;
+};
+
+} // namespace testsupport

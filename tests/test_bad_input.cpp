@@ -1,0 +1,694 @@
+// Bad input through the real window: files that cannot be read or are too
+// large, unusual bytes and a very long line, file names in any bytes, and
+// saves that cannot be done. Each ends in a clear message and keeps the
+// document as it was.
+
+#include "MainUnit.h"
+#include "TestSupport.h"
+#include "WindowSupport.h"
+#include "platform/Application.h"
+#include "platform/FileNames.h"
+#include "platform/Memo.h"
+#include "platform/StatusBar.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFileDialog>
+#include <QListView>
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <ftw.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using platform::DecodeFileName;
+using platform::EncodeFileName;
+using testsupport::answering;
+
+namespace {
+
+// ---- files named in bytes, as the file system spells them ----------------
+
+bool writeRaw(const QByteArray& path, const std::string& bytes)
+{
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    const bool written = ::write(fd, bytes.data(), bytes.size()) == ssize_t(bytes.size());
+    return ::close(fd) == 0 && written;
+}
+
+std::string readRaw(const QByteArray& path)
+{
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return "<unreadable>";
+    std::string bytes;
+    char buffer[65536];
+    ssize_t n;
+    while ((n = ::read(fd, buffer, sizeof buffer)) > 0)
+        bytes.append(buffer, size_t(n));
+    ::close(fd);
+    return bytes;
+}
+
+QList<QByteArray> namesIn(const QByteArray& folder)
+{
+    QList<QByteArray> names;
+    if (DIR* dir = ::opendir(folder.constData())) {
+        while (const dirent* entry = ::readdir(dir)) {
+            const QByteArray name(entry->d_name);
+            if (name != "." && name != "..")
+                names.append(name);
+        }
+        ::closedir(dir);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Removes a folder and everything in it; the toolkit skips names that are
+// not UTF-8 and could not.
+void removeTree(const QByteArray& folder)
+{
+    ::nftw(
+        folder.constData(), [](const char* name, const struct stat*, int, FTW*) { return ::remove(name); }, 16,
+        FTW_DEPTH | FTW_PHYS);
+}
+
+// A drop as a file manager sends it: the name's bytes percent-encoded.
+QMimeData* uriListOf(const QByteArray& path)
+{
+    auto* data = new QMimeData;
+    data->setData(QStringLiteral("text/uri-list"), "file://" + path.toPercentEncoding("/") + "\r\n");
+    return data;
+}
+
+// Every byte value but the line break bytes, which a document holds only
+// as CR LF pairs.
+std::string everyByte()
+{
+    std::string bytes;
+    for (int b = 0; b < 256; ++b)
+        if (b != '\r' && b != '\n')
+            bytes.push_back(char(b));
+    return bytes;
+}
+
+// ---- the window ----------------------------------------------------------------
+
+// Starts the window as the program entry does, from a command line in
+// bytes; returns what the error boxes said.
+QStringList startWith(std::unique_ptr<TMainForm>& form, const QByteArray& argument)
+{
+    QByteArray program("talvex");
+    QByteArray copy(argument);
+    char* argv[] = {program.data(), copy.data(), nullptr};
+    const QStringList arguments = platform::CommandLineArguments(2, argv);
+    const QStringList seen = answering({QStringLiteral("OK")}, [&] { form = std::make_unique<TMainForm>(arguments); });
+    form->show();
+    form->activateWindow();
+    if (!QTest::qWaitForWindowActive(form.get()))
+        qWarning("window not active");
+    return seen;
+}
+
+std::unique_ptr<TMainForm> shownForm()
+{
+    auto form = std::make_unique<TMainForm>();
+    form->show();
+    form->activateWindow();
+    if (!QTest::qWaitForWindowActive(form.get()))
+        qWarning("window not active");
+    return form;
+}
+
+// A key pressed in the editor. Command keys need the window active, which
+// the offscreen window system does not make it again after a dialog.
+void key(TMainForm& form, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    if (QApplication::activeWindow() != &form) {
+        form.activateWindow();
+        if (!QTest::qWaitForWindowActive(&form))
+            qWarning("window not active");
+    }
+    QTest::keyClick(form.Edit, key, modifiers);
+}
+
+// What a failure must leave as it was.
+struct Document {
+    std::string text;
+    QString fileName;
+    QString title;
+    bool modified;
+    QString marker;
+};
+
+Document documentOf(const TMainForm& form)
+{
+    return {form.Edit->Text(), form.FileName, form.windowTitle(), form.Edit->Modified(), form.StatusBar->PanelText(1)};
+}
+
+void compareDocuments(const Document& now, const Document& before)
+{
+    QVERIFY(now.text == before.text);
+    QCOMPARE(now.fileName, before.fileName);
+    QCOMPARE(now.title, before.title);
+    QCOMPARE(now.modified, before.modified);
+    QCOMPARE(now.marker, before.marker);
+}
+
+// The two documents' text, name, title and modified state are the same.
+#define COMPARE_DOCUMENTS(now, before)               \
+    do {                                             \
+        compareDocuments(now, before);               \
+        if (QTest::currentTestFailed())              \
+            return;                                  \
+    } while (false)
+
+QString noName()
+{
+    return QStringLiteral("[no name] - Talvex");
+}
+
+// A small file system of its own (tmpfs), unmounted when it goes. Mounting
+// needs root with CAP_SYS_ADMIN.
+class SmallFileSystem {
+public:
+    SmallFileSystem(const QByteArray& where, const char* options) : m_where(where)
+    {
+        m_mounted = ::mkdir(where.constData(), 0755) == 0
+            && ::mount("tmpfs", where.constData(), "tmpfs", 0, options) == 0;
+        m_error = m_mounted ? QString() : QString::fromLocal8Bit(std::strerror(errno));
+    }
+    ~SmallFileSystem()
+    {
+        if (m_mounted)
+            ::umount2(m_where.constData(), MNT_DETACH);
+    }
+    SmallFileSystem(const SmallFileSystem&) = delete;
+    SmallFileSystem& operator=(const SmallFileSystem&) = delete;
+    bool mounted() const { return m_mounted; }
+    QString error() const { return m_error; }
+
+private:
+    QByteArray m_where;
+    bool m_mounted = false;
+    QString m_error;
+};
+
+// Takes the free room of a file system: its blocks, with one file as large
+// as it will grow, or its files, with empty ones. Returns the names made.
+QList<QByteArray> fill(const QByteArray& folder, bool blocks)
+{
+    QList<QByteArray> made;
+    if (blocks) {
+        const QByteArray name = folder + "/filler";
+        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        const std::string chunk(4096, 'f');
+        while (fd >= 0 && ::write(fd, chunk.data(), chunk.size()) > 0) {
+        }
+        if (fd >= 0) {
+            ::close(fd);
+            made.append(name);
+        }
+        return made;
+    }
+    for (int i = 0; i < 100000; ++i) {
+        const QByteArray name = folder + "/filler-" + QByteArray::number(i);
+        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        if (fd < 0)
+            break;
+        ::close(fd);
+        made.append(name);
+    }
+    return made;
+}
+
+} // namespace
+
+class TestBadInput : public QObject {
+    Q_OBJECT
+    QTemporaryDir dir;
+    int serial = 0;
+    QByteArray folder; // a fresh one for each test, in bytes
+
+    QByteArray path(const QByteArray& name) const { return folder + '/' + name; }
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup() { removeTree(folder); }
+
+    void fileNamesKeepTheirBytes_data();
+    void fileNamesKeepTheirBytes();
+    void oddNamesFromTheCommandLineAndDrops_data();
+    void oddNamesFromTheCommandLineAndDrops();
+    void oddNamesThroughTheDialogs_data();
+    void oddNamesThroughTheDialogs();
+    void readFailures_data();
+    void readFailures();
+    void everyByteAndLongNulRuns();
+    void tenMegabyteLine();
+    void saveKeepsPermissionsAndLinks_data();
+    void saveKeepsPermissionsAndLinks();
+    void saveIntoAVanishedFolder_data();
+    void saveIntoAVanishedFolder();
+    void saveOntoAFullFileSystem_data();
+    void saveOntoAFullFileSystem();
+};
+
+void TestBadInput::initTestCase()
+{
+    QVERIFY(dir.isValid());
+    platform::Application::SetTitle(QStringLiteral("Talvex"));
+}
+
+void TestBadInput::init()
+{
+    folder = QFile::encodeName(dir.filePath(QString::number(++serial)));
+    QCOMPARE(::mkdir(folder.constData(), 0755), 0);
+}
+
+// ---- file names -----------------------------------------------------------------
+
+void TestBadInput::fileNamesKeepTheirBytes_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("utf8");
+    QTest::newRow("ASCII with spaces, quotes and a newline") << QByteArray("/a b/\"q\" 'r'\n.txt") << true;
+    QTest::newRow("UTF-8 Cyrillic") << QByteArray("/\xD0\x94\xD0\xBE\xD0\xBA.txt") << true;
+    QTest::newRow("UTF-8 of four bytes") << QByteArray("/\xF0\x9F\x93\x84.txt") << true;
+    QTest::newRow("UTF-8 whose second half is U+DC80") << QByteArray("\xF0\x90\x82\x80") << true;
+    QTest::newRow("Windows-1251 Cyrillic") << QByteArray("/\xC4\xEE\xEA\xF3\xEC\xE5\xED\xF2.txt") << false;
+    QTest::newRow("a lone continuation byte") << QByteArray("a\x80z") << false;
+    QTest::newRow("a cut sequence at the end") << QByteArray("name\xD0") << false;
+    QTest::newRow("a cut sequence before ASCII") << QByteArray("\xE2\x82z") << false;
+    QTest::newRow("an overlong slash") << QByteArray("\xC0\xAF") << false;
+    QTest::newRow("an encoded surrogate") << QByteArray("\xED\xA0\x80") << false;
+    QTest::newRow("above U+10FFFF") << QByteArray("\xF4\x90\x80\x80") << false;
+    QTest::newRow("FF and FE") << QByteArray("\xFF\xFE") << false;
+    QTest::newRow("escaped-looking after valid UTF-8") << QByteArray("\xD0\x94\xDC") << false;
+}
+
+void TestBadInput::fileNamesKeepTheirBytes()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, utf8);
+    const QString name = DecodeFileName(bytes);
+    QCOMPARE(EncodeFileName(name), bytes);
+    QCOMPARE(platform::ToolkitSpells(name), utf8);
+    if (utf8)
+        QCOMPARE(name, QString::fromUtf8(bytes));
+    else
+        QVERIFY(!name.contains(QChar::ReplacementCharacter));
+}
+
+void TestBadInput::oddNamesFromTheCommandLineAndDrops_data()
+{
+    QTest::addColumn<QByteArray>("subfolder");
+    QTest::addColumn<QByteArray>("name");
+    QTest::newRow("spaces") << QByteArray("a folder") << QByteArray("  two  spaces .txt");
+    QTest::newRow("quotes") << QByteArray("q") << QByteArray("it's \"quoted\".txt");
+    QTest::newRow("a newline") << QByteArray("n") << QByteArray("two\nlines.txt");
+    QTest::newRow("marks of addresses") << QByteArray("100%") << QByteArray("50% off #1?.txt");
+    QTest::newRow("Windows-1251 bytes") << QByteArray("\xCF\xE0\xEF\xEA\xE0") // Папка
+                                        << QByteArray("\xC4\xEE\xEA\xF3\xEC\xE5\xED\xF2.txt"); // Документ
+    QTest::newRow("all at once") << QByteArray("\xCF \"x\"\n") << QByteArray(" \xE9 'a' \"b\"\n\xFF.txt");
+}
+
+// The name reaches the file system byte for byte: the file opens, and Save
+// writes that same file and no other.
+void TestBadInput::oddNamesFromTheCommandLineAndDrops()
+{
+    QFETCH(QByteArray, subfolder);
+    QFETCH(QByteArray, name);
+    const QByteArray where = path(subfolder);
+    const QByteArray file = where + '/' + name;
+    QCOMPARE(::mkdir(where.constData(), 0755), 0);
+    const std::string text = "\xCF\xF0\xE8\xE2\xE5\xF2, text\r\n";
+
+    for (const bool drop : {false, true}) {
+        QVERIFY(writeRaw(file, text));
+        std::unique_ptr<TMainForm> form;
+        QStringList seen;
+        if (drop) {
+            form = shownForm();
+            const std::unique_ptr<QMimeData> data(uriListOf(file));
+            seen = answering({}, [&] { testsupport::dropOn(form->Edit, *data); });
+        } else {
+            seen = startWith(form, file);
+        }
+        QCOMPARE(seen, QStringList());
+        QCOMPARE(EncodeFileName(form->FileName), file);
+        QCOMPARE(form->windowTitle(), DecodeFileName(name) + QStringLiteral(" - Talvex"));
+        QVERIFY(form->Edit->Text() == text);
+        QVERIFY(!form->Edit->Modified());
+
+        key(*form, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClicks(form->Edit, QStringLiteral("!"));
+        QCOMPARE(answering({}, [&] { form->SaveItem->trigger(); }), QStringList());
+        QCOMPARE(readRaw(file), form->Edit->Text());
+        QVERIFY(readRaw(file) != text);
+        QCOMPARE(namesIn(where), QList<QByteArray>{name});
+        QVERIFY(!form->Edit->Modified());
+    }
+}
+
+void TestBadInput::oddNamesThroughTheDialogs_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("typed"); // else chosen in the dialog's list
+    QTest::newRow("spaces") << QStringLiteral("  two  spaces .txt") << true;
+    QTest::newRow("an apostrophe") << QStringLiteral("it's.txt") << true;
+    QTest::newRow("a newline") << QStringLiteral("two\nlines.txt") << true;
+    QTest::newRow("Cyrillic") << QString::fromUtf8("Документ №1.txt") << true;
+    // Typed, double quotes separate several names in the toolkit's dialog.
+    QTest::newRow("double quotes, chosen") << QStringLiteral("\"quoted\" name.txt") << false;
+}
+
+void TestBadInput::oddNamesThroughTheDialogs()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, typed);
+    const QString where = QFile::decodeName(folder);
+    const QString file = where + QLatin1Char('/') + name;
+    QVERIFY(testsupport::writeBytes(file, "text"));
+    const auto form = shownForm();
+
+    if (typed) {
+        QCOMPARE(answering({QStringLiteral("pick ") + file}, [&] { form->OpenItem->trigger(); }).size(), 1);
+    } else {
+        const bool shown = testsupport::whenModal(
+            [&](QWidget* modal) {
+                auto* dialog = qobject_cast<QFileDialog*>(modal);
+                QVERIFY(dialog);
+                dialog->setDirectory(where);
+                auto* list = dialog->findChild<QListView*>(QStringLiteral("listView"));
+                QVERIFY(list);
+                list->setFocus();
+                // The folder is read in the background.
+                QTRY_VERIFY([&] {
+                    list->keyboardSearch(name);
+                    return list->currentIndex().data().toString() == name;
+                }());
+                QTest::keyClick(list, Qt::Key_Return);
+            },
+            [&] { form->OpenItem->trigger(); });
+        QVERIFY(shown);
+    }
+    QCOMPARE(form->FileName, file);
+    QCOMPARE(form->windowTitle(), name + QStringLiteral(" - Talvex"));
+    QCOMPARE(form->Edit->Text(), std::string("text"));
+
+    QTest::keyClicks(form->Edit, QStringLiteral("new "));
+    QVERIFY(form->Edit->Text() != "text");
+    if (typed) {
+        const QString saved = where + QStringLiteral("/saved ") + name;
+        QCOMPARE(answering({QStringLiteral("pick ") + saved}, [&] { form->SaveAsItem->trigger(); }).size(), 1);
+        QCOMPARE(form->FileName, saved);
+        QCOMPARE(testsupport::readBytes(saved), form->Edit->Text());
+        QStringList both{name, QStringLiteral("saved ") + name};
+        both.sort();
+        QCOMPARE(QDir(where).entryList(QDir::Files | QDir::Hidden, QDir::Name), both);
+    } else {
+        QCOMPARE(answering({}, [&] { form->SaveItem->trigger(); }), QStringList());
+        QCOMPARE(testsupport::readBytes(file), form->Edit->Text());
+        QCOMPARE(QDir(where).entryList(QDir::Files | QDir::Hidden), QStringList{name});
+    }
+}
+
+// ---- reading ----------------------------------------------------------------------
+
+void TestBadInput::readFailures_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("message"); // %1: the file's name
+
+    const QString cannotOpen = QStringLiteral("Cannot open file %1.");
+    const QString readError = QStringLiteral("Stream read error.");
+    const QString tooLarge = QStringLiteral("Text exceeds memo capacity.");
+    struct Case {
+        const char* file;
+        QString message;
+    };
+    // /proc/self/mem is a regular file whose first bytes cannot be read,
+    // not even by root; mem.txt links to it, for the open dialog, which
+    // adds ".txt" to a name typed without an extension.
+    const Case commandLine[] = {{"/proc/self/mem", readError}, {"unreadable.txt", cannotOpen},
+        {"3 GB.txt", tooLarge}, {"folder", cannotOpen}, {"fifo", cannotOpen}, {"/dev/zero", cannotOpen}};
+    for (const Case& c : commandLine)
+        QTest::addRow("command line: %s", c.file) << QStringLiteral("command line") << c.file << c.message;
+    const Case openedOrDropped[] = {{"mem.txt", readError}, {"unreadable.txt", cannotOpen}, {"3 GB.txt", tooLarge}};
+    for (const char* how : {"open", "drop"})
+        for (const Case& c : openedOrDropped)
+            QTest::addRow("%s: %s", how, c.file) << QString::fromLatin1(how) << c.file << c.message;
+}
+
+void TestBadInput::readFailures()
+{
+    QFETCH(QString, how);
+    QFETCH(QString, file);
+    QFETCH(QString, message);
+    const QString where = QFile::decodeName(folder);
+    QString name = file.startsWith(QLatin1Char('/')) ? file : where + QLatin1Char('/') + file;
+    if (file == QLatin1String("mem.txt")) {
+        QVERIFY(QFile::link(QStringLiteral("/proc/self/mem"), name));
+    } else if (file == QLatin1String("unreadable.txt")) {
+        if (::geteuid() == 0)
+            QSKIP("Running as root, whom permission bits do not stop; /proc/self/mem stands for a file that cannot be read.");
+        QVERIFY(testsupport::writeBytes(name, "secret"));
+        QCOMPARE(::chmod(QFile::encodeName(name).constData(), 0), 0);
+    } else if (file == QLatin1String("3 GB.txt")) {
+        QFile huge(name);
+        QVERIFY(huge.open(QIODevice::WriteOnly));
+        QVERIFY(huge.resize(qint64(3) * 1024 * 1024 * 1024)); // sparse: takes no room
+    } else if (file == QLatin1String("folder")) {
+        QVERIFY(QDir().mkpath(name));
+    } else if (file == QLatin1String("fifo")) {
+        QCOMPARE(::mkfifo(QFile::encodeName(name).constData(), 0600), 0);
+    }
+    const QString error = message.contains(QLatin1String("%1")) ? message.arg(name) : message;
+
+    if (how == QLatin1String("command line")) {
+        std::unique_ptr<TMainForm> form;
+        QCOMPARE(startWith(form, QFile::encodeName(name)), QStringList{error});
+        // An unnamed empty document, ready for work.
+        COMPARE_DOCUMENTS(documentOf(*form), (Document{std::string(), QString(), noName(), false, QString()}));
+        QTest::keyClicks(form->Edit, QStringLiteral("a"));
+        QVERIFY(form->Edit->Modified());
+        form->Edit->SetModified(false);
+        return;
+    }
+
+    const QString current = where + QStringLiteral("/current.txt");
+    QVERIFY(testsupport::writeBytes(current, "current"));
+    std::unique_ptr<TMainForm> form;
+    QCOMPARE(startWith(form, QFile::encodeName(current)), QStringList());
+    QTest::keyClicks(form->Edit, QStringLiteral("edit "));
+    const Document before = documentOf(*form);
+    const QStringList seen = how == QLatin1String("open")
+        ? answering({QStringLiteral("No"), QStringLiteral("pick ") + name, QStringLiteral("OK")},
+                    [&] { form->OpenItem->trigger(); })
+        : answering({QStringLiteral("No"), QStringLiteral("OK")}, [&] { testsupport::dropFiles(form->Edit, {name}); });
+    QVERIFY2(seen.size() == (how == QLatin1String("drop") ? 2 : 3), qPrintable(seen.join(QStringLiteral(" | "))));
+    QCOMPARE(seen.last(), error);
+    COMPARE_DOCUMENTS(documentOf(*form), before);
+    // Save still writes the document's own file.
+    QCOMPARE(answering({}, [&] { form->SaveItem->trigger(); }), QStringList());
+    QCOMPARE(testsupport::readBytes(current), before.text);
+}
+
+// Every byte value and long runs of NUL, at the ends too, read from the
+// command line, saved under a new name, and read back through Open.
+void TestBadInput::everyByteAndLongNulRuns()
+{
+    const std::string bytes = std::string(100000, '\0') + everyByte() + "\r\n" + std::string(1 << 20, '\0')
+        + "\r\n\xCF\xF0\xE8\xE2\xE5\xF2\r\n" + everyByte() + std::string(5000, '\0');
+    const QByteArray original = path("every byte.txt");
+    QVERIFY(writeRaw(original, bytes));
+    std::unique_ptr<TMainForm> form;
+    QCOMPARE(startWith(form, original), QStringList());
+    QVERIFY(form->Edit->Text() == bytes);
+    QVERIFY(!form->Edit->Modified());
+    QCOMPARE(form->StatusBar->PanelText(0), QStringLiteral("1: 1"));
+    key(*form, Qt::Key_End, Qt::ControlModifier);
+    QCOMPARE(form->StatusBar->PanelText(0), QStringLiteral("4: %1").arg(everyByte().size() + 5000 + 1));
+
+    const QString saved = DecodeFileName(path("saved.txt"));
+    QCOMPARE(answering({QStringLiteral("pick ") + saved}, [&] { form->SaveAsItem->trigger(); }).size(), 1);
+    QVERIFY(readRaw(path("saved.txt")) == bytes);
+
+    // The same bytes read back are the same text: nothing changes.
+    QSignalSpy changes(form->Edit, &platform::Memo::changed);
+    QCOMPARE(answering({QStringLiteral("pick ") + DecodeFileName(original)}, [&] { form->OpenItem->trigger(); }).size(), 1);
+    QCOMPARE(changes.count(), 0);
+    QCOMPARE(EncodeFileName(form->FileName), original);
+    QVERIFY(readRaw(original) == bytes);
+}
+
+// Opens, shows the caret's place at both ends, and saves back byte for
+// byte. How long it takes is measured by bench_editor.
+void TestBadInput::tenMegabyteLine()
+{
+    std::string line;
+    line.reserve(10 << 20);
+    while (line.size() < (10 << 20))
+        line += everyByte();
+    line.resize(10 << 20);
+    const QByteArray original = path("line.txt");
+    QVERIFY(writeRaw(original, line));
+    std::unique_ptr<TMainForm> form;
+    QCOMPARE(startWith(form, original), QStringList());
+    QCOMPARE(form->Edit->Text().size(), line.size());
+    QVERIFY(form->Edit->Text() == line);
+    key(*form, Qt::Key_End, Qt::ControlModifier);
+    QCOMPARE(form->StatusBar->PanelText(0), QStringLiteral("1: %1").arg(line.size() + 1));
+    QCOMPARE(form->Edit->SelStart(), int(line.size()));
+    key(*form, Qt::Key_Home);
+    QCOMPARE(form->StatusBar->PanelText(0), QStringLiteral("1: 1"));
+
+    const QString saved = DecodeFileName(path("saved.txt"));
+    QCOMPARE(answering({QStringLiteral("pick ") + saved}, [&] { form->SaveAsItem->trigger(); }).size(), 1);
+    QVERIFY(readRaw(path("saved.txt")) == line);
+    QVERIFY(!form->Edit->Modified());
+}
+
+// ---- writing --------------------------------------------------------------------------
+
+void TestBadInput::saveKeepsPermissionsAndLinks_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::newRow("UTF-8 name") << QByteArray("notes.txt");
+    QTest::newRow("Windows-1251 name") << QByteArray("\xE7\xE0\xEC\xE5\xF2\xEA\xE8.txt"); // заметки
+}
+
+// A save replaces the file's text, not what the file is: its permissions
+// stay, and a link stays a link to the file that gets the text.
+void TestBadInput::saveKeepsPermissionsAndLinks()
+{
+    QFETCH(QByteArray, name);
+    const QByteArray file = path(name);
+    const QByteArray link = path("link to " + name);
+    QVERIFY(writeRaw(file, "old"));
+    QCOMPARE(::chmod(file.constData(), 0640), 0);
+    QCOMPARE(::symlink(name.constData(), link.constData()), 0);
+
+    for (const QByteArray& opened : {file, link}) {
+        std::unique_ptr<TMainForm> form;
+        QCOMPARE(startWith(form, opened), QStringList());
+        QTest::keyClicks(form->Edit, QStringLiteral("new "));
+        QCOMPARE(answering({}, [&] { form->SaveItem->trigger(); }), QStringList());
+        QCOMPARE(readRaw(file), form->Edit->Text());
+        struct stat st {};
+        QCOMPARE(::stat(file.constData(), &st), 0);
+        QCOMPARE(st.st_mode & 07777, mode_t(0640));
+        QCOMPARE(::lstat(link.constData(), &st), 0);
+        QVERIFY(S_ISLNK(st.st_mode));
+        QCOMPARE(namesIn(folder), (QList<QByteArray>{"link to " + name, name}));
+    }
+}
+
+void TestBadInput::saveIntoAVanishedFolder_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::newRow("UTF-8 name") << QByteArray("notes.txt");
+    QTest::newRow("Windows-1251 name") << QByteArray("\xE7\xE0\xEC\xE5\xF2\xEA\xE8.txt"); // заметки
+}
+
+void TestBadInput::saveIntoAVanishedFolder()
+{
+    QFETCH(QByteArray, name);
+    const QByteArray where = path("gone");
+    const QByteArray file = where + '/' + name;
+    QCOMPARE(::mkdir(where.constData(), 0755), 0);
+    QVERIFY(writeRaw(file, "old"));
+    std::unique_ptr<TMainForm> form;
+    QCOMPARE(startWith(form, file), QStringList());
+    QTest::keyClicks(form->Edit, QStringLiteral("new "));
+    const Document before = documentOf(*form);
+    QCOMPARE(::unlink(file.constData()), 0);
+    QCOMPARE(::rmdir(where.constData()), 0);
+
+    QCOMPARE(answering({QStringLiteral("OK")}, [&] { key(*form, Qt::Key_S, Qt::ControlModifier); }),
+             QStringList{QStringLiteral("Cannot create file %1.").arg(DecodeFileName(file))});
+    COMPARE_DOCUMENTS(documentOf(*form), before);
+    QCOMPARE(namesIn(folder), QList<QByteArray>());
+
+    // Saved elsewhere, nothing is lost.
+    const QString elsewhere = DecodeFileName(path("elsewhere.txt"));
+    QCOMPARE(answering({QStringLiteral("pick ") + elsewhere}, [&] { form->SaveAsItem->trigger(); }).size(), 1);
+    QCOMPARE(readRaw(path("elsewhere.txt")), before.text);
+    QVERIFY(!form->Edit->Modified());
+}
+
+void TestBadInput::saveOntoAFullFileSystem_data()
+{
+    QTest::addColumn<bool>("blocks"); // else no room for another file
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QString>("message"); // %1: the file's name
+    const QByteArray utf8("notes.txt");
+    const QByteArray win1251("\xE7\xE0\xEC\xE5\xF2\xEA\xE8.txt");
+    const QString writeError = QStringLiteral("Stream write error.");
+    const QString createError = QStringLiteral("Cannot create file %1.");
+    QTest::newRow("no room for the text, UTF-8 name") << true << utf8 << writeError;
+    QTest::newRow("no room for the text, Windows-1251 name") << true << win1251 << writeError;
+    QTest::newRow("no room for a new file, UTF-8 name") << false << utf8 << createError;
+    QTest::newRow("no room for a new file, Windows-1251 name") << false << win1251 << createError;
+}
+
+// A real full file system, not a size limit of the process: the old file
+// stays whole, no partly written file is left, and once there is room the
+// same Save succeeds.
+void TestBadInput::saveOntoAFullFileSystem()
+{
+    QFETCH(bool, blocks);
+    QFETCH(QByteArray, name);
+    QFETCH(QString, message);
+    const QByteArray where = path("small");
+    const SmallFileSystem small(where, "size=512k,nr_inodes=32");
+    if (!small.mounted())
+        QSKIP(qPrintable(QStringLiteral("Cannot mount a small file system here (%1); the process file size "
+                                        "limit in test_files stands for a full disk.").arg(small.error())));
+    const QByteArray file = where + '/' + name;
+    const std::string old(64 * 1024, 'o');
+    QVERIFY(writeRaw(file, old));
+    std::unique_ptr<TMainForm> form;
+    QCOMPARE(startWith(form, file), QStringList());
+    key(*form, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(form->Edit, QStringLiteral(" and more"));
+    const Document before = documentOf(*form);
+    const QList<QByteArray> fillers = fill(where, blocks);
+    QVERIFY(!fillers.isEmpty());
+    const QList<QByteArray> present = namesIn(where);
+
+    QCOMPARE(answering({QStringLiteral("OK")}, [&] { key(*form, Qt::Key_S, Qt::ControlModifier); }),
+             QStringList{message.contains(QLatin1String("%1")) ? message.arg(DecodeFileName(file)) : message});
+    COMPARE_DOCUMENTS(documentOf(*form), before);
+    QVERIFY(readRaw(file) == old);
+    QCOMPARE(namesIn(where), present);
+
+    for (const QByteArray& filler : fillers)
+        QCOMPARE(::unlink(filler.constData()), 0);
+    QCOMPARE(answering({}, [&] { key(*form, Qt::Key_S, Qt::ControlModifier); }), QStringList());
+    QVERIFY(readRaw(file) == before.text);
+    QCOMPARE(namesIn(where), QList<QByteArray>{name});
+    QVERIFY(!form->Edit->Modified());
+}
+
+QTEST_MAIN(TestBadInput)
+#include "test_bad_input.moc"
