@@ -50,6 +50,36 @@ QString fileOfSize(size_t bytes)
     return name;
 }
 
+// Times the toolkit widget given text already in Unicode: the floor under
+// opening a document.
+void timeSetPlainText(benchmark::State& state, const QString& text)
+{
+    QPlainTextEdit edit;
+    edit.setLineWrapMode(QPlainTextEdit::NoWrap); // as the editor starts
+    edit.show();
+    for (auto _ : state) {
+        edit.setPlainText(text);
+        state.PauseTiming();
+        edit.clear();
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * state.range(0));
+}
+
+// Times one typed character through the whole window: key-down, key-press,
+// the change and caret handlers and the status bar.
+void timeTyping(benchmark::State& state, TMainForm& form)
+{
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+    for (auto _ : state) {
+        QApplication::sendEvent(form.Edit, &press);
+        QApplication::sendEvent(form.Edit, &release);
+    }
+    form.Edit->SetModified(false); // no save prompt at the end
+    state.SetItemsProcessed(int64_t(state.iterations()));
+}
+
 void OpenDocument(benchmark::State& state)
 {
     const QString name = fileOfSize(size_t(state.range(0)));
@@ -63,23 +93,12 @@ void OpenDocument(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * state.range(0));
 }
 
-// The floor: the toolkit widget given text already in Unicode.
 void SetPlainTextBaseline(benchmark::State& state)
 {
-    const QString text = platform::Win1251::toUnicode(documentOfSize(size_t(state.range(0))));
-    QPlainTextEdit edit;
-    edit.setLineWrapMode(QPlainTextEdit::NoWrap); // as the editor starts
-    for (auto _ : state) {
-        edit.setPlainText(text);
-        state.PauseTiming();
-        edit.clear();
-        state.ResumeTiming();
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * state.range(0));
+    timeSetPlainText(state, platform::Win1251::toUnicode(documentOfSize(size_t(state.range(0)))));
 }
 
-// One typed character through the whole window: key-down, key-press, the
-// change and caret handlers and the status bar.
+// Typing in the middle of an empty and of a 50 MB document.
 void TypeKey(benchmark::State& state)
 {
     TMainForm form;
@@ -87,13 +106,7 @@ void TypeKey(benchmark::State& state)
     if (state.range(0) > 0)
         form.Edit->Lines().LoadFromFile(fileOfSize(size_t(state.range(0))));
     form.Edit->SetSelStart(int(state.range(0) / 2));
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
-    QKeyEvent release(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
-    for (auto _ : state) {
-        QApplication::sendEvent(form.Edit, &press);
-        QApplication::sendEvent(form.Edit, &release);
-    }
-    state.SetItemsProcessed(int64_t(state.iterations()));
+    timeTyping(state, form);
 }
 
 // A whole-text conversion through the window's command, Windows To DOS and
@@ -162,17 +175,7 @@ void SetPlainTextLongLineBaseline(benchmark::State& state)
 {
     std::ifstream in(lineFileOfSize(size_t(state.range(0))).toStdString(), std::ios::binary);
     const std::string line((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const QString text = platform::Win1251::toUnicode(line);
-    QPlainTextEdit edit;
-    edit.setLineWrapMode(QPlainTextEdit::NoWrap);
-    edit.show();
-    for (auto _ : state) {
-        edit.setPlainText(text);
-        state.PauseTiming();
-        edit.clear();
-        state.ResumeTiming();
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * state.range(0));
+    timeSetPlainText(state, platform::Win1251::toUnicode(line));
 }
 
 // One character typed at the end of the long line, through the window.
@@ -182,14 +185,7 @@ void TypeIntoLongLine(benchmark::State& state)
     form.show();
     form.Edit->Lines().LoadFromFile(lineFileOfSize(size_t(state.range(0))));
     form.Edit->SetSelStart(int(state.range(0)));
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
-    QKeyEvent release(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
-    for (auto _ : state) {
-        QApplication::sendEvent(form.Edit, &press);
-        QApplication::sendEvent(form.Edit, &release);
-    }
-    form.Edit->SetModified(false);
-    state.SetItemsProcessed(int64_t(state.iterations()));
+    timeTyping(state, form);
 }
 
 constexpr int64_t kOneMB = 1 << 20;
