@@ -1,6 +1,7 @@
 // Document files: any bytes read into the editor and saved again come back
 // with only their line breaks normalised.
 
+#include "DocumentRule.h"
 #include "platform/Error.h"
 #include "platform/Memo.h"
 
@@ -14,24 +15,6 @@
 #include <string>
 
 namespace {
-
-// The line-break rule, written independently of the editor: CR LF stays,
-// a lone CR or LF becomes CR LF, every other byte stays.
-std::string expectedText(const std::string& bytes)
-{
-    std::string out;
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') {
-            out += "\r\n";
-            ++i;
-        } else if (bytes[i] == '\r' || bytes[i] == '\n') {
-            out += "\r\n";
-        } else {
-            out += bytes[i];
-        }
-    }
-    return out;
-}
 
 std::string readAll(const QString& name)
 {
@@ -72,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             fail("cannot write the input file");
     }
     memo.Lines().LoadFromFile(in);
-    const std::string expected = expectedText(bytes);
+    const std::string expected = testsupport::documentText(bytes);
     if (memo.Text() != expected)
         fail("the editor's text differs from the file's");
     memo.Lines().SaveToFile(out);

@@ -1,5 +1,7 @@
 #include "ModelCheck.h"
 
+#include "DocumentRule.h"
+
 #include "MainUnit.h"
 #include "TestSupport.h"
 #include "WindowSupport.h"
@@ -125,24 +127,6 @@ std::string generatedText(Random& r, int pieces, bool loneBreaks)
     return text;
 }
 
-// The document file rule, written apart from the editor: CR LF stays one
-// line break, a lone CR or LF becomes CR LF, every other byte stays.
-std::string documentText(const std::string& bytes)
-{
-    std::string out;
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') {
-            out += "\r\n";
-            ++i;
-        } else if (bytes[i] == '\r' || bytes[i] == '\n') {
-            out += "\r\n";
-        } else {
-            out += bytes[i];
-        }
-    }
-    return out;
-}
-
 // Bytes as a person reads them in a report: printable ASCII as it is,
 // everything else as \xNN, long texts cut short.
 QString shown(const std::string& bytes, size_t limit = 40)
@@ -253,7 +237,7 @@ struct Model {
     }
     void loaded(const std::string& fileBytes, const QString& name)
     {
-        const std::string newText = documentText(fileBytes);
+        const std::string newText = testsupport::documentText(fileBytes);
         // The same text is left alone, caret, selection and undo included.
         if (newText != text) {
             text = newText;
