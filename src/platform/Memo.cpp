@@ -1,13 +1,12 @@
 #include "Memo.h"
 
 #include "Application.h"
+#include "DocumentFile.h"
 #include "Error.h"
-#include "FileNames.h"
 #include "Win1251.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
-#include <QFile>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenu>
@@ -15,30 +14,18 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPrinter>
-#include <QSaveFile>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QVBoxLayout>
 
-#include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <memory>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace platform {
 
 namespace {
 
 const QString kCapacityError = QStringLiteral("Text exceeds memo capacity");
-
-QString openError(const QString& fileName)
-{
-    return QStringLiteral("Cannot open file %1").arg(fileName);
-}
 
 // Document bytes -> editor text: CR LF, lone CR and lone LF each become one
 // line break; every other byte becomes its Windows-1251 character.
@@ -59,61 +46,6 @@ QString documentText(std::string_view bytes)
     }
     out.truncate(dst - out.constData());
     return out;
-}
-
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : m_fd(fd) {}
-    ~FileDescriptor() { if (m_fd >= 0) ::close(m_fd); }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return m_fd; }
-    // Closes now, telling whether everything written got out.
-    bool close()
-    {
-        const int fd = m_fd;
-        m_fd = -1;
-        return ::close(fd) == 0;
-    }
-
-private:
-    int m_fd;
-};
-
-// Reads a whole regular file. Anything else (a directory, FIFO or device)
-// is refused at once rather than waited on.
-std::string readRegularFile(const QString& fileName)
-{
-    const QByteArray path = EncodeFileName(fileName);
-    const FileDescriptor fd(::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    struct stat st {};
-    if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
-        throw Error(openError(fileName));
-    if (st.st_size > Memo::MaxTextBytes)
-        throw Error(kCapacityError);
-
-    std::string bytes(static_cast<size_t>(st.st_size), '\0');
-    size_t filled = 0;
-    for (;;) {
-        if (filled == bytes.size()) {
-            // The file may have grown since fstat: keep reading.
-            if (bytes.size() >= static_cast<size_t>(Memo::MaxTextBytes) + 1)
-                throw Error(kCapacityError);
-            bytes.resize(bytes.size() + 64 * 1024);
-        }
-        const ssize_t n = ::read(fd.get(), bytes.data() + filled, bytes.size() - filled);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            throw Error(QStringLiteral("Stream read error"));
-        if (n == 0)
-            break;
-        filled += static_cast<size_t>(n);
-    }
-    bytes.resize(filled);
-    if (bytes.size() > static_cast<size_t>(Memo::MaxTextBytes))
-        throw Error(kCapacityError);
-    return bytes;
 }
 
 bool isTypedText(const QKeyEvent* e)
@@ -272,86 +204,13 @@ private:
 
 void MemoLines::LoadFromFile(const QString& fileName)
 {
-    m_memo.loadBytes(readRegularFile(fileName));
+    m_memo.loadBytes(ReadDocumentFile(fileName, Memo::MaxTextBytes));
 }
-
-namespace {
-
-QString createError(const QString& fileName)
-{
-    return QStringLiteral("Cannot create file %1").arg(fileName);
-}
-
-bool writeAll(int fd, const std::string& bytes)
-{
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += size_t(n);
-    }
-    return true;
-}
-
-mode_t newFileMode()
-{
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
-}
-
-// A name the toolkit cannot spell is written with the system's calls, as
-// the toolkit writes the others: a new file beside the old one, with its
-// permissions, put in its place only once complete.
-void saveByBytes(const QString& fileName, const std::string& bytes)
-{
-    QByteArray target = EncodeFileName(fileName);
-    struct stat st {};
-    if (::lstat(target.constData(), &st) == 0 && S_ISLNK(st.st_mode)) {
-        // Saving through a link writes the file it points to.
-        char resolved[PATH_MAX];
-        if (::realpath(target.constData(), resolved))
-            target = resolved;
-    }
-    const bool exists = ::stat(target.constData(), &st) == 0;
-    if (exists && (S_ISDIR(st.st_mode) || ::access(target.constData(), W_OK) != 0))
-        throw Error(createError(fileName));
-    QByteArray temporary = target + ".XXXXXX";
-    FileDescriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
-    if (fd.get() < 0)
-        throw Error(createError(fileName));
-    const bool complete = ::fchmod(fd.get(), exists ? (st.st_mode & 07777) : newFileMode()) == 0
-        && writeAll(fd.get(), bytes);
-    if (complete)
-        ::fdatasync(fd.get()); // as the toolkit does; not every file system can
-    if (!fd.close() || !complete || ::rename(temporary.constData(), target.constData()) != 0) {
-        ::unlink(temporary.constData());
-        throw Error(QStringLiteral("Stream write error"));
-    }
-}
-
-} // namespace
 
 void MemoLines::SaveToFile(const QString& fileName) const
 {
     const std::string bytes = m_memo.Text();
-    if (!ToolkitSpells(fileName)) {
-        saveByBytes(fileName, bytes);
-        return;
-    }
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        throw Error(createError(fileName));
-    const auto size = static_cast<qint64>(bytes.size());
-    if (file.write(bytes.data(), size) != size) {
-        file.cancelWriting();
-        throw Error(QStringLiteral("Stream write error"));
-    }
-    if (!file.commit())
-        throw Error(QStringLiteral("Stream write error"));
+    WriteDocumentFile(fileName, bytes);
 }
 
 // ---- the control --------------------------------------------------------
