@@ -4,6 +4,7 @@
 #include "MainUnit.h"
 #include "PdfSupport.h"
 #include "TestSupport.h"
+#include "WindowSupport.h"
 #include "platform/Application.h"
 #include "platform/FindDialog.h"
 #include "platform/Memo.h"
@@ -184,6 +185,7 @@ private slots:
     void cancelledPrintDialogPrintsNothing();
     void printerSetupWithoutPrinter();
     void undoAndRedoBesideTheCommandKeys();
+    void undoToTheSavedTextLeavesTheDocumentModified();
     void exitClosesTheWindow();
 };
 
@@ -685,6 +687,37 @@ void TestCommands::undoAndRedoBesideTheCommandKeys()
     QVERIFY(w.form.Edit->Text().size() > 5);
     w.key(Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(w.form.Edit->Text(), std::string("12 34"));
+}
+
+// Undo is a change like any other: taking a document back to its saved text
+// leaves it modified, and closing still asks about it.
+void TestCommands::undoToTheSavedTextLeavesTheDocumentModified()
+{
+    const QString name = path(QStringLiteral("saved.txt"));
+    QVERIFY(testsupport::writeBytes(name, "saved text"));
+    Window w;
+    QVERIFY(w.ok);
+    QCOMPARE(testsupport::answering({QStringLiteral("pick ") + name}, [&] { w.form.OpenItem->trigger(); }).size(), 1);
+    QCOMPARE(w.form.Edit->Text(), std::string("saved text"));
+    QVERIFY(w.unmarked());
+
+    w.select(5, 0);
+    QTest::keyClicks(w.form.Edit, QStringLiteral("x"));
+    QVERIFY(w.form.Edit->Text() != std::string("saved text"));
+    QVERIFY(w.marked());
+    w.key(Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(w.form.Edit->Text(), std::string("saved text"));
+    QCOMPARE(w.form.StatusBar->PanelText(1), QStringLiteral("Modified"));
+    // The engine swap removes this and the one below.
+    QEXPECT_FAIL("", "the toolkit widget clears its flag when undo reaches the saved text", Continue);
+    QVERIFY(w.form.Edit->Modified());
+
+    bool closed = false;
+    const QStringList seen = testsupport::answering({QStringLiteral("No")}, [&] { closed = w.form.close(); });
+    QEXPECT_FAIL("", "the toolkit widget clears its flag when undo reaches the saved text", Continue);
+    QCOMPARE(seen, QStringList{QStringLiteral("File %1 was modified.\r\nSave changes?").arg(name)});
+    QVERIFY(closed);
+    QCOMPARE(testsupport::readBytes(name), std::string("saved text"));
 }
 
 // Whether a modified document asks to be saved first is the close query's

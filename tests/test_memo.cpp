@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
+#include <QKeySequence>
 #include <QPlainTextEdit>
 #include <QPrinter>
 #include <QScrollBar>
@@ -71,6 +72,104 @@ QString numberedLine(int i)
     return QString::fromUtf8("строка ") + QStringLiteral("%1").arg(i, 3, 10, QLatin1Char('0'));
 }
 
+// Presses keys written as in a menu, "Shift+Right" or "Ctrl+Home", one after
+// another, separated by spaces; "Left*3" presses a key three times.
+void pressKeys(QWidget* widget, const QString& keys)
+{
+    for (const QString& token : keys.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QStringList parts = token.split(QLatin1Char('*'));
+        const QKeyCombination key = QKeySequence::fromString(parts.first(), QKeySequence::PortableText)[0];
+        QVERIFY2(key.key() != Qt::Key(0) && key.key() != Qt::Key_unknown, qPrintable(token));
+        const int times = parts.size() > 1 ? parts.at(1).toInt() : 1;
+        for (int i = 0; i < times; ++i)
+            QTest::keyClick(widget, key.key(), key.keyboardModifiers());
+    }
+}
+
+// Runs an editing script: characters are typed, keys in braces are pressed
+// as by pressKeys, "{Paste}" pastes the clipboard and "{SetText abc}" sets
+// the whole text.
+void runScript(Memo& memo, const QString& script)
+{
+    qsizetype at = 0;
+    while (at < script.size()) {
+        const qsizetype open = script.indexOf(QLatin1Char('{'), at);
+        QTest::keyClicks(&memo, script.mid(at, open < 0 ? -1 : open - at));
+        if (open < 0)
+            return;
+        const qsizetype close = script.indexOf(QLatin1Char('}'), open);
+        QVERIFY2(close > open, qPrintable(script));
+        const QString command = script.mid(open + 1, close - open - 1);
+        if (command == QLatin1String("Paste"))
+            memo.PasteFromClipboard();
+        else if (command.startsWith(QLatin1String("SetText ")))
+            memo.SetText(command.mid(8).toStdString());
+        else
+            pressKeys(&memo, command);
+        at = close + 1;
+    }
+}
+
+// Puts the memo on the screen at a known size and font: paging and wrapped
+// rows depend on both.
+bool showAt(Memo& memo, const QSize& size)
+{
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(12);
+    memo.SetFont(font);
+    memo.resize(size);
+    memo.show();
+    return QTest::qWaitForWindowExposed(&memo);
+}
+
+// Lines of equal length, "line 000" to "line NNN", each ten bytes with its break.
+std::string equalLines(int count)
+{
+    std::string text;
+    for (int i = 0; i < count; ++i) {
+        if (i > 0)
+            text += "\r\n";
+        text += QStringLiteral("line %1").arg(i, 3, 10, QLatin1Char('0')).toStdString();
+    }
+    return text;
+}
+
+// Line and column of a byte offset: what CaretPos() gives for it.
+QPoint lineAndColumn(const QByteArray& text, int offset)
+{
+    const QByteArray before = text.left(offset);
+    const qsizetype lineStart = before.lastIndexOf("\r\n");
+    return QPoint(int(lineStart < 0 ? offset : offset - lineStart - 2), int(before.count("\r\n")));
+}
+
+// The navigation fixture. Lines 0, 2, 4 and 5 begin alike, so that a column
+// kept over the short line 1 or the empty line 3 lands on the same
+// characters in any font; line 4 is wider than the memo.
+//   line 0 "first line"          bytes   0..10, break 10-11
+//   line 1 "ab"                  bytes  12..14, break 14-15
+//   line 2 "first line longer"   bytes  16..33, break 33-34
+//   line 3 ""                    byte   35,     break 35-36
+//   line 4 "first line word ..." bytes  37..248, break 248-249
+//   line 5 "first"               bytes 250..255
+QByteArray navigationText()
+{
+    QByteArray text("first line\r\nab\r\nfirst line longer\r\n\r\nfirst line ");
+    for (int i = 0; i < 40; ++i)
+        text += "word ";
+    return text + "\r\nfirst";
+}
+
+// The word fixture: punctuation, two spaces, digits in a word, Cyrillic
+// words (bytes C0-FF), a full stop inside a word and a line that starts
+// with spaces.
+//   "one, two  3x45 привет (мир)!" bytes 0..28, break 28-29
+//   "next.line"                    bytes 30..39, break 39-40
+//   "  тут"                        bytes 41..46
+const QByteArray kWords("one, two  3x45 \xEF\xF0\xE8\xE2\xE5\xF2 (\xEC\xE8\xF0)!\r\nnext.line\r\n  \xF2\xF3\xF2");
+
+// "one two, three" and "привет мир".
+const QByteArray kWordsToDelete("one two, three\r\n\xEF\xF0\xE8\xE2\xE5\xF2 \xEC\xE8\xF0");
+
 } // namespace
 
 class TestMemo : public QObject {
@@ -106,6 +205,14 @@ private slots:
     void readFailures();
     void oversizedFileFailsFast();
     void failedSaveNamesTheFile();
+    void keys_data();
+    void keys();
+    void pageKeysMoveByAScreen_data();
+    void pageKeysMoveByAScreen();
+    void keysFollowWrappedRows();
+    void undoSteps_data();
+    void undoSteps();
+    void undoAndRedoAreChangesToo();
 };
 
 void TestMemo::everyByteSurvivesLoadAndSave()
@@ -646,6 +753,374 @@ void TestMemo::failedSaveNamesTheFile()
     QCOMPARE(errorOf([&] { memo.Lines().SaveToFile(inside); }), QStringLiteral("Cannot create file ") + inside);
     const QString missing = path("gone/dir/file.txt");
     QCOMPARE(errorOf([&] { memo.Lines().SaveToFile(missing); }), QStringLiteral("Cannot create file ") + missing);
+}
+
+void TestMemo::keys_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<bool>("wrap");
+    QTest::addColumn<int>("selStart");
+    QTest::addColumn<int>("selLength");
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QByteArray>("result");
+    QTest::addColumn<int>("start");  // SelStart afterwards
+    QTest::addColumn<int>("length"); // SelLength afterwards
+
+    const QByteArray lines = navigationText();
+    const auto row = [](const char* name, const QByteArray& text, bool wrap, int selStart, int selLength,
+                        const char* keys, const QByteArray& result, int start, int length) {
+        QTest::addRow("%s%s", name, wrap ? ", wrapped" : "")
+            << text << wrap << selStart << selLength << QString::fromLatin1(keys) << result << start << length;
+    };
+    // Short lines move the same with wrapping on.
+    const auto both = [&](const char* name, int selStart, int selLength, const char* keys, int start, int length) {
+        row(name, lines, false, selStart, selLength, keys, lines, start, length);
+        row(name, lines, true, selStart, selLength, keys, lines, start, length);
+    };
+    const auto move = [&](const char* name, const QByteArray& text, int from, const char* keys, int to) {
+        row(name, text, false, from, 0, keys, text, to, 0);
+    };
+    const auto edit = [&](const char* name, const QByteArray& text, int selStart, int selLength, const char* keys,
+                          const QByteArray& result, int caret) {
+        row(name, text, false, selStart, selLength, keys, result, caret, 0);
+    };
+
+    // Left and Right step over a line break at once, never between CR and LF.
+    both("Right at a line end goes over the break", 10, 0, "Right", 12, 0);
+    both("Left at a line start goes back over the break", 12, 0, "Left", 10, 0);
+    both("Left over an empty line", 37, 0, "Left*2", 33, 0);
+    both("Left at the start stays", 0, 0, "Left", 0, 0);
+    both("Right at the end stays", 255, 0, "Right", 255, 0);
+    both("Right ends a selection at its end", 3, 4, "Right", 7, 0);
+    both("Left ends a selection at its start", 3, 4, "Left", 3, 0);
+    both("Shift+Right over a break", 9, 0, "Shift+Right*2", 9, 3);
+    // Extending backwards: the caret is at the start, CaretPos() still
+    // tells the end of the selection, where it began.
+    both("Shift+Left over a break", 13, 0, "Shift+Left*2", 10, 3);
+    both("Shift+Left after Shift+Right shrinks back", 9, 0, "Shift+Right*2 Shift+Left", 9, 1);
+    both("Shift+Left back past where it began", 9, 0, "Shift+Right*2 Shift+Left*3", 8, 1);
+    both("Shift+Right after Shift+Left shrinks back", 13, 0, "Shift+Left*2 Shift+Right", 12, 1);
+
+    // Up and Down keep the column they started from over shorter lines.
+    both("Down to a shorter line stops at its end", 8, 0, "Down", 14, 0);
+    both("Down past a shorter line takes the column up again", 8, 0, "Down*2", 24, 0);
+    both("Up past a shorter line takes the column up again", 24, 0, "Up*2", 8, 0);
+    both("Down past an empty line", 24, 0, "Down*2", 45, 0);
+    both("Up on the first line stays", 3, 0, "Up", 3, 0);
+    both("Down on the last line stays", 251, 0, "Down", 251, 0);
+    both("Down from a selection goes from its end", 3, 4, "Down", 14, 0);
+    both("Shift+Down", 8, 0, "Shift+Down*2", 8, 16);
+    both("Shift+Up", 24, 0, "Shift+Up*2", 8, 16);
+    row("Up from a short line to a long one", lines, false, 253, 0, "Up", lines, 40, 0);
+
+    both("Home", 24, 0, "Home", 16, 0);
+    both("End", 18, 0, "End", 33, 0);
+    both("Shift+Home", 24, 0, "Shift+Home", 16, 8);
+    both("Shift+End", 18, 0, "Shift+End", 18, 15);
+    row("End of a line wider than the memo", lines, false, 40, 0, "End", lines, 248, 0);
+    row("Home from the end of a line wider than the memo", lines, false, 248, 0, "Home", lines, 37, 0);
+    both("Ctrl+Home", 24, 0, "Ctrl+Home", 0, 0);
+    both("Ctrl+End", 5, 0, "Ctrl+End", 255, 0);
+    both("Shift+Ctrl+Home", 24, 0, "Shift+Ctrl+Home", 0, 24);
+    both("Shift+Ctrl+End", 5, 0, "Shift+Ctrl+End", 5, 250);
+
+    // Ctrl+Right goes to the start of the next word; punctuation counts as
+    // a word of its own, the spaces after a word belong to it, and line
+    // ends and line starts are stops.
+    move("Ctrl+Right stops at a comma", kWords, 0, "Ctrl+Right", 3);
+    move("Ctrl+Right from inside a word", kWords, 1, "Ctrl+Right", 3);
+    move("Ctrl+Right over a comma and a space", kWords, 3, "Ctrl+Right", 5);
+    move("Ctrl+Right over two spaces", kWords, 5, "Ctrl+Right", 10);
+    move("Ctrl+Right: digits and letters are one word", kWords, 10, "Ctrl+Right", 15);
+    move("Ctrl+Right over a Cyrillic word", kWords, 15, "Ctrl+Right", 22);
+    move("Ctrl+Right from inside a Cyrillic word", kWords, 17, "Ctrl+Right", 22);
+    move("Ctrl+Right stops after a bracket", kWords, 22, "Ctrl+Right", 23);
+    move("Ctrl+Right stops at the line end", kWords, 26, "Ctrl+Right", 28);
+    move("Ctrl+Right from a line end to the next line", kWords, 28, "Ctrl+Right", 30);
+    move("Ctrl+Right stops at a full stop in a word", kWords, 30, "Ctrl+Right", 34);
+    move("Ctrl+Right stops at a line start before spaces", kWords, 39, "Ctrl+Right", 41);
+    move("Ctrl+Right over leading spaces", kWords, 41, "Ctrl+Right", 43);
+    move("Ctrl+Right at the end stays", kWords, 46, "Ctrl+Right", 46);
+    move("Ctrl+Left to the start of a Cyrillic word", kWords, 46, "Ctrl+Left", 43);
+    move("Ctrl+Left stops at a line start", kWords, 43, "Ctrl+Left", 41);
+    move("Ctrl+Left from a line start to the line end above", kWords, 41, "Ctrl+Left", 39);
+    move("Ctrl+Left over a line break", kWords, 30, "Ctrl+Left", 28);
+    move("Ctrl+Left from a line end", kWords, 28, "Ctrl+Left", 26);
+    move("Ctrl+Left from inside a Cyrillic word", kWords, 18, "Ctrl+Left", 15);
+    move("Ctrl+Left over a bracket and a space", kWords, 22, "Ctrl+Left", 15);
+    move("Ctrl+Left from between two spaces", kWords, 9, "Ctrl+Left", 5);
+    move("Ctrl+Left stops at a comma", kWords, 5, "Ctrl+Left", 3);
+    move("Ctrl+Left at the start stays", kWords, 0, "Ctrl+Left", 0);
+    row("Shift+Ctrl+Right", kWords, false, 0, 0, "Shift+Ctrl+Right*2", kWords, 0, 5);
+    row("Shift+Ctrl+Left", kWords, false, 9, 0, "Shift+Ctrl+Left", kWords, 5, 4);
+    row("Shift+Ctrl+Left after Shift+Ctrl+Right shrinks back", kWords, false, 0, 0,
+        "Shift+Ctrl+Right*3 Shift+Ctrl+Left", kWords, 0, 5);
+
+    // Backspace and Delete take a whole line break.
+    const QByteArray breaks("ab\r\ncd\r\n\r\nef");
+    edit("Backspace at a line start", breaks, 4, 0, "Backspace", "abcd\r\n\r\nef", 2);
+    edit("Delete at a line end", breaks, 2, 0, "Delete", "abcd\r\n\r\nef", 2);
+    edit("Backspace after an empty line", breaks, 10, 0, "Backspace", "ab\r\ncd\r\nef", 8);
+    edit("Delete on an empty line", breaks, 8, 0, "Delete", "ab\r\ncd\r\nef", 8);
+    edit("Backspace at the start does nothing", breaks, 0, 0, "Backspace", breaks, 0);
+    edit("Delete at the end does nothing", breaks, 12, 0, "Delete", breaks, 12);
+    edit("Backspace takes the selection only", breaks, 1, 4, "Backspace", "ad\r\n\r\nef", 1);
+    edit("Delete takes the selection only", breaks, 1, 4, "Delete", "ad\r\n\r\nef", 1);
+
+    // Ctrl+Backspace takes back to the start of the word, Ctrl+Delete on to
+    // the start of the next one, as Ctrl+Left and Ctrl+Right move.
+    const QByteArray& words = kWordsToDelete;
+    edit("Ctrl+Backspace inside a word", words, 6, 0, "Ctrl+Backspace",
+         "one o, three\r\n\xEF\xF0\xE8\xE2\xE5\xF2 \xEC\xE8\xF0", 4);
+    edit("Ctrl+Backspace after a space", words, 4, 0, "Ctrl+Backspace",
+         "two, three\r\n\xEF\xF0\xE8\xE2\xE5\xF2 \xEC\xE8\xF0", 0);
+    edit("Ctrl+Backspace at a word's end", words, 7, 0, "Ctrl+Backspace",
+         "one , three\r\n\xEF\xF0\xE8\xE2\xE5\xF2 \xEC\xE8\xF0", 4);
+    edit("Ctrl+Backspace after a comma", words, 8, 0, "Ctrl+Backspace",
+         "one two three\r\n\xEF\xF0\xE8\xE2\xE5\xF2 \xEC\xE8\xF0", 7);
+    edit("Ctrl+Backspace at a line start", words, 16, 0, "Ctrl+Backspace",
+         "one two, three\xEF\xF0\xE8\xE2\xE5\xF2 \xEC\xE8\xF0", 14);
+    edit("Ctrl+Backspace after a Cyrillic word", words, 26, 0, "Ctrl+Backspace",
+         "one two, three\r\n\xEF\xF0\xE8\xE2\xE5\xF2 ", 23);
+    edit("Ctrl+Backspace takes the selection only", words, 1, 5, "Ctrl+Backspace",
+         "oo, three\r\n\xEF\xF0\xE8\xE2\xE5\xF2 \xEC\xE8\xF0", 1);
+    edit("Ctrl+Delete at a word's start", words, 0, 0, "Ctrl+Delete",
+         "two, three\r\n\xEF\xF0\xE8\xE2\xE5\xF2 \xEC\xE8\xF0", 0);
+    edit("Ctrl+Delete inside a word", words, 1, 0, "Ctrl+Delete",
+         "otwo, three\r\n\xEF\xF0\xE8\xE2\xE5\xF2 \xEC\xE8\xF0", 1);
+    edit("Ctrl+Delete before a space", words, 3, 0, "Ctrl+Delete",
+         "onetwo, three\r\n\xEF\xF0\xE8\xE2\xE5\xF2 \xEC\xE8\xF0", 3);
+    edit("Ctrl+Delete before a comma", words, 7, 0, "Ctrl+Delete",
+         "one twothree\r\n\xEF\xF0\xE8\xE2\xE5\xF2 \xEC\xE8\xF0", 7);
+    edit("Ctrl+Delete at a line end", words, 14, 0, "Ctrl+Delete",
+         "one two, three\xEF\xF0\xE8\xE2\xE5\xF2 \xEC\xE8\xF0", 14);
+    edit("Ctrl+Delete before a Cyrillic word", words, 16, 0, "Ctrl+Delete",
+         "one two, three\r\n\xEC\xE8\xF0", 16);
+    edit("Ctrl+Delete takes the selection only", words, 1, 5, "Ctrl+Delete",
+         "oo, three\r\n\xEF\xF0\xE8\xE2\xE5\xF2 \xEC\xE8\xF0", 1);
+}
+
+void TestMemo::keys()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(bool, wrap);
+    QFETCH(int, selStart);
+    QFETCH(int, selLength);
+    QFETCH(QString, keys);
+    QFETCH(QByteArray, result);
+    QFETCH(int, start);
+    QFETCH(int, length);
+    Memo memo;
+    memo.SetWordWrap(wrap);
+    QVERIFY(showAt(memo, QSize(300, 200)));
+    memo.SetText(text.toStdString());
+    memo.SetSelStart(selStart);
+    memo.SetSelLength(selLength);
+    QCOMPARE(memo.SelStart(), selStart);
+    QCOMPARE(memo.SelLength(), selLength);
+
+    pressKeys(&memo, keys);
+    QCOMPARE(QByteArray::fromStdString(memo.Text()), result);
+    QCOMPARE(memo.SelStart(), start);
+    QCOMPARE(memo.SelLength(), length);
+    QCOMPARE(memo.CaretPos(), lineAndColumn(result, start + length));
+}
+
+void TestMemo::pageKeysMoveByAScreen_data()
+{
+    QTest::addColumn<int>("line");
+    QTest::newRow("from the top") << 0;
+    QTest::newRow("from the middle") << 100;
+}
+
+// A page is a screenful: more than a few lines, less than the whole text,
+// and Page Up comes back to where Page Down started. The column is kept.
+void TestMemo::pageKeysMoveByAScreen()
+{
+    QFETCH(int, line);
+    const int lines = 200;
+    const int from = line * 10 + 3;
+    Memo memo;
+    QVERIFY(showAt(memo, QSize(300, 200)));
+    memo.SetText(equalLines(lines));
+    memo.SetSelStart(from);
+
+    QTest::keyClick(&memo, Qt::Key_PageDown);
+    const QPoint down = memo.CaretPos();
+    QVERIFY2(down.y() > line + 5 && down.y() < lines - 1, qPrintable(QString::number(down.y())));
+    QCOMPARE(down.x(), 3);
+    QCOMPARE(memo.SelLength(), 0);
+    QTest::keyClick(&memo, Qt::Key_PageUp);
+    QCOMPARE(memo.SelStart(), from);
+
+    QTest::keyClick(&memo, Qt::Key_PageDown, Qt::ShiftModifier);
+    QCOMPARE(memo.SelStart(), from);
+    QCOMPARE(memo.CaretPos(), down);
+    QTest::keyClick(&memo, Qt::Key_PageUp, Qt::ShiftModifier);
+    QCOMPARE(memo.SelStart(), from);
+    QCOMPARE(memo.SelLength(), 0);
+}
+
+// With wrapping on, Up, Down, Home and End go by the rows on the screen.
+void TestMemo::keysFollowWrappedRows()
+{
+    std::string text;
+    for (int i = 0; i < 60; ++i)
+        text += "ab ";
+    const int lineLength = int(text.size()) + 3;
+    text += "end\r\nnext";
+    Memo memo;
+    memo.SetWordWrap(true);
+    QVERIFY(showAt(memo, QSize(200, 200)));
+    memo.SetText(text);
+    memo.SetSelStart(0);
+
+    // Down goes to the next row of the same line.
+    QTest::keyClick(&memo, Qt::Key_Down);
+    const QPoint secondRow = memo.CaretPos();
+    QCOMPARE(secondRow.y(), 0);
+    QVERIFY2(secondRow.x() > 0 && secondRow.x() < lineLength, qPrintable(QString::number(secondRow.x())));
+    QTest::keyClick(&memo, Qt::Key_Up);
+    QCOMPARE(memo.CaretPos(), QPoint(0, 0));
+
+    // End stops at the end of the row, before the space it breaks at.
+    QTest::keyClick(&memo, Qt::Key_End);
+    QCOMPARE(memo.CaretPos(), QPoint(secondRow.x() - 1, 0));
+    QTest::keyClick(&memo, Qt::Key_End);
+    QCOMPARE(memo.CaretPos(), QPoint(secondRow.x() - 1, 0));
+    QTest::keyClick(&memo, Qt::Key_Home);
+    QCOMPARE(memo.CaretPos(), QPoint(0, 0));
+
+    // On the second row, Home and End keep to that row.
+    QTest::keyClick(&memo, Qt::Key_Down);
+    QTest::keyClick(&memo, Qt::Key_End);
+    const QPoint rowEnd = memo.CaretPos();
+    QCOMPARE(rowEnd.y(), 0);
+    QVERIFY2(rowEnd.x() > secondRow.x() && rowEnd.x() < lineLength, qPrintable(QString::number(rowEnd.x())));
+    QTest::keyClick(&memo, Qt::Key_Home);
+    QCOMPARE(memo.CaretPos(), secondRow);
+
+    memo.SetSelStart(0);
+    QTest::keyClick(&memo, Qt::Key_End, Qt::ShiftModifier);
+    QCOMPARE(memo.SelStart(), 0);
+    QCOMPARE(memo.SelLength(), secondRow.x() - 1);
+}
+
+void TestMemo::undoSteps_data()
+{
+    QTest::addColumn<QByteArray>("text"); // as read from a file: nothing to undo yet
+    QTest::addColumn<int>("selStart");
+    QTest::addColumn<int>("selLength");
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QByteArrayList>("undone"); // the text after each Ctrl+Z
+    QTest::addColumn<int>("caret");             // SelStart after the first Ctrl+Z; -1: not pinned
+
+    QTest::newRow("typed letters and spaces are one step") << QByteArray() << 0 << 0 << QStringLiteral("ab cd ef")
+        << QByteArrayList{""} << 0;
+    QTest::newRow("Enter divides typing") << QByteArray() << 0 << 0 << QStringLiteral("ab{Return}cd")
+        << QByteArrayList{"ab\r\n", "ab", ""} << 4;
+    QTest::newRow("typing elsewhere is a new step") << QByteArray() << 0 << 0 << QStringLiteral("abc{Left}de")
+        << QByteArrayList{"abc", ""} << 2;
+    QTest::newRow("typing on where it stopped is the same step") << QByteArray() << 0 << 0
+        << QStringLiteral("abc{Left Right}de") << QByteArrayList{""} << 0;
+    QTest::newRow("Backspace after typing is a new step") << QByteArray() << 0 << 0
+        << QStringLiteral("abc{Backspace}d") << QByteArrayList{"ab", "abc", ""} << 2;
+    QTest::newRow("a Backspace run is one step") << QByteArray("abcdef") << 6 << 0 << QStringLiteral("{Backspace*3}")
+        << QByteArrayList{"abcdef"} << 6;
+    QTest::newRow("typing after Backspace is a new step") << QByteArray("abcdef") << 6 << 0
+        << QStringLiteral("{Backspace*3}xy") << QByteArrayList{"abc", "abcdef"} << 3;
+    QTest::newRow("a Delete run is one step") << QByteArray("abcdef") << 0 << 0 << QStringLiteral("{Delete*3}")
+        << QByteArrayList{"abcdef"} << -1;
+    QTest::newRow("Backspace over a line break") << QByteArray("ab\r\ncd") << 4 << 0 << QStringLiteral("{Backspace}")
+        << QByteArrayList{"ab\r\ncd"} << 4;
+    QTest::newRow("Delete over a line break") << QByteArray("ab\r\ncd") << 2 << 0 << QStringLiteral("{Delete}")
+        << QByteArrayList{"ab\r\ncd"} << -1;
+    QTest::newRow("typing over a selection is one step") << QByteArray("abcdef") << 1 << 3 << QStringLiteral("xy")
+        << QByteArrayList{"abcdef"} << -1;
+    QTest::newRow("each Ctrl+Backspace is a step") << QByteArray("one two") << 7 << 0
+        << QStringLiteral("{Ctrl+Backspace Ctrl+Backspace}") << QByteArrayList{"one ", "one two"} << 4;
+    QTest::newRow("each Ctrl+Delete is a step") << QByteArray("one two") << 0 << 0
+        << QStringLiteral("{Ctrl+Delete Ctrl+Delete}") << QByteArrayList{"two", "one two"} << -1;
+    QTest::newRow("a paste is one step") << QByteArray("xy") << 1 << 0 << QStringLiteral("{Paste}")
+        << QByteArrayList{"xy"} << 1;
+    QTest::newRow("cutting is one step") << QByteArray("abcdef") << 1 << 2 << QStringLiteral("{Ctrl+X}")
+        << QByteArrayList{"abcdef"} << -1;
+    QTest::newRow("setting the text is one step") << QByteArray() << 0 << 0 << QStringLiteral("ab{SetText xyz}cd")
+        << QByteArrayList{"xyz", "ab", ""} << -1;
+    QTest::newRow("typing after an undo drops the redo") << QByteArray() << 0 << 0 << QStringLiteral("ab{Ctrl+Z}cd")
+        << QByteArrayList{""} << 0;
+}
+
+// Ctrl+Z takes the steps back one at a time down to the text as read;
+// Ctrl+Y and Ctrl+Shift+Z take them forward again.
+void TestMemo::undoSteps()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(int, selStart);
+    QFETCH(int, selLength);
+    QFETCH(QString, script);
+    QFETCH(QByteArrayList, undone);
+    QFETCH(int, caret);
+    QCOMPARE(undone.last(), text);
+    writeBytes(path("undo.txt"), text.toStdString());
+    QApplication::clipboard()->setText(QStringLiteral("<clip>"));
+    Memo memo;
+    memo.Lines().LoadFromFile(path("undo.txt"));
+    memo.SetSelStart(selStart);
+    memo.SetSelLength(selLength);
+    runScript(memo, script);
+    const QByteArray edited = QByteArray::fromStdString(memo.Text());
+
+    for (qsizetype i = 0; i < undone.size(); ++i) {
+        QTest::keyClick(&memo, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(QByteArray::fromStdString(memo.Text()), undone.at(i));
+        if (i == 0 && caret >= 0) {
+            QCOMPARE(memo.SelStart(), caret);
+            QCOMPARE(memo.SelLength(), 0);
+        }
+    }
+    QTest::keyClick(&memo, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(QByteArray::fromStdString(memo.Text()), text);
+
+    const QByteArrayList redone = QByteArrayList(undone.rbegin() + 1, undone.rend()) << edited;
+    for (qsizetype i = 0; i < redone.size(); ++i) {
+        if (i % 2 == 0)
+            QTest::keyClick(&memo, Qt::Key_Y, Qt::ControlModifier);
+        else
+            QTest::keyClick(&memo, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(QByteArray::fromStdString(memo.Text()), redone.at(i));
+    }
+    QTest::keyClick(&memo, Qt::Key_Y, Qt::ControlModifier);
+    QCOMPARE(QByteArray::fromStdString(memo.Text()), edited);
+}
+
+// Every change of the text sets the modified flag, undo and redo included,
+// even when undo brings back the saved text; only the program clears it.
+void TestMemo::undoAndRedoAreChangesToo()
+{
+    Memo memo;
+    memo.SetText("saved");
+    memo.SetModified(false);
+    memo.SetSelStart(5);
+    QTest::keyClicks(&memo, QStringLiteral("x"));
+    QCOMPARE(memo.Text(), std::string("savedx"));
+    QVERIFY(memo.Modified());
+
+    QSignalSpy changes(&memo, &Memo::changed);
+    QTest::keyClick(&memo, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(memo.Text(), std::string("saved"));
+    QCOMPARE(changes.count(), 1);
+    // The engine swap removes this.
+    QEXPECT_FAIL("", "the toolkit widget clears its flag when undo reaches the saved text", Continue);
+    QVERIFY(memo.Modified());
+
+    QTest::keyClick(&memo, Qt::Key_Y, Qt::ControlModifier);
+    QCOMPARE(memo.Text(), std::string("savedx"));
+    QCOMPARE(changes.count(), 2);
+    QVERIFY(memo.Modified());
+
+    memo.SetModified(false);
+    QVERIFY(!memo.Modified());
 }
 
 QTEST_MAIN(TestMemo)
