@@ -3,6 +3,7 @@
 #include "MainUnit.h"
 
 #include "cyrillic.h"
+#include "platform/Application.h"
 #include "platform/Memo.h"
 #include "platform/StatusBar.h"
 
@@ -32,6 +33,7 @@ void TMainForm::EnglishItemClick()
 
 void TMainForm::ToLatinItemClick()
 {
+    const platform::WaitCursor wait;
     Edit->SetText(cyrillic::Transliterate(Edit->Text()));
     ShowCaretPos();
 }
@@ -48,8 +50,7 @@ void TMainForm::ToWinItemClick()
 
 void TMainForm::Recode(bool ToDos)
 {
-    std::string text = Edit->Text();
-    cyrillic::Recode(text, ToDos);
-    Edit->SetText(text);
+    const platform::WaitCursor wait;
+    Edit->TransformText([ToDos](char* text, size_t length) { cyrillic::Recode(text, length, ToDos); });
     ShowCaretPos();
 }

@@ -248,8 +248,12 @@ unsigned char MapKey(unsigned char code)
 
 void Recode(std::string& text, bool toDos)
 {
-    applyTable(reinterpret_cast<unsigned char*>(text.data()), text.size(),
-               toDos ? kWinToDos : kDosToWin);
+    Recode(text.data(), text.size(), toDos);
+}
+
+void Recode(char* text, std::size_t length, bool toDos)
+{
+    applyTable(reinterpret_cast<unsigned char*>(text), length, toDos ? kWinToDos : kDosToWin);
 }
 
 void Transliterate(std::string_view text, std::string& latin)

@@ -8,6 +8,7 @@
 #ifndef TALVEX_CYRILLIC_H
 #define TALVEX_CYRILLIC_H
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -37,6 +38,7 @@ unsigned char MapKey(unsigned char code);
 // DOS 866 -> Windows-1251 otherwise. Bytes below 128 never change and the
 // length never changes.
 void Recode(std::string& text, bool toDos);
+void Recode(char* text, std::size_t length, bool toDos);
 
 // Returns the text with every byte C0..FF replaced by its Translit string;
 // all other bytes are kept.

@@ -172,7 +172,6 @@ struct Model {
     // Undo of the last conversion, while it is the last edit.
     bool conversionUndoable = false;
     std::string beforeConversion;
-    bool modifiedBeforeConversion = false;
 
     int selStart() const { return std::min(anchor, caret); }
     int selLength() const { return std::abs(anchor - caret); }
@@ -232,8 +231,6 @@ struct Model {
     {
         modified = false;
         marked = false;
-        // Undoing now moves away from the saved text.
-        modifiedBeforeConversion = true;
     }
     void loaded(const std::string& fileBytes, const QString& name)
     {
@@ -599,26 +596,25 @@ QString Checker::conversion()
     // A conversion that changes nothing leaves the document alone.
     if (converted != m.text) {
         const std::string before = m.text;
-        const bool wasModified = m.modified;
         m.text = converted;
         m.changed();
         m.conversionUndoable = true;
         m.beforeConversion = before;
-        m.modifiedBeforeConversion = wasModified;
         m.selectionKnown = false;
     }
     static const char* const kNames[] = {"Windows To DOS", "DOS To Windows", "Convert To Latin"};
     return QLatin1String(kNames[which]);
 }
 
-// Undo takes the text back to before the conversion; the document counts as
-// modified unless that is the text last loaded or saved.
+// Undo takes the text back to before the conversion. An undo is a change of
+// the text like any other: the document counts as modified afterwards, even
+// when the text is the one last loaded or saved.
 QString Checker::undoConversion()
 {
     Model& m = m_model;
     key(Qt::Key_Z, Qt::ControlModifier);
     m.text = m.beforeConversion;
-    m.modified = m.modifiedBeforeConversion;
+    m.modified = true;
     m.marked = true;
     m.conversionUndoable = false;
     m.selectionKnown = false;

@@ -708,13 +708,10 @@ void TestCommands::undoToTheSavedTextLeavesTheDocumentModified()
     w.key(Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(w.form.Edit->Text(), std::string("saved text"));
     QCOMPARE(w.form.StatusBar->PanelText(1), QStringLiteral("Modified"));
-    // The engine swap removes this and the one below.
-    QEXPECT_FAIL("", "the toolkit widget clears its flag when undo reaches the saved text", Continue);
     QVERIFY(w.form.Edit->Modified());
 
     bool closed = false;
     const QStringList seen = testsupport::answering({QStringLiteral("No")}, [&] { closed = w.form.close(); });
-    QEXPECT_FAIL("", "the toolkit widget clears its flag when undo reaches the saved text", Continue);
     QCOMPARE(seen, QStringList{QStringLiteral("File %1 was modified.\r\nSave changes?").arg(name)});
     QVERIFY(closed);
     QCOMPARE(testsupport::readBytes(name), std::string("saved text"));

@@ -175,7 +175,9 @@ void TestLanguage::conversionIsAnUndoableEdit()
     QCOMPARE(textOf(*form), QByteArray("---"));
     QTest::keyClick(form->Edit, Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(textOf(*form), QByteArray("\xC9\xCD\xBB"));
-    QVERIFY(!form->Edit->Modified()); // back where the file left it
+    // An undo changes the text too: only loading and saving clear the flag.
+    QVERIFY(form->Edit->Modified());
+    QCOMPARE(form->StatusBar->PanelText(1), QStringLiteral("Modified"));
 }
 
 void TestLanguage::unchangedTextIsNotReassigned_data()

@@ -10,7 +10,7 @@
 #include <QClipboard>
 #include <QFile>
 #include <QKeySequence>
-#include <QPlainTextEdit>
+#include <QAbstractScrollArea>
 #include <QPrinter>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -558,13 +558,15 @@ void TestMemo::findNextScrollsToTheMatch()
         text += i == 2500 ? "the \xF6\xE5\xEB\xFC here\r\n" : "line\r\n";
     memo.SetText(text);
     memo.SetSelStart(0);
-    const auto* view = memo.findChild<QPlainTextEdit*>();
+    const auto* view = memo.findChild<QAbstractScrollArea*>();
+    QVERIFY(view);
     QCOMPARE(view->verticalScrollBar()->value(), 0);
 
     QVERIFY(memo.FindNext("\xD6\xC5\xCB\xDC", false, false));
     QCOMPARE(memo.CaretPos(), QPoint(8, 2500));
     QVERIFY(view->verticalScrollBar()->value() > 2400);
-    QVERIFY(view->viewport()->rect().contains(view->cursorRect()));
+    const QRect caret = memo.inputMethodQuery(Qt::ImCursorRectangle).toRect();
+    QVERIFY2(view->viewport()->geometry().contains(caret), qPrintable(QStringLiteral("%1,%2").arg(caret.x()).arg(caret.y())));
 }
 
 // The window's Cut, Copy and Delete follow the selection through this.
@@ -1110,8 +1112,6 @@ void TestMemo::undoAndRedoAreChangesToo()
     QTest::keyClick(&memo, Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(memo.Text(), std::string("saved"));
     QCOMPARE(changes.count(), 1);
-    // The engine swap removes this.
-    QEXPECT_FAIL("", "the toolkit widget clears its flag when undo reaches the saved text", Continue);
     QVERIFY(memo.Modified());
 
     QTest::keyClick(&memo, Qt::Key_Y, Qt::ControlModifier);

@@ -4,6 +4,7 @@
 
 #include "Error.h"
 
+#include <QApplication>
 #include <QString>
 #include <new>
 
@@ -41,6 +42,15 @@ public:
         }
         return false;
     }
+};
+
+// The wait cursor, for as long as an operation that may take a while runs.
+class WaitCursor {
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
 };
 
 } // namespace platform

@@ -1,7 +1,8 @@
 #pragma once
 // The editor control: a multi-line plain-text editor whose text is 8-bit
 // Windows-1251 with CR LF line breaks. The window works with it only through
-// these operations; the toolkit widget underneath is private to it.
+// these operations; the engine underneath (the text buffer, its history,
+// the layout and the view) is private to it.
 
 #include <QFont>
 #include <QKeySequence>
@@ -9,6 +10,7 @@
 #include <QPoint>
 #include <QString>
 #include <QWidget>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -17,7 +19,7 @@ class QPrinter;
 
 namespace platform {
 
-class MemoView;
+class TextView;
 class Memo;
 
 // The document file side of the editor: reading and writing whole files.
@@ -41,13 +43,17 @@ class Memo : public QWidget {
     Q_OBJECT
 public:
     // The largest text the editor holds, in bytes.
-    static constexpr qint64 MaxTextBytes = qint64(256) * 1024 * 1024;
+    static constexpr qint64 MaxTextBytes = qint64(1024) * 1024 * 1024;
 
     explicit Memo(QWidget* parent = nullptr);
     ~Memo() override;
 
     std::string Text() const;
     void SetText(std::string_view text);   // only when different; undoable
+    // Transforms the whole text in place, byte for byte, without changing
+    // its length (code page recoding): one undoable change, or none when
+    // nothing differs. The transform must map CR and LF to themselves.
+    void TransformText(const std::function<void(char* bytes, size_t length)>& transform);
     MemoLines Lines() { return MemoLines(*this); }
     void Clear();
 
@@ -97,21 +103,22 @@ signals:
     void caretMoved();
     void selectionChanged();
 
+public:
+    // The input method's questions, answered by the view underneath.
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+
 protected:
     bool event(QEvent* event) override;
-    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
 private:
     friend class MemoLines;
-    friend class MemoView;
-    void loadBytes(std::string_view bytes);
-    bool holdsText(std::string_view bytes) const;
-    qint64 byteLength() const;
-    QString typed(const QString& text);
+    friend class TextView;
+    void loadBytes(std::string bytes);
+    std::string typed(const QString& text);
     bool isReserved(const QKeyEvent* event) const;
     void forward(QEvent* event);
 
-    MemoView* m_view;
+    TextView* m_view;
     QList<QKeySequence> m_reserved;
     QMenu* m_popup = nullptr;
     bool m_forwarding = false;

@@ -1,0 +1,296 @@
+#include "TextLayout.h"
+
+#include "Win1251.h"
+
+#include <QFontMetricsF>
+#include <QGlyphRun>
+#include <QPainter>
+#include <QVarLengthArray>
+
+#include <algorithm>
+#include <cmath>
+
+namespace platform {
+
+namespace {
+
+bool isBlank(unsigned char b)
+{
+    return b == ' ' || b == '\t' || b == 0xA0;
+}
+
+} // namespace
+
+TextLayout::TextLayout(const engine::TextBuffer& buffer) : m_buffer(buffer)
+{
+    SetFont(QFont());
+}
+
+// Each byte's advance comes from the font's own glyph where it has one; a
+// character the font lacks takes the advance of the fallback the toolkit
+// would draw it with.
+void TextLayout::SetFont(const QFont& font)
+{
+    m_font = font;
+    m_font.setKerning(false);
+    m_raw = QRawFont::fromFont(m_font);
+    const QFontMetricsF metrics(m_font);
+    m_ascent = std::ceil(metrics.ascent());
+    m_rowHeight = std::ceil(metrics.ascent()) + std::ceil(metrics.descent());
+    m_boxWidth = std::max<qreal>(4, std::round(metrics.horizontalAdvance(QLatin1Char('0')) * 0.8));
+    for (int b = 0; b < 256; ++b) {
+        const auto byte = static_cast<unsigned char>(b);
+        m_glyph[b] = 0;
+        if (IsBoxed(byte)) {
+            m_advance[b] = m_boxWidth;
+            continue;
+        }
+        if (byte == '\t') {
+            m_advance[b] = 0;
+            continue;
+        }
+        const QChar c = Win1251::toChar(byte);
+        const QList<quint32> glyphs = m_raw.isValid() ? m_raw.glyphIndexesForString(QString(c)) : QList<quint32>();
+        if (glyphs.size() == 1 && glyphs.front() != 0) {
+            m_glyph[b] = glyphs.front();
+            m_advance[b] = m_raw.advancesForGlyphIndexes(glyphs).front().x();
+        } else {
+            m_advance[b] = metrics.horizontalAdvance(c);
+        }
+    }
+    Reset();
+}
+
+void TextLayout::SetWrapWidth(qreal width)
+{
+    m_wrapWidth = std::max<qreal>(0, width);
+}
+
+qreal TextLayout::walk(size_t from, size_t to, qreal x) const
+{
+    for (size_t p = from; p < to; ++p)
+        x += step(static_cast<unsigned char>(m_buffer.At(p)), x);
+    return x;
+}
+
+size_t TextLayout::chunkStart(size_t lineStart, size_t pos) const
+{
+    return lineStart + (pos - lineStart) / kChunk * kChunk;
+}
+
+// Breaks after blanks where it can, anywhere inside a word that is wider
+// than the row; blanks at a row's end may hang past the edge.
+size_t TextLayout::rowEndFrom(size_t start, size_t lineEnd) const
+{
+    const size_t lineStart = m_buffer.LineStart(m_buffer.LineOf(start));
+    const size_t limit = std::min(lineEnd, chunkStart(lineStart, start) + kChunk);
+    qreal x = 0;
+    size_t lastBreak = 0;
+    for (size_t p = start; p < limit; ++p) {
+        const auto b = static_cast<unsigned char>(m_buffer.At(p));
+        const qreal w = step(b, x);
+        if (x + w > m_wrapWidth && p > start && !isBlank(b))
+            return lastBreak > start ? lastBreak : p;
+        x += w;
+        if (isBlank(b))
+            lastBreak = p + 1;
+    }
+    return limit;
+}
+
+TextLayout::Row TextLayout::RowAt(size_t pos) const
+{
+    pos = std::min(pos, m_buffer.Size());
+    const size_t line = m_buffer.LineOf(pos);
+    const size_t lineStart = m_buffer.LineStart(line);
+    const size_t lineEnd = m_buffer.LineEnd(line);
+    if (!Wrapping() || lineStart == lineEnd)
+        return Row{lineStart, lineEnd, line};
+    pos = std::min(pos, lineEnd);
+    size_t start = chunkStart(lineStart, pos == lineEnd ? pos - 1 : pos);
+    for (;;) {
+        const size_t end = rowEndFrom(start, lineEnd);
+        if (pos < end || end >= lineEnd)
+            return Row{start, end, line};
+        start = end;
+    }
+}
+
+bool TextLayout::NextRow(Row& row) const
+{
+    const size_t lineEnd = m_buffer.LineEnd(row.line);
+    if (Wrapping() && row.end < lineEnd) {
+        row = Row{row.end, rowEndFrom(row.end, lineEnd), row.line};
+        return true;
+    }
+    if (row.line + 1 >= m_buffer.LineCount())
+        return false;
+    row = RowAt(m_buffer.LineStart(row.line + 1));
+    return true;
+}
+
+bool TextLayout::PrevRow(Row& row) const
+{
+    if (Wrapping() && row.start > m_buffer.LineStart(row.line)) {
+        row = RowAt(row.start - 1);
+        return true;
+    }
+    if (row.line == 0)
+        return false;
+    row = RowAt(m_buffer.LineEnd(row.line - 1));
+    return true;
+}
+
+const TextLayout::LongLine& TextLayout::longLine(size_t line) const
+{
+    const size_t start = m_buffer.LineStart(line);
+    const size_t length = m_buffer.LineLength(line);
+    if (m_long.start != start || m_long.length != length) {
+        m_long.start = start;
+        m_long.length = length;
+        m_long.blockX.assign(1, 0);
+    }
+    return m_long;
+}
+
+qreal TextLayout::lineX(size_t line, size_t lineStart, size_t pos) const
+{
+    if (pos - lineStart <= kBlock)
+        return walk(lineStart, pos, 0);
+    const LongLine& cache = longLine(line);
+    const size_t block = (pos - lineStart) / kBlock;
+    while (m_long.blockX.size() <= block) {
+        const size_t k = m_long.blockX.size();
+        m_long.blockX.push_back(walk(lineStart + (k - 1) * kBlock, lineStart + k * kBlock, m_long.blockX.back()));
+    }
+    return walk(lineStart + block * kBlock, pos, cache.blockX[block]);
+}
+
+qreal TextLayout::X(const Row& row, size_t pos) const
+{
+    pos = std::clamp(pos, row.start, row.end);
+    if (Wrapping())
+        return walk(row.start, pos, 0);
+    return lineX(row.line, row.start, pos);
+}
+
+size_t TextLayout::seekX(const Row& row, qreal x, qreal& atX) const
+{
+    size_t p = row.start;
+    qreal px = 0;
+    if (!Wrapping() && row.end - row.start > kBlock && x > 0) {
+        // Whole blocks first, by their running widths.
+        longLine(row.line);
+        const size_t blocks = (row.end - row.start) / kBlock;
+        while (m_long.blockX.size() <= blocks && m_long.blockX.back() <= x) {
+            const size_t k = m_long.blockX.size();
+            m_long.blockX.push_back(walk(row.start + (k - 1) * kBlock, row.start + k * kBlock, m_long.blockX.back()));
+        }
+        const auto it = std::upper_bound(m_long.blockX.begin(), m_long.blockX.end(), x);
+        const size_t block = size_t(it - m_long.blockX.begin()) - 1;
+        p = row.start + block * kBlock;
+        px = m_long.blockX[block];
+    }
+    while (p < row.end) {
+        const qreal w = step(static_cast<unsigned char>(m_buffer.At(p)), px);
+        if (px + w > x)
+            break;
+        px += w;
+        ++p;
+    }
+    atX = px;
+    return p;
+}
+
+size_t TextLayout::PosAtX(const Row& row, qreal x) const
+{
+    qreal px = 0;
+    size_t p = seekX(row, x, px);
+    if (p < row.end) {
+        const qreal w = step(static_cast<unsigned char>(m_buffer.At(p)), px);
+        if (x > px + w / 2)
+            ++p;
+    }
+    // Past a wrapped row's end the caret stays on the row, before the
+    // blank the row broke at.
+    if (p == row.end && Wrapping() && row.end < m_buffer.LineEnd(row.line) && p > row.start
+        && isBlank(static_cast<unsigned char>(m_buffer.At(p - 1))))
+        --p;
+    return p;
+}
+
+void TextLayout::PaintRow(QPainter& painter, const Row& row, qreal left, qreal baseline, qreal clipLeft,
+                          qreal clipRight, const Paint& paint) const
+{
+    const qreal top = baseline - m_ascent;
+    const size_t selFrom = std::clamp(paint.selStart, row.start, row.end);
+    const size_t selTo = std::clamp(paint.selEnd, row.start, row.end);
+    if (selFrom < selTo) {
+        const qreal x1 = left + X(row, selFrom);
+        const qreal x2 = left + X(row, selTo);
+        painter.fillRect(QRectF(x1, top, x2 - x1, m_rowHeight), paint.selectionBackground);
+    }
+
+    qreal x = 0;
+    size_t p = seekX(row, clipLeft - left, x);
+    QVarLengthArray<quint32, 256> glyphs[2];
+    QVarLengthArray<QPointF, 256> positions[2];
+    const QColor colours[2] = {paint.text, paint.selectionText};
+    for (; p < row.end && left + x < clipRight; ++p) {
+        const auto b = static_cast<unsigned char>(m_buffer.At(p));
+        const qreal w = step(b, x);
+        const int selected = p >= paint.selStart && p < paint.selEnd ? 1 : 0;
+        if (IsBoxed(b)) {
+            painter.setPen(colours[selected]);
+            painter.drawRect(QRectF(left + x + 1, top + 2, w - 3, m_ascent - 3));
+        } else if (m_glyph[b] != 0) {
+            glyphs[selected].append(m_glyph[b]);
+            positions[selected].append(QPointF(left + x, baseline));
+        } else if (b != '\t') {
+            painter.setPen(colours[selected]);
+            painter.setFont(m_font);
+            painter.drawText(QPointF(left + x, baseline), QString(Win1251::toChar(b)));
+        }
+        x += w;
+    }
+    for (int k = 0; k < 2; ++k) {
+        if (glyphs[k].isEmpty())
+            continue;
+        QGlyphRun run;
+        run.setRawFont(m_raw);
+        run.setGlyphIndexes(QList<quint32>(glyphs[k].begin(), glyphs[k].end()));
+        run.setPositions(QList<QPointF>(positions[k].begin(), positions[k].end()));
+        painter.setPen(colours[k]);
+        painter.drawGlyphRun(QPointF(0, 0), run);
+    }
+}
+
+void TextLayout::Replaced(size_t pos, size_t removed, size_t inserted)
+{
+    if (m_long.start == SIZE_MAX)
+        return;
+    const size_t end = m_long.start + m_long.length;
+    bool breakInserted = false;
+    for (size_t p = pos; p < pos + inserted && !breakInserted; ++p)
+        breakInserted = m_buffer.At(p) == '\r';
+    if (pos > end)
+        return;
+    if (!breakInserted && pos >= m_long.start && pos + removed <= end) {
+        // Blocks that start at or before the edit keep their x.
+        m_long.length = m_long.length - removed + inserted;
+        m_long.blockX.resize(std::min(m_long.blockX.size(), (pos - m_long.start) / kBlock + 1));
+        return;
+    }
+    if (!breakInserted && removed == 0 && pos + removed < m_long.start) {
+        m_long.start += inserted;
+        return;
+    }
+    Reset();
+}
+
+void TextLayout::Reset()
+{
+    m_long = LongLine{};
+}
+
+} // namespace platform

@@ -1,0 +1,116 @@
+#pragma once
+// Where the editor's bytes go on the screen. One byte is one character with
+// one advance from a 256-entry table of the current font, so a row is laid
+// out by adding advances: no shaping, no paragraph layout. Only the rows
+// asked for are ever computed, and long lines keep running widths per block
+// so that a position far along a line is found without walking all of it.
+
+#include "engine/TextBuffer.h"
+
+#include <QColor>
+#include <QFont>
+#include <QRawFont>
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+class QPainter;
+
+namespace platform {
+
+class TextLayout {
+public:
+    // A screen row: [start, end) of one line, never holding its line break.
+    // Without wrapping a row is the whole line.
+    struct Row {
+        size_t start = 0;
+        size_t end = 0;
+        size_t line = 0;
+    };
+
+    // Colours and the selected span for painting rows.
+    struct Paint {
+        QColor text;
+        QColor selectionBackground;
+        QColor selectionText;
+        size_t selStart = 0;
+        size_t selEnd = 0;
+    };
+
+    explicit TextLayout(const engine::TextBuffer& buffer);
+
+    void SetFont(const QFont& font);
+    const QFont& Font() const { return m_font; }
+    // The width rows wrap at; 0 for no wrapping.
+    void SetWrapWidth(qreal width);
+    bool Wrapping() const { return m_wrapWidth > 0; }
+    qreal WrapWidth() const { return m_wrapWidth; }
+
+    qreal RowHeight() const { return m_rowHeight; }
+    qreal Ascent() const { return m_ascent; }
+    qreal Advance(unsigned char b) const { return m_advance[b]; }
+    static constexpr qreal TabStop = 80;
+    // Bytes with no glyph of their own, shown as a box.
+    static bool IsBoxed(unsigned char b) { return (b < 0x20 && b != '\t') || b == 0x7F || b == 0x98; }
+
+    // The row holding pos; a position where a row wraps belongs to the
+    // later row.
+    Row RowAt(size_t pos) const;
+    bool NextRow(Row& row) const;
+    bool PrevRow(Row& row) const;
+    // x of pos from the start of its row.
+    qreal X(const Row& row, size_t pos) const;
+    // The position in the row whose caret place is nearest to x.
+    size_t PosAtX(const Row& row, qreal x) const;
+    // The row's full width.
+    qreal Width(const Row& row) const { return X(row, row.end); }
+
+    // Paints the row with its first character at left and its baseline at
+    // baseline, drawing only what lies within [clipLeft, clipRight).
+    void PaintRow(QPainter& painter, const Row& row, qreal left, qreal baseline, qreal clipLeft,
+                  qreal clipRight, const Paint& paint) const;
+
+    // Keeps the caches in step with the text.
+    void Replaced(size_t pos, size_t removed, size_t inserted);
+    void Reset();
+
+private:
+    // A long line's x at the start of each block of kBlock bytes.
+    struct LongLine {
+        size_t start = SIZE_MAX;
+        size_t length = 0;
+        std::vector<qreal> blockX; // computed for blocks [0, size)
+    };
+    static constexpr size_t kBlock = 4096;
+    // Wrapped lines longer than this wrap in independent chunks, so that
+    // the rows around any position are found without the rest of the line.
+    static constexpr size_t kChunk = 65536;
+
+    qreal step(unsigned char b, qreal x) const
+    {
+        return b == '\t' ? (std::floor(x / TabStop) + 1) * TabStop - x : m_advance[b];
+    }
+    qreal walk(size_t from, size_t to, qreal x) const;
+    size_t rowEndFrom(size_t start, size_t lineEnd) const;
+    size_t chunkStart(size_t lineStart, size_t pos) const;
+    const LongLine& longLine(size_t line) const;
+    // x at pos from its line's start, using the block cache for long lines.
+    qreal lineX(size_t line, size_t lineStart, size_t pos) const;
+    // The first position at or before the byte that reaches x, with its x.
+    size_t seekX(const Row& row, qreal x, qreal& atX) const;
+
+    const engine::TextBuffer& m_buffer;
+    QFont m_font;
+    QRawFont m_raw;
+    std::array<qreal, 256> m_advance{};
+    std::array<quint32, 256> m_glyph{};
+    qreal m_rowHeight = 16;
+    qreal m_ascent = 12;
+    qreal m_boxWidth = 6;
+    qreal m_wrapWidth = 0;
+    mutable LongLine m_long;
+};
+
+} // namespace platform

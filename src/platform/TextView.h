@@ -1,0 +1,115 @@
+#pragma once
+// The editor's view: paints the rows on screen and turns keys, the mouse,
+// input methods, drags and the clipboard into edits of the document. Only
+// the rows in view are ever laid out.
+
+#include "TextLayout.h"
+#include "engine/Editor.h"
+
+#include <QAbstractScrollArea>
+#include <QBasicTimer>
+#include <QPoint>
+#include <QString>
+
+namespace platform {
+
+class Memo;
+
+class TextView : public QAbstractScrollArea {
+    Q_OBJECT
+public:
+    explicit TextView(Memo* memo);
+
+    engine::Editor& Document() { return m_editor; }
+    const engine::Editor& Document() const { return m_editor; }
+    const TextLayout& Layout() const { return m_layout; }
+
+    void SetWordWrap(bool wrap);
+    bool WordWrap() const { return m_wrap; }
+    // Scrolls as little as needed to show the caret.
+    void EnsureCaretVisible();
+    // The caret's rectangle in viewport coordinates.
+    QRect CaretRect() const;
+
+    void Cut();
+    void Copy() const;
+    void Paste();
+    // Inserts text from outside (clipboard, drops) as Windows-1251.
+    void InsertForeign(const QString& text);
+    void InsertTyped(const std::string& bytes);
+
+signals:
+    void textChanged();
+    void caretMoved();
+    void selectionChanged();
+
+protected:
+    bool event(QEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void inputMethodEvent(QInputMethodEvent* e) override;
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+    void wheelEvent(QWheelEvent* e) override;
+    void contextMenuEvent(QContextMenuEvent* e) override;
+    void focusInEvent(QFocusEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
+    void timerEvent(QTimerEvent* e) override;
+    void changeEvent(QEvent* e) override;
+    void dragEnterEvent(QDragEnterEvent* e) override;
+    void dragMoveEvent(QDragMoveEvent* e) override;
+    void dragLeaveEvent(QDragLeaveEvent* e) override;
+    void dropEvent(QDropEvent* e) override;
+
+private:
+    friend class Memo;
+    bool standardKey(QKeyEvent* e);
+    void controlKey(QKeyEvent* e, unsigned char code);
+    void moveTo(size_t pos, bool extend, bool keepColumn = false);
+    void moveRows(int rows, bool extend);
+    void movePage(int direction, bool extend);
+    size_t rowHome(size_t pos) const;
+    size_t rowEnd(size_t pos) const;
+    size_t posAt(const QPoint& viewportPoint) const;
+    qreal caretX() const;
+    int visibleRows() const;
+    void scrollRows(int rows);
+    void setTop(size_t rowStart);
+    void updateScrollBars();
+    void textReplaced(size_t pos, size_t removed, size_t inserted);
+    void textReset();
+    void selectionMoved();
+    void restartBlink();
+    void exportPrimarySelection();
+    void autoScroll();
+
+    Memo* m_memo;
+    engine::Editor m_editor;
+    TextLayout m_layout;
+    bool m_wrap = false;
+    size_t m_top = 0;               // the start of the row at the top
+    bool m_settingScroll = false;
+    qreal m_column = -1;            // remembered x for Up and Down; < 0: none
+    qreal m_widest = 0;             // the widest row seen, for the scroll range
+    bool m_caretShown = true;
+    QBasicTimer m_blink;
+    QBasicTimer m_scrollTimer;
+    QPoint m_lastMouse;
+    bool m_selecting = false;
+    bool m_wordSelecting = false;
+    std::pair<size_t, size_t> m_wordAnchor;
+    QPoint m_dragStart;
+    bool m_maybeDrag = false;
+    size_t m_dropCaret = SIZE_MAX;
+    QString m_preedit;
+    size_t m_lastSelStart = 0;
+    size_t m_lastSelEnd = 0;
+    size_t m_lastCaret = 0;
+};
+
+} // namespace platform

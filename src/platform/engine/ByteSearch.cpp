@@ -1,0 +1,249 @@
+#include "platform/engine/ByteSearch.h"
+
+#include <array>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+namespace engine {
+
+namespace {
+
+using ByteTable = std::array<unsigned char, 256>;
+
+constexpr unsigned char kSpace = 0x20;
+constexpr unsigned char kNoBreakSpace = 0xA0;
+
+// The Cyrillic capitals outside А..Я and Ё, each with its small letter.
+struct CasePair {
+    unsigned char capital;
+    unsigned char small;
+};
+constexpr CasePair kOtherCyrillicPairs[] = {
+    {0x80, 0x90}, // Ђ ђ
+    {0x81, 0x83}, // Ѓ ѓ
+    {0x8A, 0x9A}, // Љ љ
+    {0x8C, 0x9C}, // Њ њ
+    {0x8D, 0x9D}, // Ќ ќ
+    {0x8E, 0x9E}, // Ћ ћ
+    {0x8F, 0x9F}, // Џ џ
+    {0xA1, 0xA2}, // Ў ў
+    {0xA3, 0xBC}, // Ј ј
+    {0xA5, 0xB4}, // Ґ ґ
+    {0xA8, 0xB8}, // Ё ё
+    {0xAA, 0xBA}, // Є є
+    {0xAF, 0xBF}, // Ї ї
+    {0xB2, 0xB3}, // І і
+    {0xBD, 0xBE}, // Ѕ ѕ
+};
+
+constexpr ByteTable makeIdentityTable()
+{
+    ByteTable table{};
+    for (int b = 0; b < 256; ++b)
+        table[b] = static_cast<unsigned char>(b);
+    return table;
+}
+
+constexpr ByteTable makeFoldCaseTable()
+{
+    ByteTable table = makeIdentityTable();
+    for (int b = 'A'; b <= 'Z'; ++b)
+        table[b] = static_cast<unsigned char>(b - 'A' + 'a');
+    for (int b = 0xC0; b <= 0xDF; ++b) // А..Я
+        table[b] = static_cast<unsigned char>(b + 0x20);
+    for (const CasePair& pair : kOtherCyrillicPairs)
+        table[pair.capital] = pair.small;
+    return table;
+}
+
+constexpr std::array<bool, 256> makeWordByteTable()
+{
+    std::array<bool, 256> table{};
+    for (int b = '0'; b <= '9'; ++b)
+        table[b] = true;
+    for (int b = 'A'; b <= 'Z'; ++b)
+        table[b] = table[b - 'A' + 'a'] = true;
+    for (int b = 0xC0; b <= 0xFF; ++b) // А..Я, а..я
+        table[b] = true;
+    for (const CasePair& pair : kOtherCyrillicPairs)
+        table[pair.capital] = table[pair.small] = true;
+    table[0xB5] = true; // µ is a letter, if one without a capital here
+    return table;
+}
+
+// What a byte is compared as: its folded letter when the case does not
+// matter, and a no-break space as a plain space in either mode, since the
+// two look alike on the screen.
+constexpr ByteTable makeKeyTable(bool matchCase)
+{
+    ByteTable table = matchCase ? makeIdentityTable() : makeFoldCaseTable();
+    table[kNoBreakSpace] = kSpace;
+    return table;
+}
+
+constexpr ByteTable kFoldCase = makeFoldCaseTable();
+constexpr std::array<bool, 256> kWordByte = makeWordByteTable();
+constexpr ByteTable kExactKey = makeKeyTable(true);
+constexpr ByteTable kFoldedKey = makeKeyTable(false);
+
+// The candidate scan looks for at most two bytes per pattern position.
+constexpr bool keysHaveAtMostTwoBytes(const ByteTable& key)
+{
+    for (int k = 0; k < 256; ++k) {
+        int bytes = 0;
+        for (int b = 0; b < 256; ++b)
+            bytes += key[b] == k;
+        if (bytes > 2)
+            return false;
+    }
+    return true;
+}
+static_assert(keysHaveAtMostTwoBytes(kExactKey) && keysHaveAtMostTwoBytes(kFoldedKey));
+
+// The bytes that compare equal to `pattern` under `key`: the byte itself and
+// its other case or its other space; both the same byte when it has none.
+struct Variants {
+    unsigned char first;
+    unsigned char second;
+};
+
+Variants variantsOf(const ByteTable& key, unsigned char pattern)
+{
+    Variants variants{pattern, pattern};
+    for (int b = 0; b < 256; ++b) {
+        if (b != pattern && key[b] == key[pattern])
+            variants.second = static_cast<unsigned char>(b);
+    }
+    return variants;
+}
+
+bool isSearchable(std::string_view pattern)
+{
+    return !pattern.empty() && pattern.find_first_of("\r\n") == std::string_view::npos;
+}
+
+// The pattern position checked along with the first one when looking for
+// candidates: the last byte unlike the first, so that runs of one letter or
+// of spaces in the text do not make every position a candidate.
+size_t secondCheckOffset(std::string_view pattern, const ByteTable& key)
+{
+    const unsigned char first = key[static_cast<unsigned char>(pattern.front())];
+    for (size_t i = pattern.size() - 1; i > 0; --i) {
+        if (key[static_cast<unsigned char>(pattern[i])] != first)
+            return i;
+    }
+    return pattern.size() - 1;
+}
+
+// One search of one pattern through one text. Candidates are the positions
+// where two bytes fit the pattern's; each is then checked whole.
+class Matcher {
+public:
+    Matcher(std::string_view text, std::string_view pattern, const ByteTable& key, bool wholeWord)
+        : m_text(reinterpret_cast<const unsigned char*>(text.data())),
+          m_textSize(text.size()),
+          m_pattern(reinterpret_cast<const unsigned char*>(pattern.data())),
+          m_patternSize(pattern.size()),
+          m_key(key),
+          m_wholeWord(wholeWord),
+          m_first(variantsOf(key, m_pattern[0])),
+          m_secondOffset(secondCheckOffset(pattern, key)),
+          m_second(variantsOf(key, m_pattern[m_secondOffset]))
+    {
+    }
+
+    // The caller makes sure the pattern fits between `from` and the end.
+    size_t findFrom(size_t from) const
+    {
+        const size_t lastStart = m_textSize - m_patternSize;
+        size_t start = from;
+#ifdef __SSE2__
+        const size_t found = findInBlocks(start, lastStart);
+        if (found != std::string_view::npos)
+            return found;
+#endif
+        for (; start <= lastStart; ++start) {
+            if (m_key[m_text[start]] == m_key[m_pattern[0]] && isMatchAt(start))
+                return start;
+        }
+        return std::string_view::npos;
+    }
+
+private:
+    bool isMatchAt(size_t start) const
+    {
+        const unsigned char* text = m_text + start;
+        for (size_t i = 0; i < m_patternSize; ++i) {
+            if (m_key[text[i]] != m_key[m_pattern[i]])
+                return false;
+        }
+        return !m_wholeWord || isWholeWordAt(start);
+    }
+
+    bool isWholeWordAt(size_t start) const
+    {
+        const size_t end = start + m_patternSize;
+        return (start == 0 || !kWordByte[m_text[start - 1]])
+            && (end == m_textSize || !kWordByte[m_text[end]]);
+    }
+
+#ifdef __SSE2__
+    // Checks sixteen start positions at a time while all sixteen fit before
+    // `lastStart`; leaves `start` at the first position not yet looked at.
+    size_t findInBlocks(size_t& start, size_t lastStart) const
+    {
+        const __m128i first1 = _mm_set1_epi8(static_cast<char>(m_first.first));
+        const __m128i first2 = _mm_set1_epi8(static_cast<char>(m_first.second));
+        const __m128i second1 = _mm_set1_epi8(static_cast<char>(m_second.first));
+        const __m128i second2 = _mm_set1_epi8(static_cast<char>(m_second.second));
+        for (; start <= lastStart && lastStart - start >= 15; start += 16) {
+            const __m128i heads = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m_text + start));
+            const __m128i seconds = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m_text + start + m_secondOffset));
+            const __m128i headFits = _mm_or_si128(_mm_cmpeq_epi8(heads, first1), _mm_cmpeq_epi8(heads, first2));
+            const __m128i secondFits = _mm_or_si128(_mm_cmpeq_epi8(seconds, second1), _mm_cmpeq_epi8(seconds, second2));
+            unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(headFits, secondFits)));
+            while (mask != 0) {
+                const size_t candidate = start + static_cast<size_t>(__builtin_ctz(mask));
+                if (isMatchAt(candidate))
+                    return candidate;
+                mask &= mask - 1;
+            }
+        }
+        return std::string_view::npos;
+    }
+#endif
+
+    const unsigned char* m_text;
+    size_t m_textSize;
+    const unsigned char* m_pattern;
+    size_t m_patternSize;
+    const ByteTable& m_key;
+    bool m_wholeWord;
+    Variants m_first;
+    size_t m_secondOffset;
+    Variants m_second;
+};
+
+} // namespace
+
+unsigned char FoldCase(unsigned char b)
+{
+    return kFoldCase[b];
+}
+
+bool IsWordByte(unsigned char b)
+{
+    return kWordByte[b];
+}
+
+size_t FindForward(std::string_view text, size_t from, std::string_view pattern, bool matchCase, bool wholeWord)
+{
+    if (!isSearchable(pattern) || from > text.size() || pattern.size() > text.size() - from)
+        return std::string_view::npos;
+    const Matcher matcher(text, pattern, matchCase ? kExactKey : kFoldedKey, wholeWord);
+    return matcher.findFrom(from);
+}
+
+} // namespace engine

@@ -1,0 +1,24 @@
+#pragma once
+// Searching the editor's bytes: Windows-1251 text, matched with or without
+// regard to case and as whole words only. Plain C++, no Qt.
+
+#include <cstddef>
+#include <string_view>
+
+namespace engine {
+
+// The letter each Windows-1251 byte stands for in a case-blind comparison:
+// capitals fold to small letters for Latin and every Cyrillic pair (Ё/ё,
+// Ђ/ђ, Ѓ/ѓ, Є/є, Ѕ/ѕ, І/і, Ї/ї, Ј/ј, Љ/љ, Њ/њ, Ћ/ћ, Ќ/ќ, Ў/ў, Џ/џ, Ґ/ґ and
+// А..Я/а..я); every other byte stands for itself.
+unsigned char FoldCase(unsigned char b);
+// Whether the byte is a letter or a digit, for whole-word matching.
+bool IsWordByte(unsigned char b);
+
+// The first match of `pattern` in `text` starting at or after `from`, or
+// std::string_view::npos. A space and a no-break space (A0) match each other.
+// A whole-word match has no letter or digit just before or just after it.
+// A pattern that is empty or holds CR or LF never matches.
+size_t FindForward(std::string_view text, size_t from, std::string_view pattern, bool matchCase, bool wholeWord);
+
+} // namespace engine

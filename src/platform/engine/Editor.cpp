@@ -1,0 +1,255 @@
+#include "Editor.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace engine {
+
+namespace {
+
+bool isBlank(unsigned char b)
+{
+    return b == ' ' || b == '\t' || b == 0xA0 || b == '\v' || b == '\f';
+}
+
+// Punctuation that ends a word and forms runs of its own.
+bool isSeparator(unsigned char b)
+{
+    return b != 0 && std::strchr(".,?!@#$:;-<>[](){}=/+%&^*'\"`~|\\", b) != nullptr;
+}
+
+bool isWordByte(unsigned char b)
+{
+    return !isBlank(b) && !isSeparator(b) && b != '\r' && b != '\n';
+}
+
+} // namespace
+
+void Editor::Load(std::string bytes)
+{
+    m_buffer.Load(std::move(bytes));
+    m_history.Clear();
+    m_sel = Selection{};
+    m_modified = false;
+    if (onReset)
+        onReset();
+    if (onSelection)
+        onSelection();
+}
+
+size_t Editor::Snap(size_t pos) const
+{
+    pos = std::min(pos, m_buffer.Size());
+    return m_buffer.InsideBreak(pos) ? pos - 1 : pos;
+}
+
+void Editor::Select(size_t anchor, size_t caret)
+{
+    const Selection next{Snap(anchor), Snap(caret)};
+    if (next.anchor == m_sel.anchor && next.caret == m_sel.caret)
+        return;
+    m_sel = next;
+    if (onSelection)
+        onSelection();
+}
+
+void Editor::apply(size_t pos, size_t removed, std::string_view inserted)
+{
+    m_buffer.Replace(pos, removed, inserted);
+    m_modified = true;
+    if (onReplaced)
+        onReplaced(pos, removed, inserted.size());
+}
+
+void Editor::record(size_t pos, std::string removed, std::string_view inserted, Selection before, EditKind kind)
+{
+    Change change;
+    change.pos = pos;
+    change.removed = std::move(removed);
+    change.inserted = std::string(inserted);
+    change.before = before;
+    change.after = m_sel;
+    m_history.Record(std::move(change), kind);
+}
+
+void Editor::ReplaceSelection(std::string_view text, EditKind kind)
+{
+    const std::string normalized = NormalizeBreaks(text);
+    const size_t start = SelStart();
+    const size_t length = SelEnd() - start;
+    if (length == 0 && normalized.empty())
+        return;
+    const Selection before = m_sel;
+    std::string removed = m_buffer.Copy(start, length);
+    apply(start, length, normalized);
+    m_sel = Selection{start + normalized.size(), start + normalized.size()};
+    record(start, std::move(removed), normalized, before, kind);
+    if (onSelection)
+        onSelection();
+}
+
+bool Editor::ReplaceAll(std::string_view text)
+{
+    const std::string_view old = m_buffer.Contiguous();
+    size_t prefix = 0, oldLength = 0, newLength = 0;
+    if (!DifferingSpan(old, text, prefix, oldLength, newLength))
+        return false;
+    const Selection before = m_sel;
+    std::string removed(old.substr(prefix, oldLength));
+    apply(prefix, oldLength, text.substr(prefix, newLength));
+    // The caret keeps its offset where it can.
+    const size_t caret = Snap(std::min(m_sel.caret, m_buffer.Size()));
+    m_sel = Selection{caret, caret};
+    record(prefix, std::move(removed), text.substr(prefix, newLength), before, EditKind::Other);
+    if (onSelection)
+        onSelection();
+    return true;
+}
+
+void Editor::TransformInPlace(const std::function<void(char*, size_t)>& transform)
+{
+    const size_t size = m_buffer.Size();
+    if (size == 0)
+        return;
+    std::string before(m_buffer.Contiguous());
+    char* bytes = m_buffer.MutableSpan(0, size);
+    transform(bytes, size);
+    size_t prefix = 0, oldLength = 0, newLength = 0;
+    if (!DifferingSpan(before, std::string_view(bytes, size), prefix, oldLength, newLength))
+        return;
+    Change change;
+    change.pos = prefix;
+    change.removed = before.substr(prefix, oldLength);
+    change.inserted = std::string(bytes + prefix, newLength);
+    change.before = m_sel;
+    change.after = m_sel;
+    m_modified = true;
+    m_history.Record(std::move(change), EditKind::Other);
+    if (onReplaced)
+        onReplaced(prefix, oldLength, newLength);
+}
+
+void Editor::DeleteBackward()
+{
+    if (HasSelection()) {
+        ReplaceSelection({}, EditKind::Other);
+        return;
+    }
+    const size_t caret = Caret();
+    if (caret == 0)
+        return;
+    const size_t from = PrevChar(caret);
+    m_sel = Selection{caret, from};
+    ReplaceSelection({}, EditKind::Backspace);
+}
+
+void Editor::DeleteForward()
+{
+    if (HasSelection()) {
+        ReplaceSelection({}, EditKind::Other);
+        return;
+    }
+    const size_t caret = Caret();
+    if (caret >= Size())
+        return;
+    m_sel = Selection{caret, NextChar(caret)};
+    ReplaceSelection({}, EditKind::Delete);
+}
+
+bool Editor::Undo()
+{
+    const Change* step = m_history.Undo();
+    if (!step)
+        return false;
+    apply(step->pos, step->inserted.size(), step->removed);
+    // As desktop editors do: the caret goes after the text put back.
+    const size_t caret = Snap(step->pos + step->removed.size());
+    m_sel = Selection{caret, caret};
+    if (onSelection)
+        onSelection();
+    return true;
+}
+
+bool Editor::Redo()
+{
+    const Change* step = m_history.Redo();
+    if (!step)
+        return false;
+    apply(step->pos, step->removed.size(), step->inserted);
+    const size_t caret = Snap(step->pos + step->inserted.size());
+    m_sel = Selection{caret, caret};
+    if (onSelection)
+        onSelection();
+    return true;
+}
+
+size_t Editor::PrevChar(size_t pos) const
+{
+    if (pos == 0)
+        return 0;
+    return m_buffer.InsideBreak(pos - 1) ? pos - 2 : pos - 1;
+}
+
+size_t Editor::NextChar(size_t pos) const
+{
+    if (pos >= Size())
+        return Size();
+    return m_buffer.At(pos) == '\r' ? std::min(pos + 2, Size()) : pos + 1;
+}
+
+size_t Editor::NextWord(size_t pos) const
+{
+    const size_t line = m_buffer.LineOf(pos);
+    const size_t end = m_buffer.LineEnd(line);
+    if (pos >= end)
+        return line + 1 < m_buffer.LineCount() ? m_buffer.LineStart(line + 1) : pos;
+    auto at = [this](size_t p) { return static_cast<unsigned char>(m_buffer.At(p)); };
+    if (isSeparator(at(pos))) {
+        while (pos < end && isSeparator(at(pos)))
+            ++pos;
+    } else {
+        while (pos < end && isWordByte(at(pos)))
+            ++pos;
+    }
+    while (pos < end && isBlank(at(pos)))
+        ++pos;
+    return pos;
+}
+
+size_t Editor::PrevWord(size_t pos) const
+{
+    const size_t line = m_buffer.LineOf(pos);
+    const size_t start = m_buffer.LineStart(line);
+    if (pos <= start)
+        return line > 0 ? m_buffer.LineEnd(line - 1) : 0;
+    auto at = [this](size_t p) { return static_cast<unsigned char>(m_buffer.At(p)); };
+    while (pos > start && isBlank(at(pos - 1)))
+        --pos;
+    if (pos > start && isSeparator(at(pos - 1))) {
+        while (pos > start && isSeparator(at(pos - 1)))
+            --pos;
+    } else {
+        while (pos > start && isWordByte(at(pos - 1)))
+            --pos;
+    }
+    return pos;
+}
+
+std::pair<size_t, size_t> Editor::WordAt(size_t pos) const
+{
+    const size_t line = m_buffer.LineOf(pos);
+    const size_t start = m_buffer.LineStart(line);
+    const size_t end = m_buffer.LineEnd(line);
+    auto at = [this](size_t p) { return static_cast<unsigned char>(m_buffer.At(p)); };
+    size_t from = pos;
+    size_t to = pos;
+    if (pos < end && !isWordByte(at(pos)) && (pos == start || !isWordByte(at(pos - 1))))
+        return {pos, std::min(end, pos + 1)};
+    while (from > start && isWordByte(at(from - 1)))
+        --from;
+    while (to < end && isWordByte(at(to)))
+        ++to;
+    return {from, to};
+}
+
+} // namespace engine

@@ -1,0 +1,95 @@
+#pragma once
+// The document being edited: its bytes, its undo history, the selection and
+// the editing operations on them, in byte offsets. It knows nothing of
+// fonts or the screen. Plain C++, no Qt.
+
+#include "TextBuffer.h"
+#include "UndoHistory.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+class Editor {
+public:
+    // Told after every change of the text: the span [pos, pos + removed)
+    // became [pos, pos + inserted).
+    std::function<void(size_t pos, size_t removed, size_t inserted)> onReplaced;
+    // Told after the whole text was swapped (loading, clearing).
+    std::function<void()> onReset;
+    // Told after the selection (or the caret) moved.
+    std::function<void()> onSelection;
+
+    const TextBuffer& Buffer() const { return m_buffer; }
+    // The whole text as one piece, for searching.
+    std::string_view ContiguousText() { return m_buffer.Contiguous(); }
+    size_t Size() const { return m_buffer.Size(); }
+
+    // Takes `bytes` as the whole text (line breaks normalised); the history
+    // is cleared and the caret goes to the start.
+    void Load(std::string bytes);
+
+    Selection Sel() const { return m_sel; }
+    size_t Caret() const { return m_sel.caret; }
+    size_t Anchor() const { return m_sel.anchor; }
+    size_t SelStart() const { return std::min(m_sel.anchor, m_sel.caret); }
+    size_t SelEnd() const { return std::max(m_sel.anchor, m_sel.caret); }
+    bool HasSelection() const { return m_sel.anchor != m_sel.caret; }
+    std::string SelectedText() const { return m_buffer.Copy(SelStart(), SelEnd() - SelStart()); }
+    // Offsets are clipped to the text and moved off the middle of a line
+    // break to its start.
+    void Select(size_t anchor, size_t caret);
+    void MoveCaret(size_t caret, bool extend) { Select(extend ? m_sel.anchor : caret, caret); }
+
+    // Replaces the selection by `text` (line breaks normalised); the caret
+    // ends after the new text.
+    void ReplaceSelection(std::string_view text, EditKind kind);
+    // Replaces the whole text by `text` (already normalised) as one step
+    // holding only the span that differs. Returns false when equal.
+    bool ReplaceAll(std::string_view text);
+    // Transforms bytes in place, keeping their number (code page recoding):
+    // `transform` gets a writable span of the whole text. One step.
+    void TransformInPlace(const std::function<void(char* bytes, size_t length)>& transform);
+    // Deletes the selection, or else the character before / after the caret
+    // (a line break as one unit).
+    void DeleteBackward();
+    void DeleteForward();
+
+    bool Undo();
+    bool Redo();
+    void EndTypingRun() { m_history.CloseRun(); }
+    const UndoHistory& History() const { return m_history; }
+
+    // Set by every change of the text, undo and redo included; cleared only
+    // by the program.
+    bool Modified() const { return m_modified; }
+    void SetModified(bool modified) { m_modified = modified; }
+
+    // Caret steps: one character, a line break counting as one.
+    size_t PrevChar(size_t pos) const;
+    size_t NextChar(size_t pos) const;
+    // Word steps as desktop editors take them: over a word or a run of
+    // punctuation, then over the blanks after it; a line's end and start
+    // are stops of their own.
+    size_t PrevWord(size_t pos) const;
+    size_t NextWord(size_t pos) const;
+    // The word around pos (letters and digits), for double clicks.
+    std::pair<size_t, size_t> WordAt(size_t pos) const;
+
+    size_t Snap(size_t pos) const;
+
+private:
+    void apply(size_t pos, size_t removed, std::string_view inserted);
+    void record(size_t pos, std::string removed, std::string_view inserted, Selection before, EditKind kind);
+
+    TextBuffer m_buffer;
+    UndoHistory m_history;
+    Selection m_sel;
+    bool m_modified = false;
+};
+
+} // namespace engine

@@ -1,0 +1,425 @@
+#include "platform/engine/TextBuffer.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cstring>
+
+namespace engine {
+
+namespace {
+
+// The gap never grows by less than this, so that typing reallocates rarely.
+constexpr size_t kMinGapGrowth = 64 * 1024;
+// The line index grows by at least this many entries at a time.
+constexpr size_t kMinBreakGrowth = 256;
+
+// Walks the CR and LF bytes of [begin, end) in order with two memchr
+// cursors, so that the stretches between line breaks are skipped at
+// library speed.
+class BreakByteCursor {
+public:
+    BreakByteCursor(const char* begin, const char* end)
+        : m_end(end)
+        , m_cr(find(begin, '\r'))
+        , m_lf(find(begin, '\n'))
+    {
+    }
+
+    // The next CR or LF at or after `from`, or null.
+    const char* next(const char* from)
+    {
+        if (m_cr && m_cr < from)
+            m_cr = find(from, '\r');
+        if (m_lf && m_lf < from)
+            m_lf = find(from, '\n');
+        if (!m_cr)
+            return m_lf;
+        if (!m_lf)
+            return m_cr;
+        return std::min(m_cr, m_lf);
+    }
+
+private:
+    const char* find(const char* from, char byte) const
+    {
+        if (from >= m_end)
+            return nullptr;
+        return static_cast<const char*>(std::memchr(from, byte, size_t(m_end - from)));
+    }
+
+    const char* m_end;
+    const char* m_cr;
+    const char* m_lf;
+};
+
+// How many bytes the document rule adds to [begin, end): one for every lone
+// CR and every lone LF.
+size_t missingBreakBytes(const char* begin, const char* end)
+{
+    size_t missing = 0;
+    BreakByteCursor cursor(begin, end);
+    for (const char* p = cursor.next(begin); p; p = cursor.next(p + 1)) {
+        if (*p == '\r' && p + 1 < end && p[1] == '\n')
+            ++p; // a whole CR LF
+        else
+            ++missing;
+    }
+    return missing;
+}
+
+#if defined(__GLIBC__)
+const char* findLast(const char* begin, const char* end, char byte)
+{
+    return begin < end ? static_cast<const char*>(memrchr(begin, byte, size_t(end - begin))) : nullptr;
+}
+#else
+const char* findLast(const char* begin, const char* end, char byte)
+{
+    for (const char* p = end; p != begin;)
+        if (*--p == byte)
+            return p;
+    return nullptr;
+}
+#endif
+
+// Walks the CR and LF bytes of [begin, end) from the back, two cursors as
+// above.
+class BackwardBreakByteCursor {
+public:
+    BackwardBreakByteCursor(const char* begin, const char* end)
+        : m_begin(begin)
+        , m_cr(findLast(begin, end, '\r'))
+        , m_lf(findLast(begin, end, '\n'))
+    {
+    }
+
+    // The last CR or LF before `end`, or null.
+    const char* previous(const char* end)
+    {
+        if (m_cr && m_cr >= end)
+            m_cr = findLast(m_begin, end, '\r');
+        if (m_lf && m_lf >= end)
+            m_lf = findLast(m_begin, end, '\n');
+        if (!m_cr)
+            return m_lf;
+        if (!m_lf)
+            return m_cr;
+        return std::max(m_cr, m_lf);
+    }
+
+private:
+    const char* m_begin;
+    const char* m_cr;
+    const char* m_lf;
+};
+
+// Rewrites the first `size` bytes of `data` by the document rule into
+// [data, data + size + missing), working from the back so that nothing is
+// overwritten before it is read.
+void spreadBreaks(char* data, size_t size, size_t missing)
+{
+    BackwardBreakByteCursor cursor(data, data + size);
+    size_t src = size;
+    size_t dst = size + missing;
+    while (dst != src) {
+        const char* found = cursor.previous(data + src);
+        assert(found);
+        const size_t at = size_t(found - data);
+        const size_t run = src - at - 1;
+        dst -= run;
+        std::memmove(data + dst, data + at + 1, run);
+        // Seen from the back, the LF of a CR LF comes first and takes its CR.
+        src = (*found == '\n' && at > 0 && data[at - 1] == '\r') ? at - 1 : at;
+        dst -= 2;
+        data[dst] = '\r';
+        data[dst + 1] = '\n';
+    }
+}
+
+// `bytes` by the document rule in a string allocated once at its final size.
+std::string normalizedCopy(std::string_view bytes, size_t missing)
+{
+    std::string out;
+    out.reserve(bytes.size() + missing);
+    out.assign(bytes.data(), bytes.size());
+    out.resize(bytes.size() + missing); // within the reserved room
+    spreadBreaks(&out[0], bytes.size(), missing);
+    return out;
+}
+
+} // namespace
+
+void NormalizeBreaksInPlace(std::string& bytes)
+{
+    const size_t size = bytes.size();
+    const size_t missing = missingBreakBytes(bytes.data(), bytes.data() + size);
+    if (missing == 0)
+        return;
+    if (bytes.capacity() < size + missing) {
+        // Growing would copy anyway; copy once into exactly the room needed
+        // rather than letting the string double its capacity.
+        bytes = normalizedCopy(bytes, missing);
+        return;
+    }
+    bytes.resize(size + missing);
+    spreadBreaks(&bytes[0], size, missing);
+}
+
+std::string NormalizeBreaks(std::string_view bytes)
+{
+    const size_t missing = missingBreakBytes(bytes.data(), bytes.data() + bytes.size());
+    return normalizedCopy(bytes, missing);
+}
+
+TextBuffer::TextBuffer() = default;
+
+void TextBuffer::Load(std::string bytes)
+{
+    m_data = std::move(bytes);
+    NormalizeBreaksInPlace(m_data);
+    // The whole text before an empty gap; the first edit makes room.
+    m_gapStart = m_gapEnd = m_data.size();
+    rebuildIndex();
+}
+
+void TextBuffer::CopyTo(size_t pos, size_t length, char* out) const
+{
+    const size_t size = Size();
+    if (pos >= size)
+        return;
+    length = std::min(length, size - pos);
+    const auto [before, after] = Pieces();
+    if (pos < before.size()) {
+        const size_t head = std::min(length, before.size() - pos);
+        std::memcpy(out, before.data() + pos, head);
+        out += head;
+        length -= head;
+        pos = before.size();
+    }
+    if (length > 0)
+        std::memcpy(out, after.data() + (pos - before.size()), length);
+}
+
+std::string TextBuffer::Copy(size_t pos, size_t length) const
+{
+    const size_t size = Size();
+    if (pos >= size)
+        return {};
+    std::string out(std::min(length, size - pos), '\0');
+    CopyTo(pos, out.size(), &out[0]);
+    return out;
+}
+
+bool TextBuffer::Holds(size_t pos, std::string_view bytes) const
+{
+    const size_t size = Size();
+    if (pos > size || bytes.size() > size - pos)
+        return false;
+    const auto [before, after] = Pieces();
+    size_t checked = 0;
+    if (pos < before.size()) {
+        const size_t head = std::min(bytes.size(), before.size() - pos);
+        if (std::memcmp(before.data() + pos, bytes.data(), head) != 0)
+            return false;
+        checked = head;
+    }
+    const size_t rest = bytes.size() - checked;
+    return rest == 0 || std::memcmp(after.data() + (pos + checked - before.size()), bytes.data() + checked, rest) == 0;
+}
+
+std::pair<std::string_view, std::string_view> TextBuffer::Pieces() const
+{
+    return { std::string_view(m_data.data(), m_gapStart),
+             std::string_view(m_data.data() + m_gapEnd, m_data.size() - m_gapEnd) };
+}
+
+std::string_view TextBuffer::Contiguous()
+{
+    moveGap(Size());
+    return std::string_view(m_data.data(), m_gapStart);
+}
+
+// The line index stays valid only while the caller keeps every CR and LF
+// where it is; the code page tables map both to themselves.
+char* TextBuffer::MutableSpan(size_t pos, size_t length)
+{
+    assert(pos <= Size() && length <= Size() - pos);
+    if (pos < m_gapStart && pos + length > m_gapStart) {
+        // The span straddles the gap: move the gap off whichever side is nearer.
+        if (m_gapStart - pos <= pos + length - m_gapStart)
+            moveGap(pos);
+        else
+            moveGap(pos + length);
+    }
+    return &m_data[0] + (pos < m_gapStart ? pos : pos + gapLength());
+}
+
+void TextBuffer::Replace(size_t pos, size_t length, std::string_view bytes)
+{
+    assert(pos <= Size() && length <= Size() - pos);
+    assert(!InsideBreak(pos) && !InsideBreak(pos + length));
+    if (length == 0 && bytes.empty())
+        return;
+
+    // The index first, while its entries still describe the old text: the
+    // breaks of the replaced span leave, those of the new bytes come in.
+    const size_t first = breaksBefore(pos);
+    const size_t last = breaksBefore(pos + length);
+    const size_t added = size_t(std::count(bytes.begin(), bytes.end(), '\r'));
+    moveBreakGap(first);
+    m_breakCount -= last - first; // the entries right after the index gap
+    reserveBreakGap(added);
+
+    removeSpan(pos, length);
+    reserveGap(bytes.size());
+    if (!bytes.empty())
+        std::memcpy(&m_data[m_gapStart], bytes.data(), bytes.size());
+    m_gapStart += bytes.size();
+
+    for (const char* p = bytes.data(), *end = p + bytes.size();
+         (p = static_cast<const char*>(std::memchr(p, '\r', size_t(end - p)))) != nullptr; ++p) {
+        m_breaks[m_breakGapStart++] = pos + size_t(p - bytes.data());
+        ++m_breakCount;
+    }
+}
+
+size_t TextBuffer::LineStart(size_t line) const
+{
+    assert(line < LineCount());
+    return line == 0 ? 0 : breakAt(line - 1) + 2;
+}
+
+size_t TextBuffer::LineEnd(size_t line) const
+{
+    assert(line < LineCount());
+    return line < m_breakCount ? breakAt(line) : Size();
+}
+
+size_t TextBuffer::LineOf(size_t pos) const
+{
+    // A line starts two bytes past the CR before it, so pos lies on the line
+    // after every break whose CR is at most pos - 2.
+    return pos < 2 ? 0 : breaksBefore(pos - 1);
+}
+
+void TextBuffer::moveGap(size_t pos)
+{
+    assert(pos <= Size());
+    char* data = &m_data[0];
+    if (pos < m_gapStart) {
+        const size_t count = m_gapStart - pos;
+        std::memmove(data + m_gapEnd - count, data + pos, count);
+        m_gapStart -= count;
+        m_gapEnd -= count;
+    } else if (pos > m_gapStart) {
+        const size_t count = pos - m_gapStart;
+        std::memmove(data + m_gapStart, data + m_gapEnd, count);
+        m_gapStart += count;
+        m_gapEnd += count;
+    }
+}
+
+void TextBuffer::removeSpan(size_t pos, size_t length)
+{
+    if (m_gapStart >= pos && m_gapStart <= pos + length) {
+        // The gap already touches the span: widen it over both sides.
+        m_gapEnd += pos + length - m_gapStart;
+        m_gapStart = pos;
+    } else {
+        moveGap(pos);
+        m_gapEnd += length;
+    }
+}
+
+void TextBuffer::reserveGap(size_t needed)
+{
+    if (gapLength() >= needed)
+        return;
+    const size_t gap = needed + std::max(kMinGapGrowth, Size() / 8);
+    const auto [before, after] = Pieces();
+    // A fresh string sized exactly, rather than letting the old one double.
+    std::string grown;
+    grown.reserve(before.size() + gap + after.size());
+    grown.append(before);
+    grown.append(gap, '\0');
+    grown.append(after);
+    m_gapStart = before.size();
+    m_gapEnd = before.size() + gap;
+    m_data.swap(grown);
+}
+
+size_t TextBuffer::breakAt(size_t index) const
+{
+    assert(index < m_breakCount);
+    if (index < m_breakGapStart)
+        return m_breaks[index];
+    return Size() - m_breaks[index + breakGapLength()];
+}
+
+size_t TextBuffer::breaksBefore(size_t pos) const
+{
+    if (pos > Size())
+        return m_breakCount;
+    const size_t* stored = m_breaks.data();
+    const size_t head = m_breakGapStart;
+    if (head > 0 && stored[head - 1] >= pos)
+        return size_t(std::lower_bound(stored, stored + head, pos) - stored);
+    // Past the gap the entries are distances from the end, falling as the
+    // offsets rise: a CR lies before pos when its distance exceeds this.
+    const size_t distance = Size() - pos;
+    const size_t* tail = stored + head + breakGapLength();
+    const size_t* tailEnd = stored + m_breaks.size();
+    return head + size_t(std::partition_point(tail, tailEnd, [distance](size_t d) { return d > distance; }) - tail);
+}
+
+void TextBuffer::moveBreakGap(size_t index)
+{
+    assert(index <= m_breakCount);
+    const size_t gap = breakGapLength();
+    const size_t size = Size();
+    size_t* stored = m_breaks.data();
+    while (m_breakGapStart > index) {
+        --m_breakGapStart;
+        stored[m_breakGapStart + gap] = size - stored[m_breakGapStart];
+    }
+    while (m_breakGapStart < index) {
+        stored[m_breakGapStart] = size - stored[m_breakGapStart + gap];
+        ++m_breakGapStart;
+    }
+}
+
+void TextBuffer::reserveBreakGap(size_t needed)
+{
+    const size_t gap = breakGapLength();
+    if (gap >= needed)
+        return;
+    const size_t capacity = std::max(m_breakCount + needed, m_breaks.size() + std::max(kMinBreakGrowth, m_breaks.size() / 2));
+    const size_t tail = m_breaks.size() - m_breakGapStart - gap;
+    std::vector<size_t> grown(capacity);
+    std::copy(m_breaks.begin(), m_breaks.begin() + m_breakGapStart, grown.begin());
+    std::copy(m_breaks.end() - tail, m_breaks.end(), grown.end() - tail);
+    m_breaks.swap(grown);
+}
+
+// All breaks before the index gap, as offsets from the start; the text is
+// normalised, so every CR begins one.
+void TextBuffer::rebuildIndex()
+{
+    m_breaks.clear();
+    size_t base = 0;
+    for (std::string_view piece : { Pieces().first, Pieces().second }) {
+        const char* begin = piece.data();
+        const char* end = begin + piece.size();
+        for (const char* p = begin; p < end; ++p) {
+            p = static_cast<const char*>(std::memchr(p, '\r', size_t(end - p)));
+            if (!p)
+                break;
+            m_breaks.push_back(base + size_t(p - begin));
+        }
+        base += piece.size();
+    }
+    m_breakCount = m_breaks.size();
+    m_breakGapStart = m_breakCount;
+}
+
+} // namespace engine

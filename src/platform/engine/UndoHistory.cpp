@@ -1,0 +1,169 @@
+#include "platform/engine/UndoHistory.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace engine {
+
+namespace {
+
+// Typing that goes on where the step's inserted bytes end. Typing over a
+// selection starts a step of its own, which later typing may join.
+bool continuesTyping(const Change& step, const Change& change)
+{
+    return change.removed.empty() && step.pos + step.inserted.size() == change.pos;
+}
+
+// A Backspace that removes the bytes just before the step's start.
+bool continuesBackspace(const Change& step, const Change& change)
+{
+    return change.pos + change.removed.size() == step.pos;
+}
+
+// A Delete that removes the bytes just after what the step left in place;
+// for plain deletions that is the step's own position.
+bool continuesDelete(const Change& step, const Change& change)
+{
+    return change.pos == step.pos + step.inserted.size();
+}
+
+bool continues(EditKind kind, const Change& step, const Change& change)
+{
+    switch (kind) {
+    case EditKind::Typing:
+        return continuesTyping(step, change);
+    case EditKind::Backspace:
+        return continuesBackspace(step, change);
+    case EditKind::Delete:
+        return continuesDelete(step, change);
+    case EditKind::Other:
+        break;
+    }
+    return false;
+}
+
+// Folds `change` into `step` so that the step takes both back at once.
+void merge(EditKind kind, Change& step, Change&& change)
+{
+    if (kind == EditKind::Backspace) {
+        // The new change lies just before the step: it becomes the front.
+        step.pos = change.pos;
+        step.removed.insert(0, change.removed);
+        step.inserted.insert(0, change.inserted);
+    } else {
+        step.removed += change.removed;
+        step.inserted += change.inserted;
+    }
+    step.after = change.after;
+}
+
+} // namespace
+
+void UndoHistory::Record(Change change, EditKind kind)
+{
+    // A change that changes nothing would be an undo step that does nothing.
+    if (change.removed.empty() && change.inserted.empty())
+        return;
+    m_steps.erase(m_steps.begin() + std::ptrdiff_t(m_done), m_steps.end());
+    if (m_runOpen && !m_steps.empty() && m_steps.back().kind == kind && continues(kind, m_steps.back().change, change)) {
+        merge(kind, m_steps.back().change, std::move(change));
+    } else {
+        m_steps.push_back({ std::move(change), kind });
+        m_done = m_steps.size();
+    }
+    m_runOpen = kind != EditKind::Other;
+}
+
+void UndoHistory::CloseRun()
+{
+    m_runOpen = false;
+}
+
+void UndoHistory::Clear()
+{
+    m_steps.clear();
+    m_done = 0;
+    m_runOpen = false;
+}
+
+const Change* UndoHistory::Undo()
+{
+    m_runOpen = false;
+    if (!CanUndo())
+        return nullptr;
+    --m_done;
+    return &m_steps[m_done].change;
+}
+
+const Change* UndoHistory::Redo()
+{
+    m_runOpen = false;
+    if (!CanRedo())
+        return nullptr;
+    ++m_done;
+    return &m_steps[m_done - 1].change;
+}
+
+size_t UndoHistory::HeldBytes() const
+{
+    size_t held = 0;
+    for (const Step& step : m_steps)
+        held += step.change.removed.size() + step.change.inserted.size();
+    return held;
+}
+
+namespace {
+
+// Compared a block at a time: memcmp runs at memory speed, and only the
+// block that differs is walked byte by byte.
+constexpr size_t kCompareBlock = 4096;
+
+size_t commonPrefix(const char* a, const char* b, size_t limit)
+{
+    size_t same = 0;
+    while (limit - same >= kCompareBlock && std::memcmp(a + same, b + same, kCompareBlock) == 0)
+        same += kCompareBlock;
+    while (same < limit && a[same] == b[same])
+        ++same;
+    return same;
+}
+
+// The common suffix of the texts ending at aEnd and bEnd, at most `limit`.
+size_t commonSuffix(const char* aEnd, const char* bEnd, size_t limit)
+{
+    size_t same = 0;
+    while (limit - same >= kCompareBlock
+           && std::memcmp(aEnd - same - kCompareBlock, bEnd - same - kCompareBlock, kCompareBlock) == 0)
+        same += kCompareBlock;
+    while (same < limit && aEnd[-1 - std::ptrdiff_t(same)] == bEnd[-1 - std::ptrdiff_t(same)])
+        ++same;
+    return same;
+}
+
+bool insideBreak(std::string_view text, size_t pos)
+{
+    return pos > 0 && pos < text.size() && text[pos - 1] == '\r' && text[pos] == '\n';
+}
+
+} // namespace
+
+bool DifferingSpan(std::string_view oldText, std::string_view newText, size_t& prefix, size_t& oldLength,
+                   size_t& newLength)
+{
+    const size_t shorter = std::min(oldText.size(), newText.size());
+    prefix = commonPrefix(oldText.data(), newText.data(), shorter);
+    size_t suffix = commonSuffix(oldText.data() + oldText.size(), newText.data() + newText.size(), shorter - prefix);
+
+    // Keep CR LF pairs whole: the byte before a cut inside a pair is a CR, so
+    // widening by one cannot land inside another pair.
+    if (insideBreak(oldText, prefix) || insideBreak(newText, prefix))
+        --prefix;
+    if (insideBreak(oldText, oldText.size() - suffix) || insideBreak(newText, newText.size() - suffix))
+        --suffix;
+
+    oldLength = oldText.size() - prefix - suffix;
+    newLength = newText.size() - prefix - suffix;
+    return oldLength != 0 || newLength != 0;
+}
+
+} // namespace engine

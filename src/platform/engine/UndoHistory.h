@@ -1,0 +1,77 @@
+#pragma once
+// The editor's undo history: every change as the span it replaced, the bytes
+// it removed and inserted, and the selection before and after. Typing runs
+// group into one step. Plain C++, no Qt.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+struct Selection {
+    size_t anchor = 0;
+    size_t caret = 0;
+};
+
+struct Change {
+    size_t pos = 0;          // where the replaced span starts
+    std::string removed;     // the bytes that were there
+    std::string inserted;    // the bytes put in their place
+    Selection before;
+    Selection after;
+};
+
+// How a change came about; runs of the same kind at adjacent places merge.
+enum class EditKind {
+    Typing,     // characters typed at the caret (not line breaks)
+    Backspace,  // one character removed before the caret
+    Delete,     // one character removed after the caret
+    Other,      // anything else: paste, cut, Enter, a replacement; never merges
+};
+
+class UndoHistory {
+public:
+    // Records a change that has just been made. Anything that could be redone
+    // is dropped. A Typing change merges into the step before when that step
+    // was typing that ended exactly where this one starts; Backspace merges
+    // into a Backspace step that started where this one ends; Delete merges
+    // into a Delete step at the same position. Merged steps keep the first
+    // change's `before` selection and take the last one's `after`.
+    void Record(Change change, EditKind kind);
+    // Ends the current run, so that the next change starts a step of its own
+    // (the caret was moved, the text was saved, ...).
+    void CloseRun();
+    void Clear();
+
+    bool CanUndo() const { return m_done > 0; }
+    bool CanRedo() const { return m_done < m_steps.size(); }
+    // The step to take back: the caller replaces `inserted` at `pos` by
+    // `removed` and restores `before`. Null when there is none.
+    const Change* Undo();
+    // The step to do again: replace `removed` at `pos` by `inserted` and
+    // restore `after`. Null when there is none.
+    const Change* Redo();
+
+    // Bytes held by the history, for tests and limits.
+    size_t HeldBytes() const;
+
+private:
+    struct Step {
+        Change change;
+        EditKind kind;
+    };
+    std::vector<Step> m_steps;
+    size_t m_done = 0;        // steps [0, m_done) are done
+    bool m_runOpen = false;   // the last done step may take more of its kind
+};
+
+// A replacement of the whole text as one change that holds only the span
+// that differs: the common prefix and suffix of the two texts are cut off.
+// Tells the length of the common prefix and of the differing middle of each
+// text; returns false when the texts are equal.
+bool DifferingSpan(std::string_view oldText, std::string_view newText, size_t& prefix, size_t& oldLength,
+                   size_t& newLength);
+
+} // namespace engine

@@ -1,0 +1,435 @@
+// Tests of the byte search: the case and word tables against the C library's
+// own idea of Windows-1251 letters, a table of searches as the editor's Find
+// Next makes them, and random searches against a plain reference search.
+
+#include "platform/engine/ByteSearch.h"
+
+#include <gtest/gtest.h>
+
+#include <iconv.h>
+
+#include <array>
+#include <cctype>
+#include <clocale>
+#include <cstdio>
+#include <cwctype>
+#include <iterator>
+#include <ostream>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+using engine::FindForward;
+using engine::FoldCase;
+using engine::IsWordByte;
+
+namespace {
+
+constexpr size_t npos = std::string_view::npos;
+
+std::string hex(std::string_view bytes)
+{
+    std::string text;
+    char digits[4];
+    for (unsigned char b : bytes) {
+        std::snprintf(digits, sizeof digits, "%02X ", b);
+        text += digits;
+    }
+    return text.empty() ? "(empty)" : text;
+}
+
+// The C library's converter, one character at a time.
+class Converter {
+public:
+    Converter(const char* to, const char* from) : m_cd(iconv_open(to, from)) {}
+    ~Converter()
+    {
+        if (isOpen())
+            iconv_close(m_cd);
+    }
+    Converter(const Converter&) = delete;
+    Converter& operator=(const Converter&) = delete;
+
+    bool isOpen() const { return m_cd != reinterpret_cast<iconv_t>(-1); }
+
+    // Converts `in` whole into exactly `outSize` bytes, or fails.
+    bool convert(const void* in, size_t inSize, void* out, size_t outSize)
+    {
+        iconv(m_cd, nullptr, nullptr, nullptr, nullptr);
+        char* inPtr = static_cast<char*>(const_cast<void*>(in));
+        char* outPtr = static_cast<char*>(out);
+        size_t inLeft = inSize;
+        size_t outLeft = outSize;
+        const size_t rc = iconv(m_cd, &inPtr, &inLeft, &outPtr, &outLeft);
+        return rc != static_cast<size_t>(-1) && inLeft == 0 && outLeft == 0;
+    }
+
+private:
+    iconv_t m_cd;
+};
+
+// What FoldCase and IsWordByte should say, worked out from the character each
+// byte stands for and the C library's Unicode classes.
+struct OracleTables {
+    bool usable = false; // the converters and the locale were all there
+    int characters = 0;  // bytes that stand for a character
+    std::array<unsigned char, 256> fold{};
+    std::array<bool, 256> word{};
+};
+
+OracleTables deriveOracleTables()
+{
+    OracleTables tables;
+    Converter toWide("WCHAR_T", "CP1251");
+    Converter fromWide("CP1251", "WCHAR_T");
+    const std::string previousLocale = std::setlocale(LC_ALL, nullptr);
+    if (!toWide.isOpen() || !fromWide.isOpen() || !std::setlocale(LC_ALL, "C.UTF-8"))
+        return tables;
+    tables.usable = true;
+    for (int b = 0; b < 256; ++b) {
+        tables.fold[b] = static_cast<unsigned char>(b);
+        const char byte = static_cast<char>(b);
+        wchar_t wide = 0;
+        if (!toWide.convert(&byte, 1, &wide, sizeof wide))
+            continue; // no character: no letter, folds to itself
+        ++tables.characters;
+        tables.word[b] = std::iswalnum(static_cast<wint_t>(wide)) != 0;
+        const wchar_t lower = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(wide)));
+        char lowerByte = 0;
+        if (fromWide.convert(&lower, sizeof lower, &lowerByte, 1))
+            tables.fold[b] = static_cast<unsigned char>(lowerByte);
+    }
+    std::setlocale(LC_ALL, previousLocale.c_str());
+    return tables;
+}
+
+const OracleTables& oracle()
+{
+    static const OracleTables tables = deriveOracleTables();
+    return tables;
+}
+
+// ---- The tables --------------------------------------------------------------
+
+TEST(ByteSearchTables, OracleIsAvailable)
+{
+    ASSERT_TRUE(oracle().usable) << "iconv CP1251 <-> WCHAR_T or the C.UTF-8 locale is missing";
+    EXPECT_EQ(oracle().characters, 255); // all but 98
+}
+
+TEST(ByteSearchTables, FoldCaseAgreesWithTheCLibrary)
+{
+    ASSERT_TRUE(oracle().usable);
+    for (int b = 0; b < 256; ++b) {
+        EXPECT_EQ(int(FoldCase(static_cast<unsigned char>(b))), int(oracle().fold[b]))
+            << "byte " << hex(std::string(1, static_cast<char>(b)));
+    }
+}
+
+TEST(ByteSearchTables, IsWordByteAgreesWithTheCLibrary)
+{
+    ASSERT_TRUE(oracle().usable);
+    for (int b = 0; b < 256; ++b) {
+        EXPECT_EQ(IsWordByte(static_cast<unsigned char>(b)), oracle().word[b])
+            << "byte " << hex(std::string(1, static_cast<char>(b)));
+    }
+}
+
+struct LetterPair {
+    unsigned char capital;
+    unsigned char small;
+};
+
+// Every capital and small letter pair of Windows-1251.
+std::vector<LetterPair> letterPairs()
+{
+    std::vector<LetterPair> pairs = {
+        {0x80, 0x90}, {0x81, 0x83}, {0x8A, 0x9A}, {0x8C, 0x9C}, {0x8D, 0x9D},
+        {0x8E, 0x9E}, {0x8F, 0x9F}, {0xA1, 0xA2}, {0xA3, 0xBC}, {0xA5, 0xB4},
+        {0xA8, 0xB8}, {0xAA, 0xBA}, {0xAF, 0xBF}, {0xB2, 0xB3}, {0xBD, 0xBE},
+    };
+    for (int b = 0xC0; b <= 0xDF; ++b)
+        pairs.push_back({static_cast<unsigned char>(b), static_cast<unsigned char>(b + 0x20)});
+    for (int b = 'A'; b <= 'Z'; ++b)
+        pairs.push_back({static_cast<unsigned char>(b), static_cast<unsigned char>(b + 0x20)});
+    return pairs;
+}
+
+TEST(ByteSearchTables, CapitalsFoldToTheirSmallLetters)
+{
+    for (const LetterPair& pair : letterPairs()) {
+        SCOPED_TRACE(hex({reinterpret_cast<const char*>(&pair.capital), 1}));
+        EXPECT_EQ(int(FoldCase(pair.capital)), int(pair.small));
+        EXPECT_EQ(int(FoldCase(pair.small)), int(pair.small));
+        EXPECT_TRUE(IsWordByte(pair.capital));
+        EXPECT_TRUE(IsWordByte(pair.small));
+    }
+}
+
+TEST(ByteSearchTables, SignsAreNoLettersAndKeepTheirByte)
+{
+    // No-break space, numero, soft hyphen, the unused 98, euro, section, degree.
+    for (unsigned char b : {0xA0, 0xB9, 0xAD, 0x98, 0x88, 0xA7, 0xB0, 0x5F, 0x20}) {
+        SCOPED_TRACE(hex({reinterpret_cast<const char*>(&b), 1}));
+        EXPECT_FALSE(IsWordByte(b));
+        EXPECT_EQ(int(FoldCase(b)), int(b));
+    }
+    // The micro sign is a letter without a capital of its own here.
+    EXPECT_TRUE(IsWordByte(0xB5));
+    EXPECT_EQ(int(FoldCase(0xB5)), 0xB5);
+}
+
+// ---- Searches ----------------------------------------------------------------
+
+TEST(FindForward, EveryLetterPairMatchesBothWays)
+{
+    for (const LetterPair& pair : letterPairs()) {
+        const std::string capital(1, static_cast<char>(pair.capital));
+        const std::string small(1, static_cast<char>(pair.small));
+        SCOPED_TRACE(hex(capital + small));
+        EXPECT_EQ(FindForward("-" + small, 0, capital, false, false), 1u);
+        EXPECT_EQ(FindForward("-" + capital, 0, small, false, false), 1u);
+        EXPECT_EQ(FindForward("-" + small, 0, capital, true, false), npos);
+        EXPECT_EQ(FindForward("-" + capital, 0, small, true, false), npos);
+        EXPECT_EQ(FindForward("-" + capital + small + "-", 0, small + capital, false, true), 1u);
+        EXPECT_EQ(FindForward("-" + small + capital, 0, capital + small, true, false), npos);
+    }
+}
+
+struct SearchCase {
+    const char* name;
+    std::string text;
+    size_t from;
+    std::string pattern;
+    bool matchCase;
+    bool wholeWord;
+    size_t expected;
+};
+
+void PrintTo(const SearchCase& c, std::ostream* out)
+{
+    *out << c.name << ": text " << hex(c.text) << " from " << c.from << " pattern " << hex(c.pattern)
+         << (c.matchCase ? " match case" : " any case") << (c.wholeWord ? " whole word" : "");
+}
+
+const std::string kFill(37, '.'); // puts what follows past the first blocks of sixteen
+
+// Cyrillic in Windows-1251: "ель" E5 EB FC, "Ель" C5 EB FC, "ЕЛЬ" C5 CB DC.
+const SearchCase kSearchCases[] = {
+    // Case
+    {"capitals find small letters", "x \xE5\xEB\xFC", 0, "\xC5\xCB\xDC", false, false, 2},
+    {"small letters find capitals", "\xC5\xCB\xDC", 0, "\xE5\xEB\xFC", false, false, 0},
+    {"match case passes other cases", "\xC5\xEB\xFC \xC5\xCB\xDC \xE5\xEB\xFC", 0, "\xE5\xEB\xFC", true, false, 8},
+    {"match case, capital first", "\xE5\xEB\xFC \xC5\xEB\xFC", 0, "\xC5\xEB\xFC", true, false, 4},
+    {"latin any case", "say HeLLo", 0, "hello", false, false, 4},
+    {"latin match case", "say HeLLo", 0, "hello", true, false, npos},
+    {"yo is not ye", "\xE5\xB8", 0, "\xE5\xE5", false, false, npos},
+    {"capital yo finds small yo", "\xE5\xB8", 0, "\xA8", false, false, 1},
+    {"latin a is not cyrillic a", "a\xE0", 0, "\xC0", false, false, 1},
+    {"bytes that are no letters", "a\x98\xA0\x88" "b", 0, "\x98\xA0\x88", true, false, 1},
+    {"signs have no other case", "\xB9\xA7", 0, "\xB9\xA7", false, false, 0},
+    // Whole words
+    {"whole word passes a longer word", "\xE5\xEB\xFC\xED\xE8\xEA \xE5\xEB\xFC", 0, "\xE5\xEB\xFC", false, true, 7},
+    {"whole word: a letter before", "\xE4\xE5\xEB\xFC (\xE5\xEB\xFC)", 0, "\xE5\xEB\xFC", false, true, 6},
+    {"whole word: a digit after", "\xE5\xEB\xFC" "1 \xE5\xEB\xFC", 0, "\xE5\xEB\xFC", false, true, 5},
+    {"whole word: a digit before", "2ab ab", 0, "ab", true, true, 4},
+    {"whole word, any case", "\xC5\xCB\xDC\xED\xE8\xEA \xC5\xEB\xFC", 0, "\xE5\xEB\xFC", false, true, 7},
+    {"whole word after a part match", "aaa aa", 0, "aa", false, true, 4},
+    {"whole word after a cyrillic part match", "\xE0\xE0\xE0 \xE0\xE0", 0, "\xE0\xE0", false, true, 4},
+    {"whole word at the end of a line", "\xE5\xEB\xFC\xE5\r\n\xE5\xEB\xFC\r\nz", 0, "\xE5\xEB\xFC", false, true, 6},
+    {"whole word between line breaks", "x\r\nab\r\n", 0, "ab", false, true, 3},
+    {"whole word between punctuation", "ab,(ab).", 1, "ab", false, true, 4},
+    {"underscore is no letter", "_ab_", 0, "ab", false, true, 1},
+    {"no-break space is no letter", "a\xA0" "bb", 0, "bb", false, true, 2},
+    {"numero is no letter", "ab\xB9", 0, "ab", false, true, 0},
+    {"soft hyphen is no letter", "ab\xAD" "cd", 0, "ab", false, true, 0},
+    {"98 is no letter", "\x98" "ab", 0, "ab", false, true, 1},
+    {"micro sign is a letter", "\xB5" "ab ab", 0, "ab", false, true, 4},
+    {"a ukrainian letter after", "ab\xBF ab", 0, "ab", false, true, 4},
+    {"a serbian capital before", "\x80" "ab ab", 0, "ab", false, true, 4},
+    {"the byte before from counts", "xab ab", 1, "ab", false, true, 4},
+    {"a pattern edged with signs still needs no letter around", "x(a) (a)", 0, "(a", false, true, 5},
+    {"whole word at the very end", "ab ab", 1, "ab", true, true, 3},
+    {"whole word: nothing fits", "abc cab", 0, "ab", false, true, npos},
+    // Spaces
+    {"space finds a no-break space", "a\xA0" "b", 0, "a b", true, false, 0},
+    {"space finds a no-break space, any case", "A\xA0" "B", 0, "a b", false, false, 0},
+    {"no-break space finds a space", "a\xA0" "b a b", 2, "a\xA0" "b", true, false, 4},
+    {"no-break space finds a space, any case", "xA B", 0, "a\xA0" "b", false, false, 1},
+    {"space alone finds a no-break space", "ab\xA0", 0, " ", true, false, 2},
+    {"no-break space alone finds a space", "ab ", 0, "\xA0", false, false, 2},
+    {"space is no other sign", "a\t\r\nb", 0, " ", false, false, npos},
+    {"pattern starting with a space", "ab\xA0\xE5 \xE5", 0, " \xC5", false, false, 2},
+    // Where the search starts and ends
+    {"from the caret", "ab ab", 1, "ab", false, false, 3},
+    {"from inside a match", "abab", 1, "ab", false, false, 2},
+    {"overlapping matches", "aaa", 1, "aa", false, false, 1},
+    {"no wrapping round", "ab ab", 4, "ab", false, false, npos},
+    {"from the end", "ab", 2, "ab", false, false, npos},
+    {"from beyond the end", "ab", 3, "b", false, false, npos},
+    {"far beyond the end", "ab", npos, "b", false, false, npos},
+    {"a match at the very end", "xxab", 0, "ab", false, false, 2},
+    {"a match is the whole text", "ab", 0, "AB", false, false, 0},
+    {"from the start of the last match", "xxab", 2, "ab", true, false, 2},
+    {"pattern longer than the text", "ab", 0, "abc", false, false, npos},
+    {"pattern longer than the rest", "abab", 3, "ab", false, false, npos},
+    {"empty text", "", 0, "a", false, false, npos},
+    {"not there", "abc", 0, "abd", false, false, npos},
+    {"offsets count CR LF", "a\r\nbc\r\nbc", 4, "bc", false, false, 7},
+    // Patterns that never match
+    {"empty pattern", "abc", 0, "", false, false, npos},
+    {"empty pattern in empty text", "", 0, "", true, true, npos},
+    {"line break in the pattern", "a\r\nb", 0, "a\r\nb", false, false, npos},
+    {"lone CR in the pattern", "a\rb", 0, "a\r", true, false, npos},
+    {"lone LF in the pattern", "\n", 0, "\n", true, false, npos},
+    // Longer texts, where blocks of positions are looked at together
+    {"far in", kFill + "\xC5\xEB\xFC" + kFill, 0, "\xE5\xCB\xDC", false, false, 37},
+    {"far in, match case", kFill + "\xE5\xEB\xFC.\xC5\xEB\xFC" + kFill, 0, "\xC5\xEB\xFC", true, false, 41},
+    {"near misses before the match", kFill + "ax aax ab", 0, "ab", false, false, 44},
+    {"many first bytes, one match", std::string(40, 'a') + "b", 0, "AB", false, false, 39},
+    {"the last position of a long text", kFill + kFill + "\xE0\xE1", 3, "\xC0\xC1", false, false, 74},
+    {"whole word far in", kFill + "ab1 ab2 (ab)", 0, "ab", true, true, 46},
+    {"spaces far in", kFill + "a \xA0 b", 0, "\xA0\xA0", true, false, 38},
+    {"from far in", "ab" + kFill + "ab" + kFill, 1, "ab", false, false, 39},
+    {"a run of one letter before the match", std::string(40, '\xE0') + "\xE1\xE0", 0, "\xC0\xC1\xC0", false, false, 39},
+    {"a run of spaces before the match", std::string(40, ' ') + "x\xA0", 0, "\xA0x ", true, false, 39},
+    {"a run of one letter, match absent", std::string(60, '\xE0'), 0, "\xE0\xE0\xE1\xE0", false, false, npos},
+    {"absent from a long text", kFill + kFill + kFill, 0, "..,", false, false, npos},
+};
+
+class FindForwardCases : public ::testing::TestWithParam<SearchCase> {};
+
+TEST_P(FindForwardCases, FindsTheFirstMatchFromTheStart)
+{
+    const SearchCase& c = GetParam();
+    EXPECT_EQ(FindForward(c.text, c.from, c.pattern, c.matchCase, c.wholeWord), c.expected);
+}
+
+std::string caseName(const ::testing::TestParamInfo<SearchCase>& info)
+{
+    std::string name;
+    for (const char* p = info.param.name; *p; ++p) {
+        if (std::isalnum(static_cast<unsigned char>(*p)))
+            name += *p;
+        else if (!name.empty() && name.back() != '_')
+            name += '_';
+    }
+    return std::to_string(info.index) + "_" + name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, FindForwardCases, ::testing::ValuesIn(kSearchCases), caseName);
+
+// ---- Against a plain reference search ----------------------------------------
+
+// The byte a text or pattern byte is compared as, from the oracle's tables.
+unsigned char referenceKey(unsigned char b, bool matchCase)
+{
+    const unsigned char letter = matchCase ? b : oracle().fold[b];
+    return letter == 0xA0 ? 0x20 : letter;
+}
+
+bool referenceIsWholeWord(std::string_view text, size_t start, size_t length)
+{
+    const auto isWord = [&](size_t i) { return oracle().word[static_cast<unsigned char>(text[i])]; };
+    return (start == 0 || !isWord(start - 1)) && (start + length == text.size() || !isWord(start + length));
+}
+
+// Every start position in turn, every byte compared through the oracle.
+size_t referenceFind(std::string_view text, size_t from, std::string_view pattern, bool matchCase, bool wholeWord)
+{
+    if (pattern.empty() || pattern.find_first_of("\r\n") != npos)
+        return npos;
+    for (size_t start = from; start + pattern.size() <= text.size(); ++start) {
+        bool same = true;
+        for (size_t i = 0; i < pattern.size() && same; ++i) {
+            same = referenceKey(static_cast<unsigned char>(text[start + i]), matchCase)
+                == referenceKey(static_cast<unsigned char>(pattern[i]), matchCase);
+        }
+        if (same && (!wholeWord || referenceIsWholeWord(text, start, pattern.size())))
+            return start;
+    }
+    return npos;
+}
+
+// Texts of Latin and Cyrillic a in both cases, both spaces, a digit and
+// line breaks, so that cases, spaces and word edges meet often.
+const char* const kPieces[] = {"a", "A", "\xE0", "\xC0", " ", "\xA0", "1", "\r\n"};
+
+std::string randomText(std::mt19937& random, size_t maxPieces, bool withLineBreaks)
+{
+    const size_t pieceCount = std::size(kPieces) - (withLineBreaks ? 0 : 1);
+    std::uniform_int_distribution<size_t> length(0, maxPieces);
+    std::uniform_int_distribution<size_t> piece(0, pieceCount - 1);
+    std::string text;
+    for (size_t n = length(random); n > 0; --n)
+        text += kPieces[piece(random)];
+    return text;
+}
+
+// A pattern mostly of the text's own bytes, recased and respaced, so that
+// matches are common; sometimes one made up, rarely one with a line break.
+std::string randomPattern(std::mt19937& random, const std::string& text)
+{
+    std::uniform_int_distribution<int> kind(0, 9);
+    const int chosen = kind(random);
+    if (chosen == 0)
+        return randomText(random, 3, true);
+    if (chosen <= 2 || text.empty())
+        return randomText(random, 4, false);
+    std::uniform_int_distribution<size_t> start(0, text.size() - 1);
+    std::uniform_int_distribution<size_t> length(1, 4);
+    std::string pattern = text.substr(start(random), length(random));
+    std::uniform_int_distribution<int> change(0, 2);
+    for (char& b : pattern) {
+        if (change(random) != 0)
+            continue;
+        switch (static_cast<unsigned char>(b)) {
+        case 'a': b = 'A'; break;
+        case 'A': b = 'a'; break;
+        case 0xE0: b = '\xC0'; break;
+        case 0xC0: b = '\xE0'; break;
+        case ' ': b = '\xA0'; break;
+        case 0xA0: b = ' '; break;
+        default: break;
+        }
+    }
+    return pattern;
+}
+
+TEST(FindForwardRandom, AgreesWithThePlainSearch)
+{
+    ASSERT_TRUE(oracle().usable);
+    int found = 0;
+    int checked = 0;
+    for (unsigned seed = 1; seed <= 3000; ++seed) {
+        std::mt19937 random(seed);
+        const std::string generated = randomText(random, seed % 4 == 0 ? 80 : 12, true);
+        // Held in a buffer of its exact size, so that the sanitizers see any
+        // read past the end.
+        const std::vector<char> buffer(generated.begin(), generated.end());
+        const std::string_view text(buffer.data(), buffer.size());
+        for (int round = 0; round < 4; ++round) {
+            const std::string pattern = randomPattern(random, generated);
+            for (int mode = 0; mode < 4; ++mode) {
+                const bool matchCase = mode & 1;
+                const bool wholeWord = mode & 2;
+                for (size_t from = 0; from <= text.size() + 1; ++from) {
+                    const size_t expected = referenceFind(text, from, pattern, matchCase, wholeWord);
+                    const size_t actual = FindForward(text, from, pattern, matchCase, wholeWord);
+                    ++checked;
+                    found += expected != npos;
+                    ASSERT_EQ(actual, expected)
+                        << "seed " << seed << ", text " << hex(text) << ", from " << from << ", pattern "
+                        << hex(pattern) << (matchCase ? ", match case" : ", any case")
+                        << (wholeWord ? ", whole word" : "");
+                }
+            }
+        }
+    }
+    // The mix must produce both outcomes often, or it tests little.
+    EXPECT_GT(found, checked / 10);
+    EXPECT_GT(checked - found, checked / 10);
+}
+
+} // namespace

@@ -1,0 +1,430 @@
+// The text buffer and its line index against a plain byte-string model.
+
+#include "platform/engine/TextBuffer.h"
+
+#include "DocumentRule.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+using engine::TextBuffer;
+
+namespace {
+
+// The model's lines: each starts just past a CR LF.
+std::vector<size_t> lineStartsOf(const std::string& text)
+{
+    std::vector<size_t> starts{ 0 };
+    for (size_t i = 0; i + 1 < text.size(); ++i)
+        if (text[i] == '\r' && text[i + 1] == '\n')
+            starts.push_back(i + 2);
+    return starts;
+}
+
+// The last line starting at or before pos: an offset between CR and LF is
+// still short of the next line's start, so it stays on the line the break ends.
+size_t lineOfModel(const std::vector<size_t>& starts, size_t pos)
+{
+    return size_t(std::upper_bound(starts.begin(), starts.end(), pos) - starts.begin()) - 1;
+}
+
+bool insideBreakModel(const std::string& text, size_t pos)
+{
+    return pos > 0 && pos < text.size() && text[pos - 1] == '\r' && text[pos] == '\n';
+}
+
+std::string wholeText(const TextBuffer& buffer)
+{
+    const auto [before, after] = buffer.Pieces();
+    return std::string(before) + std::string(after);
+}
+
+class Random {
+public:
+    explicit Random(unsigned seed)
+        : m_engine(seed)
+    {
+    }
+    size_t below(size_t n) { return n == 0 ? 0 : std::uniform_int_distribution<size_t>(0, n - 1)(m_engine); }
+    bool chance(unsigned percent) { return below(100) < percent; }
+
+    // Text that follows the line break rule: letters, CR LF pairs, Cyrillic
+    // letters and any other byte but CR and LF.
+    std::string normalizedSnippet(size_t tokens)
+    {
+        std::string out;
+        for (size_t i = 0; i < tokens; ++i) {
+            switch (below(4)) {
+            case 0: out += char('a' + below(26)); break;
+            case 1: out += "\r\n"; break;
+            case 2: out += char(0xC0 + below(64)); break;
+            default: {
+                char c;
+                do
+                    c = char(below(256));
+                while (c == '\r' || c == '\n');
+                out += c;
+            }
+            }
+        }
+        return out;
+    }
+
+    // Raw file bytes: lone CRs and LFs and every pairing of them.
+    std::string rawBytes(size_t length)
+    {
+        static const char kPool[] = { 'a', 'b', '\r', '\n', char(0xE0), char(0xFF), '\0', ' ' };
+        std::string out;
+        for (size_t i = 0; i < length; ++i)
+            out += kPool[below(sizeof kPool)];
+        return out;
+    }
+
+    // An offset of `text` that is not inside a line break.
+    size_t validPos(const std::string& text)
+    {
+        size_t pos = below(text.size() + 1);
+        return insideBreakModel(text, pos) ? pos - 1 : pos;
+    }
+
+private:
+    std::mt19937 m_engine;
+};
+
+void expectLinesMatch(const TextBuffer& buffer, const std::string& model, Random& random)
+{
+    const std::vector<size_t> starts = lineStartsOf(model);
+    ASSERT_EQ(buffer.LineCount(), starts.size());
+    // Every line of small texts, a sample (with both ends) of large ones.
+    const bool every = starts.size() <= 2000;
+    for (size_t n = 0; n < (every ? starts.size() : 300); ++n) {
+        const size_t line = every ? n : (n == 0 ? 0 : n == 1 ? starts.size() - 1 : random.below(starts.size()));
+        const size_t end = line + 1 < starts.size() ? starts[line + 1] - 2 : model.size();
+        ASSERT_EQ(buffer.LineStart(line), starts[line]) << "line " << line;
+        ASSERT_EQ(buffer.LineEnd(line), end) << "line " << line;
+        ASSERT_EQ(buffer.LineLength(line), end - starts[line]) << "line " << line;
+    }
+    const bool allOffsets = model.size() <= 300;
+    for (size_t n = 0; n < (allOffsets ? model.size() + 1 : 200); ++n) {
+        const size_t pos = allOffsets ? n : random.below(model.size() + 1);
+        ASSERT_EQ(buffer.LineOf(pos), lineOfModel(starts, pos)) << "offset " << pos;
+        ASSERT_EQ(buffer.InsideBreak(pos), insideBreakModel(model, pos)) << "offset " << pos;
+    }
+}
+
+void expectBytesMatch(const TextBuffer& buffer, const std::string& model, Random& random)
+{
+    ASSERT_EQ(buffer.Size(), model.size());
+    ASSERT_EQ(buffer.Empty(), model.empty());
+    ASSERT_EQ(wholeText(buffer), model);
+    ASSERT_EQ(buffer.Copy(0, model.size()), model);
+
+    const size_t pos = random.below(model.size() + 2); // now and then past the end
+    const size_t length = random.below(64);
+    const std::string expected = pos < model.size() ? model.substr(pos, length) : std::string();
+    EXPECT_EQ(buffer.Copy(pos, length), expected) << pos << "+" << length;
+    if (pos < model.size())
+        EXPECT_EQ(buffer.At(pos), model[pos]);
+
+    if (pos <= model.size()) {
+        EXPECT_TRUE(buffer.Holds(pos, expected));
+        if (!expected.empty()) {
+            std::string altered = expected;
+            altered[random.below(altered.size())] ^= 0x20;
+            EXPECT_FALSE(buffer.Holds(pos, altered));
+        }
+    }
+    EXPECT_FALSE(buffer.Holds(model.size(), "x")); // runs past the end
+}
+
+void expectMatchesModel(const TextBuffer& buffer, const std::string& model, Random& random)
+{
+    expectBytesMatch(buffer, model, random);
+    expectLinesMatch(buffer, model, random);
+}
+
+// Swaps the case of Latin letters: same length, CR and LF untouched, as a
+// code page table would.
+char swapLatinCase(char c)
+{
+    return ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') ? char(c ^ 0x20) : c;
+}
+
+// One random step on both the buffer and the model.
+void randomStep(TextBuffer& buffer, std::string& model, Random& random, size_t sizeLimit)
+{
+    const size_t choice = random.below(100);
+    if (choice < 2) {
+        const std::string raw = random.rawBytes(random.below(400));
+        buffer.Load(raw);
+        model = testsupport::documentText(raw);
+    } else if (choice < 4) {
+        ASSERT_EQ(buffer.Contiguous(), model);
+    } else if (choice < 7) {
+        const size_t pos = random.below(model.size() + 1);
+        const size_t length = random.below(model.size() - pos + 1);
+        char* span = buffer.MutableSpan(pos, length);
+        std::transform(span, span + length, span, swapLatinCase);
+        std::transform(model.begin() + pos, model.begin() + pos + length, model.begin() + pos, swapLatinCase);
+    } else {
+        const size_t pos = random.validPos(model);
+        // Shrink big texts back down; otherwise short spans as in typing.
+        const size_t reach = model.size() > sizeLimit ? model.size() - pos : std::min<size_t>(model.size() - pos, 24);
+        size_t end = pos + random.below(reach + 1);
+        if (insideBreakModel(model, end))
+            ++end;
+        const std::string bytes = random.normalizedSnippet(random.chance(5) ? random.below(300) : random.below(8));
+        buffer.Replace(pos, end - pos, bytes);
+        model.replace(pos, end - pos, bytes);
+    }
+}
+
+} // namespace
+
+TEST(TextBuffer, EmptyBufferHasOneEmptyLine)
+{
+    TextBuffer buffer;
+    EXPECT_EQ(buffer.Size(), 0u);
+    EXPECT_TRUE(buffer.Empty());
+    EXPECT_EQ(buffer.LineCount(), 1u);
+    EXPECT_EQ(buffer.LineStart(0), 0u);
+    EXPECT_EQ(buffer.LineEnd(0), 0u);
+    EXPECT_EQ(buffer.LineOf(0), 0u);
+    EXPECT_EQ(buffer.Copy(0, 10), "");
+    EXPECT_TRUE(buffer.Holds(0, ""));
+    EXPECT_FALSE(buffer.Holds(0, "a"));
+    EXPECT_EQ(buffer.Contiguous(), "");
+    EXPECT_FALSE(buffer.InsideBreak(0));
+}
+
+TEST(TextBuffer, OffsetInsideBreakBelongsToTheLineItEnds)
+{
+    TextBuffer buffer;
+    buffer.Load("ab\r\ncd\r\n");
+    ASSERT_EQ(buffer.LineCount(), 3u);
+    const size_t expectedLine[] = { 0, 0, 0, 0, 1, 1, 1, 1, 2 };
+    for (size_t pos = 0; pos <= buffer.Size(); ++pos)
+        EXPECT_EQ(buffer.LineOf(pos), expectedLine[pos]) << "offset " << pos;
+    EXPECT_EQ(buffer.LineEnd(0), 2u);
+    EXPECT_EQ(buffer.LineStart(1), 4u);
+    EXPECT_EQ(buffer.LineEnd(1), 6u);
+    EXPECT_EQ(buffer.LineStart(2), 8u);
+    EXPECT_EQ(buffer.LineEnd(2), 8u);
+    EXPECT_TRUE(buffer.InsideBreak(3));
+    EXPECT_TRUE(buffer.InsideBreak(7));
+    EXPECT_FALSE(buffer.InsideBreak(2));
+    EXPECT_FALSE(buffer.InsideBreak(4));
+    EXPECT_FALSE(buffer.InsideBreak(8));
+}
+
+TEST(TextBuffer, ReplaceMovesLinesAfterTheEdit)
+{
+    TextBuffer buffer;
+    buffer.Load("one\r\ntwo\r\nthree");
+    buffer.Replace(3, 2, "");             // join the first two lines
+    EXPECT_EQ(buffer.Contiguous(), "onetwo\r\nthree");
+    EXPECT_EQ(buffer.LineCount(), 2u);
+    EXPECT_EQ(buffer.LineStart(1), 8u);
+    buffer.Replace(0, 0, "zero\r\n\r\n"); // two lines in front
+    EXPECT_EQ(buffer.LineCount(), 4u);
+    EXPECT_EQ(buffer.LineStart(2), 8u);
+    EXPECT_EQ(buffer.LineEnd(2), 14u);
+    EXPECT_EQ(buffer.LineStart(3), 16u);
+    EXPECT_EQ(buffer.LineOf(20), 3u);
+    buffer.Replace(buffer.Size(), 0, "\r\n"); // a break at the very end
+    EXPECT_EQ(buffer.LineCount(), 5u);
+    EXPECT_EQ(buffer.LineStart(4), buffer.Size());
+    EXPECT_EQ(buffer.LineOf(buffer.Size()), 4u);
+}
+
+TEST(TextBuffer, MutableSpanAcrossTheGapKeepsTextAndLines)
+{
+    TextBuffer buffer;
+    buffer.Load("Alpha\r\nBeta\r\nGamma");
+    buffer.Replace(9, 0, "x"); // leaves the gap inside the text
+    ASSERT_EQ(wholeText(buffer), "Alpha\r\nBexta\r\nGamma");
+    char* span = buffer.MutableSpan(2, 15);
+    std::transform(span, span + 15, span, swapLatinCase);
+    EXPECT_EQ(wholeText(buffer), "AlPHA\r\nbEXTA\r\ngAMma"); // bytes 2 to 16
+    EXPECT_EQ(buffer.LineCount(), 3u);
+    EXPECT_EQ(buffer.LineStart(1), 7u);
+    EXPECT_EQ(buffer.LineStart(2), 14u);
+}
+
+struct BreakCase {
+    const char* name;
+    std::string raw;
+    std::string expected;
+};
+
+std::string allByteValues()
+{
+    std::string bytes;
+    for (int b = 0; b < 256; ++b)
+        bytes += char(b);
+    return bytes;
+}
+
+// All 256 byte values with LF (10) and CR (13) each standing alone.
+std::string allByteValuesNormalized()
+{
+    std::string bytes;
+    for (int b = 0; b < 256; ++b)
+        bytes += (b == '\r' || b == '\n') ? std::string("\r\n") : std::string(1, char(b));
+    return bytes;
+}
+
+const BreakCase kBreakCases[] = {
+    { "crlf stays", "a\r\nb", "a\r\nb" },
+    { "lone lf", "a\nb", "a\r\nb" },
+    { "lone cr", "a\rb", "a\r\nb" },
+    { "lf cr is two breaks", "a\n\rb", "a\r\n\r\nb" },
+    { "cr crlf is two breaks", "a\r\r\nb", "a\r\n\r\nb" },
+    { "crlf lf is two breaks", "a\r\n\nb", "a\r\n\r\nb" },
+    { "trailing crlf", "a\r\n", "a\r\n" },
+    { "trailing lone cr", "a\r", "a\r\n" },
+    { "trailing lone lf", "a\n", "a\r\n" },
+    { "empty", "", "" },
+    { "lone lf only", "\n", "\r\n" },
+    { "lone cr only", "\r", "\r\n" },
+    { "lf lf", "\n\n", "\r\n\r\n" },
+    { "cr cr", "\r\r", "\r\n\r\n" },
+    { "no breaks", "plain", "plain" },
+    { "nul bytes", std::string("a\0\nb", 4), std::string("a\0\r\nb", 5) },
+    { "all byte values", allByteValues(), allByteValuesNormalized() },
+};
+
+TEST(LineBreakRule, Table)
+{
+    for (const BreakCase& c : kBreakCases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(engine::NormalizeBreaks(c.raw), c.expected);
+
+        std::string inPlace = c.raw;
+        engine::NormalizeBreaksInPlace(inPlace);
+        EXPECT_EQ(inPlace, c.expected);
+
+        TextBuffer buffer;
+        buffer.Load(c.raw);
+        EXPECT_EQ(wholeText(buffer), c.expected);
+        EXPECT_EQ(buffer.LineCount(), lineStartsOf(c.expected).size());
+    }
+}
+
+TEST(LineBreakRule, InPlaceLeavesNormalizedTextWhereItIs)
+{
+    std::string text = "one\r\ntwo\r\n" + std::string(1000, 'x');
+    const char* before = text.data();
+    engine::NormalizeBreaksInPlace(text);
+    EXPECT_EQ(text.data(), before);
+}
+
+TEST(LineBreakRule, RandomBytesAgreeWithTheDocumentRule)
+{
+    Random random(7);
+    for (int round = 0; round < 500; ++round) {
+        const std::string raw = random.rawBytes(random.below(200));
+        const std::string expected = testsupport::documentText(raw);
+        ASSERT_EQ(engine::NormalizeBreaks(raw), expected);
+        std::string inPlace = raw;
+        engine::NormalizeBreaksInPlace(inPlace);
+        ASSERT_EQ(inPlace, expected);
+        // With room to spare, the spreading happens inside the string itself.
+        std::string roomy = raw;
+        roomy.reserve(raw.size() * 2 + 16);
+        engine::NormalizeBreaksInPlace(roomy);
+        ASSERT_EQ(roomy, expected);
+    }
+}
+
+TEST(TextBuffer, RandomEditsMatchTheModel)
+{
+    for (unsigned seed : { 1u, 2u, 3u, 4u }) {
+        SCOPED_TRACE(seed);
+        Random random(seed);
+        TextBuffer buffer;
+        std::string model;
+        if (seed % 2 == 0) {
+            const std::string raw = random.rawBytes(500);
+            buffer.Load(raw);
+            model = testsupport::documentText(raw);
+        }
+        for (int step = 0; step < 3000; ++step) {
+            SCOPED_TRACE(step);
+            ASSERT_NO_FATAL_FAILURE(randomStep(buffer, model, random, 2000));
+            ASSERT_NO_FATAL_FAILURE(expectMatchesModel(buffer, model, random));
+        }
+    }
+}
+
+// A text past the first gap growth and with thousands of lines, edited at
+// places far apart so that both gaps travel.
+TEST(TextBuffer, LargeTextEditsMatchTheModel)
+{
+    Random random(11);
+    std::string raw;
+    while (raw.size() < 300000)
+        raw += random.normalizedSnippet(20) + (random.chance(50) ? "\n" : "\r\n");
+    TextBuffer buffer;
+    buffer.Load(raw);
+    std::string model = testsupport::documentText(raw);
+    ASSERT_NO_FATAL_FAILURE(expectMatchesModel(buffer, model, random));
+    size_t lines = lineStartsOf(model).size();
+
+    for (int step = 0; step < 600; ++step) {
+        SCOPED_TRACE(step);
+        const size_t pos = random.validPos(model);
+        size_t end = std::min(model.size(), pos + random.below(200));
+        if (insideBreakModel(model, end))
+            ++end;
+        // Now and then a paste bigger than the gap could hold.
+        const std::string bytes = random.normalizedSnippet(random.chance(2) ? 50000 : random.below(100));
+        lines -= size_t(std::count(model.begin() + pos, model.begin() + end, '\r'));
+        lines += size_t(std::count(bytes.begin(), bytes.end(), '\r'));
+        buffer.Replace(pos, end - pos, bytes);
+        model.replace(pos, end - pos, bytes);
+
+        // Around the edit at every step, the whole text now and then.
+        ASSERT_EQ(buffer.Size(), model.size());
+        ASSERT_EQ(buffer.LineCount(), lines);
+        const size_t from = pos > 100 ? pos - 100 : 0;
+        ASSERT_EQ(buffer.Copy(from, bytes.size() + 200), model.substr(from, bytes.size() + 200));
+        for (size_t at : { pos, pos + bytes.size() }) {
+            const size_t breakBefore = at < 2 ? std::string::npos : model.rfind("\r\n", at - 2);
+            const size_t start = breakBefore == std::string::npos ? 0 : breakBefore + 2;
+            ASSERT_EQ(buffer.LineStart(buffer.LineOf(at)), start) << "offset " << at;
+        }
+        if (step % 25 == 0)
+            ASSERT_NO_FATAL_FAILURE(expectMatchesModel(buffer, model, random));
+    }
+    ASSERT_EQ(buffer.Contiguous(), model);
+}
+
+TEST(TextBuffer, TypingAtTheEndAndDeletingBack)
+{
+    TextBuffer buffer;
+    std::string model;
+    for (int i = 0; i < 20000; ++i) {
+        const std::string bytes = i % 50 == 49 ? "\r\n" : std::string(1, char('a' + i % 26));
+        buffer.Replace(buffer.Size(), 0, bytes);
+        model += bytes;
+    }
+    Random random(5);
+    ASSERT_NO_FATAL_FAILURE(expectMatchesModel(buffer, model, random));
+    size_t lines = lineStartsOf(model).size();
+    while (!model.empty()) {
+        const bool lineBreak = model.size() >= 2 && model.compare(model.size() - 2, 2, "\r\n") == 0;
+        const size_t length = lineBreak ? 2 : 1;
+        buffer.Replace(model.size() - length, length, "");
+        model.resize(model.size() - length);
+        if (lineBreak)
+            --lines;
+        ASSERT_EQ(buffer.LineCount(), lines);
+        ASSERT_EQ(buffer.LineEnd(lines - 1), model.size());
+    }
+    ASSERT_NO_FATAL_FAILURE(expectMatchesModel(buffer, model, random));
+}

@@ -1,0 +1,600 @@
+// The undo history's grouping of changes, checked on a plain byte string,
+// and the differing span of two texts.
+
+#include "platform/engine/UndoHistory.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+using engine::Change;
+using engine::EditKind;
+using engine::Selection;
+using engine::UndoHistory;
+
+namespace {
+
+// A text edited the way the editor does it: each change is made, then recorded.
+class Session {
+public:
+    explicit Session(std::string text = {})
+        : text(std::move(text))
+    {
+    }
+
+    // Typed bytes at `pos`, over the `selected` bytes after it.
+    void type(size_t pos, const std::string& bytes, size_t selected = 0)
+    {
+        make(EditKind::Typing, pos, selected, bytes, { pos, pos + selected }, pos + bytes.size());
+    }
+    // Backspace with the caret at `caret`.
+    void backspace(size_t caret) { make(EditKind::Backspace, caret - 1, 1, "", { caret, caret }, caret - 1); }
+    // Delete with the caret at `caret`.
+    void del(size_t caret) { make(EditKind::Delete, caret, 1, "", { caret, caret }, caret); }
+    void other(size_t pos, size_t length, const std::string& bytes)
+    {
+        make(EditKind::Other, pos, length, bytes, { pos, pos + length }, pos + bytes.size());
+    }
+
+    const Change* undo()
+    {
+        const Change* step = history.Undo();
+        if (step) {
+            EXPECT_EQ(text.substr(step->pos, step->inserted.size()), step->inserted);
+            text.replace(step->pos, step->inserted.size(), step->removed);
+        }
+        return step;
+    }
+    const Change* redo()
+    {
+        const Change* step = history.Redo();
+        if (step) {
+            EXPECT_EQ(text.substr(step->pos, step->removed.size()), step->removed);
+            text.replace(step->pos, step->removed.size(), step->inserted);
+        }
+        return step;
+    }
+
+    std::string text;
+    UndoHistory history;
+
+private:
+    void make(EditKind kind, size_t pos, size_t length, const std::string& bytes, Selection before, size_t caret)
+    {
+        Change change;
+        change.pos = pos;
+        change.removed = text.substr(pos, length);
+        change.inserted = bytes;
+        change.before = before;
+        change.after = { caret, caret };
+        text.replace(pos, length, bytes);
+        history.Record(change, kind);
+    }
+};
+
+struct Action {
+    enum Op { Type, TypeOver, Backspace, Delete, Other, CloseRun, Undo, Redo } op;
+    size_t pos = 0;
+    size_t length = 0;
+    std::string bytes;
+};
+
+void perform(Session& session, const Action& action)
+{
+    switch (action.op) {
+    case Action::Type: session.type(action.pos, action.bytes); break;
+    case Action::TypeOver: session.type(action.pos, action.bytes, action.length); break;
+    case Action::Backspace: session.backspace(action.pos); break;
+    case Action::Delete: session.del(action.pos); break;
+    case Action::Other: session.other(action.pos, action.length, action.bytes); break;
+    case Action::CloseRun: session.history.CloseRun(); break;
+    case Action::Undo: ASSERT_NE(session.undo(), nullptr); break;
+    case Action::Redo: ASSERT_NE(session.redo(), nullptr); break;
+    }
+}
+
+struct ExpectedStep {
+    size_t pos;
+    std::string removed;
+    std::string inserted;
+    Selection before;
+    size_t caretAfter;
+};
+
+struct Scenario {
+    const char* name;
+    std::string text;
+    std::vector<Action> actions;
+    std::string finalText;
+    std::vector<ExpectedStep> steps; // the last first, as Undo hands them out
+};
+
+using A = Action;
+
+const Scenario kScenarios[] = {
+    { "typing run is one step",
+      "",
+      { { A::Type, 0, 0, "a" }, { A::Type, 1, 0, "b" }, { A::Type, 2, 0, "c" } },
+      "abc",
+      { { 0, "", "abc", { 0, 0 }, 3 } } },
+    { "typing elsewhere starts a step",
+      "",
+      { { A::Type, 0, 0, "a" }, { A::Type, 1, 0, "b" }, { A::Type, 0, 0, "x" } },
+      "xab",
+      { { 0, "", "x", { 0, 0 }, 1 }, { 0, "", "ab", { 0, 0 }, 2 } } },
+    { "typing after the run is closed",
+      "",
+      { { A::Type, 0, 0, "a" }, { A::CloseRun }, { A::Type, 1, 0, "b" } },
+      "ab",
+      { { 1, "", "b", { 1, 1 }, 2 }, { 0, "", "a", { 0, 0 }, 1 } } },
+    { "typing over a selection starts a step that typing joins",
+      "hello",
+      { { A::Type, 0, 0, "x" }, { A::TypeOver, 1, 5, "j" }, { A::Type, 2, 0, "o" } },
+      "xjo",
+      { { 1, "hello", "jo", { 1, 6 }, 3 }, { 0, "", "x", { 0, 0 }, 1 } } },
+    { "other changes never merge",
+      "",
+      { { A::Other, 0, 0, "ab" }, { A::Other, 2, 0, "cd" } },
+      "abcd",
+      { { 2, "", "cd", { 2, 2 }, 4 }, { 0, "", "ab", { 0, 0 }, 2 } } },
+    { "typing does not join an other change",
+      "",
+      { { A::Other, 0, 0, "ab" }, { A::Type, 2, 0, "c" }, { A::Type, 3, 0, "d" } },
+      "abcd",
+      { { 2, "", "cd", { 2, 2 }, 4 }, { 0, "", "ab", { 0, 0 }, 2 } } },
+    { "a line break ends the typing run",
+      "",
+      { { A::Type, 0, 0, "a" }, { A::Other, 1, 0, "\r\n" }, { A::Type, 3, 0, "b" } },
+      "a\r\nb",
+      { { 3, "", "b", { 3, 3 }, 4 }, { 1, "", "\r\n", { 1, 1 }, 3 }, { 0, "", "a", { 0, 0 }, 1 } } },
+    { "backspace run is one step",
+      "abcd",
+      { { A::Backspace, 4 }, { A::Backspace, 3 }, { A::Backspace, 2 } },
+      "a",
+      { { 1, "bcd", "", { 4, 4 }, 1 } } },
+    { "backspace elsewhere starts a step",
+      "abcd",
+      { { A::Backspace, 4 }, { A::Backspace, 2 } },
+      "ac",
+      { { 1, "b", "", { 2, 2 }, 1 }, { 3, "d", "", { 4, 4 }, 3 } } },
+    { "backspace after the run is closed",
+      "abc",
+      { { A::Backspace, 3 }, { A::CloseRun }, { A::Backspace, 2 } },
+      "a",
+      { { 1, "b", "", { 2, 2 }, 1 }, { 2, "c", "", { 3, 3 }, 2 } } },
+    { "delete run is one step",
+      "abcd",
+      { { A::Delete, 1 }, { A::Delete, 1 }, { A::Delete, 1 } },
+      "a",
+      { { 1, "bcd", "", { 1, 1 }, 1 } } },
+    { "delete elsewhere starts a step",
+      "abcd",
+      { { A::Delete, 1 }, { A::Delete, 0 } },
+      "cd",
+      { { 0, "a", "", { 0, 0 }, 0 }, { 1, "b", "", { 1, 1 }, 1 } } },
+    { "backspace and delete do not merge",
+      "abcd",
+      { { A::Backspace, 2 }, { A::Delete, 1 } },
+      "ad",
+      { { 1, "c", "", { 1, 1 }, 1 }, { 1, "b", "", { 2, 2 }, 1 } } },
+    { "backspace does not join typing",
+      "",
+      { { A::Type, 0, 0, "ab" }, { A::Backspace, 2 } },
+      "a",
+      { { 1, "b", "", { 2, 2 }, 1 }, { 0, "", "ab", { 0, 0 }, 2 } } },
+    { "recording drops the redo tail",
+      "",
+      { { A::Type, 0, 0, "a" }, { A::CloseRun }, { A::Type, 1, 0, "b" }, { A::Undo }, { A::Type, 1, 0, "c" } },
+      "ac",
+      { { 1, "", "c", { 1, 1 }, 2 }, { 0, "", "a", { 0, 0 }, 1 } } },
+    { "undo and redo close the run",
+      "",
+      { { A::Type, 0, 0, "a" }, { A::Type, 1, 0, "b" }, { A::Undo }, { A::Redo }, { A::Type, 2, 0, "c" } },
+      "abc",
+      { { 2, "", "c", { 2, 2 }, 3 }, { 0, "", "ab", { 0, 0 }, 2 } } },
+};
+
+} // namespace
+
+TEST(UndoHistory, Scenarios)
+{
+    for (const Scenario& scenario : kScenarios) {
+        SCOPED_TRACE(scenario.name);
+        Session session(scenario.text);
+        for (const Action& action : scenario.actions)
+            ASSERT_NO_FATAL_FAILURE(perform(session, action));
+        ASSERT_EQ(session.text, scenario.finalText);
+        EXPECT_FALSE(session.history.CanRedo());
+
+        size_t held = 0;
+        for (const ExpectedStep& step : scenario.steps)
+            held += step.removed.size() + step.inserted.size();
+        EXPECT_EQ(session.history.HeldBytes(), held);
+
+        for (const ExpectedStep& expected : scenario.steps) {
+            ASSERT_TRUE(session.history.CanUndo());
+            const Change* step = session.undo();
+            ASSERT_NE(step, nullptr);
+            EXPECT_EQ(step->pos, expected.pos);
+            EXPECT_EQ(step->removed, expected.removed);
+            EXPECT_EQ(step->inserted, expected.inserted);
+            EXPECT_EQ(step->before.anchor, expected.before.anchor);
+            EXPECT_EQ(step->before.caret, expected.before.caret);
+            EXPECT_EQ(step->after.caret, expected.caretAfter);
+        }
+        EXPECT_FALSE(session.history.CanUndo());
+        EXPECT_EQ(session.undo(), nullptr);
+        EXPECT_EQ(session.text, scenario.text);
+
+        while (session.redo()) {
+        }
+        EXPECT_EQ(session.text, scenario.finalText);
+    }
+}
+
+TEST(UndoHistory, EmptyHistoryHasNothingToGive)
+{
+    UndoHistory history;
+    EXPECT_FALSE(history.CanUndo());
+    EXPECT_FALSE(history.CanRedo());
+    EXPECT_EQ(history.Undo(), nullptr);
+    EXPECT_EQ(history.Redo(), nullptr);
+    EXPECT_EQ(history.HeldBytes(), 0u);
+}
+
+TEST(UndoHistory, ClearForgetsEverything)
+{
+    Session session;
+    session.type(0, "abc");
+    session.history.CloseRun();
+    session.type(3, "def");
+    session.undo();
+    ASSERT_TRUE(session.history.CanUndo());
+    ASSERT_TRUE(session.history.CanRedo());
+    session.history.Clear();
+    EXPECT_FALSE(session.history.CanUndo());
+    EXPECT_FALSE(session.history.CanRedo());
+    EXPECT_EQ(session.history.HeldBytes(), 0u);
+    // Afresh: one undo takes back the new typing and nothing before it.
+    session.type(3, "x");
+    session.type(4, "y");
+    ASSERT_NE(session.undo(), nullptr);
+    EXPECT_EQ(session.text, "abc");
+    EXPECT_FALSE(session.history.CanUndo());
+}
+
+TEST(UndoHistory, HeldBytesCountsRemovedAndInserted)
+{
+    Session session("hello world");
+    session.other(0, 5, "goodbye");   // 5 removed, 7 inserted
+    session.backspace(session.text.size()); // 1 removed
+    EXPECT_EQ(session.history.HeldBytes(), 13u);
+    session.undo();
+    EXPECT_EQ(session.history.HeldBytes(), 13u); // still there to redo
+    session.type(0, "ab");
+    EXPECT_EQ(session.history.HeldBytes(), 12u + 2u); // the backspace is gone
+}
+
+TEST(UndoHistory, ChangeThatChangesNothingIsNoStep)
+{
+    Session session;
+    session.type(0, "a");
+    session.history.CloseRun();
+    session.type(1, "b");
+    session.undo();
+    session.history.Record(Change{ 1, "", "", { 1, 1 }, { 1, 1 } }, EditKind::Other);
+    EXPECT_TRUE(session.history.CanRedo());
+    ASSERT_NE(session.undo(), nullptr);
+    EXPECT_EQ(session.text, "");
+    EXPECT_FALSE(session.history.CanUndo());
+}
+
+namespace {
+
+// The state after each step, as the grouping rules predict it.
+struct Snapshot {
+    std::string text;
+    Selection before; // of the step's first change
+    size_t caretAfter;
+};
+
+// The grouping rules, restated for the model: the last step's kind, where it
+// starts and how much it put in.
+struct ModelStep {
+    EditKind kind;
+    size_t pos;
+    size_t insertedLength;
+};
+
+bool modelMerges(const ModelStep& last, EditKind kind, const Change& change)
+{
+    if (last.kind != kind)
+        return false;
+    switch (kind) {
+    case EditKind::Typing:
+        return change.removed.empty() && last.pos + last.insertedLength == change.pos;
+    case EditKind::Backspace:
+        return change.pos + change.removed.size() == last.pos;
+    case EditKind::Delete:
+        return change.pos == last.pos;
+    case EditKind::Other:
+        return false;
+    }
+    return false;
+}
+
+void runRandomHistory(unsigned seed)
+{
+    std::mt19937 engine(seed);
+    auto below = [&engine](size_t n) { return n == 0 ? 0 : std::uniform_int_distribution<size_t>(0, n - 1)(engine); };
+    auto letters = [&](size_t n) {
+        std::string out;
+        for (size_t i = 0; i < n; ++i)
+            out += char('a' + below(26));
+        return out;
+    };
+
+    std::string text = letters(40);
+    size_t caret = below(text.size() + 1);
+    UndoHistory history;
+    std::vector<Snapshot> snapshots{ { text, {}, 0 } };
+    std::vector<ModelStep> steps;
+    bool runOpen = false;
+
+    for (int n = 0; n < 2000; ++n) {
+        const size_t choice = below(100);
+        if (choice < 8) { // the caret moves, and the editor says so
+            caret = below(text.size() + 1);
+            history.CloseRun();
+            runOpen = false;
+            continue;
+        }
+        if (choice < 12) { // the caret moves without a word: adjacency alone decides
+            caret = below(text.size() + 1);
+            continue;
+        }
+        if (choice < 16 && history.CanUndo()) {
+            const Change* step = history.Undo();
+            ASSERT_NE(step, nullptr);
+            text.replace(step->pos, step->inserted.size(), step->removed);
+            snapshots.pop_back();
+            steps.pop_back();
+            ASSERT_EQ(text, snapshots.back().text);
+            caret = step->before.caret;
+            runOpen = false;
+            continue;
+        }
+
+        Change change;
+        EditKind kind;
+        if (choice < 55) {
+            kind = EditKind::Typing;
+            const size_t selected = below(10) == 0 ? below(text.size() - caret + 1) : 0;
+            change.pos = caret;
+            change.removed = text.substr(caret, selected);
+            change.inserted = letters(1 + below(3));
+            change.before = { caret, caret + selected };
+        } else if (choice < 70) {
+            if (caret == 0)
+                continue;
+            kind = EditKind::Backspace;
+            change.pos = caret - 1;
+            change.removed = text.substr(caret - 1, 1);
+            change.before = { caret, caret };
+        } else if (choice < 85) {
+            if (caret == text.size())
+                continue;
+            kind = EditKind::Delete;
+            change.pos = caret;
+            change.removed = text.substr(caret, 1);
+            change.before = { caret, caret };
+        } else {
+            kind = EditKind::Other;
+            change.pos = below(text.size() + 1);
+            change.removed = text.substr(change.pos, below(8));
+            change.inserted = letters(below(8));
+            change.before = { change.pos, change.pos + change.removed.size() };
+            if (change.removed.empty() && change.inserted.empty())
+                continue;
+        }
+        text.replace(change.pos, change.removed.size(), change.inserted);
+        caret = change.pos + change.inserted.size();
+        change.after = { caret, caret };
+
+        const bool merges = runOpen && !steps.empty() && modelMerges(steps.back(), kind, change);
+        if (merges) {
+            ModelStep& last = steps.back();
+            if (kind == EditKind::Backspace)
+                last.pos = change.pos;
+            last.insertedLength += change.inserted.size();
+            snapshots.back().text = text;
+            snapshots.back().caretAfter = caret;
+        } else {
+            steps.push_back({ kind, change.pos, change.inserted.size() });
+            snapshots.push_back({ text, change.before, caret });
+        }
+        runOpen = kind != EditKind::Other;
+        history.Record(std::move(change), kind);
+    }
+
+    // Back to the start, one step at a time, then forward again.
+    const std::string finalText = text;
+    for (size_t k = snapshots.size() - 1; k > 0; --k) {
+        SCOPED_TRACE(k);
+        const Change* step = history.Undo();
+        ASSERT_NE(step, nullptr);
+        ASSERT_EQ(text.substr(step->pos, step->inserted.size()), step->inserted);
+        text.replace(step->pos, step->inserted.size(), step->removed);
+        ASSERT_EQ(text, snapshots[k - 1].text);
+        EXPECT_EQ(step->before.anchor, snapshots[k].before.anchor);
+        EXPECT_EQ(step->before.caret, snapshots[k].before.caret);
+        EXPECT_EQ(step->after.caret, snapshots[k].caretAfter);
+    }
+    ASSERT_FALSE(history.CanUndo());
+    for (size_t k = 1; k < snapshots.size(); ++k) {
+        SCOPED_TRACE(k);
+        const Change* step = history.Redo();
+        ASSERT_NE(step, nullptr);
+        ASSERT_EQ(text.substr(step->pos, step->removed.size()), step->removed);
+        text.replace(step->pos, step->removed.size(), step->inserted);
+        ASSERT_EQ(text, snapshots[k].text);
+    }
+    ASSERT_FALSE(history.CanRedo());
+    EXPECT_EQ(text, finalText);
+}
+
+} // namespace
+
+TEST(UndoHistory, RandomEditsUndoAndRedoThroughEverySnapshot)
+{
+    for (unsigned seed : { 1u, 2u, 3u, 4u, 5u }) {
+        SCOPED_TRACE(seed);
+        ASSERT_NO_FATAL_FAILURE(runRandomHistory(seed));
+    }
+}
+
+// ---- The differing span ---------------------------------------------------
+
+namespace {
+
+struct SpanCase {
+    const char* name;
+    std::string oldText;
+    std::string newText;
+    bool differs;
+    size_t prefix;
+    size_t oldLength;
+    size_t newLength;
+};
+
+const SpanCase kSpanCases[] = {
+    { "equal", "abc", "abc", false, 3, 0, 0 },
+    { "both empty", "", "", false, 0, 0, 0 },
+    { "from empty", "", "abc", true, 0, 0, 3 },
+    { "to empty", "abc", "", true, 0, 3, 0 },
+    { "appended", "abc", "abcde", true, 3, 0, 2 },
+    { "prepended", "xyz", "wxyz", true, 0, 0, 1 },
+    { "middle changed", "abXcd", "abYYcd", true, 2, 1, 2 },
+    { "repeat shrinks", "aaa", "aa", true, 2, 1, 0 },
+    { "repeat grows", "aa", "aaa", true, 2, 0, 1 },
+    { "pattern shrinks", "abab", "ab", true, 2, 2, 0 },
+    { "line added after a break", "x\r\ny", "x\r\n\r\ny", true, 3, 0, 2 },
+    { "break appended", "\r\n", "\r\n\r\n", true, 2, 0, 2 },
+    { "break removed", "a\r\nb", "ab", true, 1, 2, 0 },
+    // Texts that break the line rule: the span still keeps CR LF whole.
+    { "prefix ends on a CR", "a\r\nb", "a\rb", true, 1, 2, 1 },
+    { "suffix starts on an LF", "a\r\nb", "a\nb", true, 1, 2, 1 },
+    { "both ends at breaks", "\r\nX\r\n", "\rY\n", true, 0, 5, 3 },
+};
+
+bool insideBreak(const std::string& text, size_t pos)
+{
+    return pos > 0 && pos < text.size() && text[pos - 1] == '\r' && text[pos] == '\n';
+}
+
+// What any differing span must satisfy: the cut-off ends agree, putting the
+// new middle into the old text gives the new text, no CR LF is split, and
+// the ends are those of a plain byte-by-byte walk.
+void expectValidSpan(const std::string& oldText, const std::string& newText)
+{
+    size_t prefix = 99, oldLength = 99, newLength = 99;
+    const bool differs = engine::DifferingSpan(oldText, newText, prefix, oldLength, newLength);
+    EXPECT_EQ(differs, oldText != newText);
+    ASSERT_LE(prefix + oldLength, oldText.size());
+    ASSERT_LE(prefix + newLength, newText.size());
+    const size_t suffix = oldText.size() - prefix - oldLength;
+    ASSERT_EQ(suffix, newText.size() - prefix - newLength);
+    EXPECT_EQ(oldText.substr(0, prefix), newText.substr(0, prefix));
+    EXPECT_EQ(oldText.substr(prefix + oldLength), newText.substr(prefix + newLength));
+    std::string rebuilt = oldText;
+    rebuilt.replace(prefix, oldLength, newText.substr(prefix, newLength));
+    EXPECT_EQ(rebuilt, newText);
+    for (size_t cut : { prefix, prefix + oldLength })
+        EXPECT_FALSE(insideBreak(oldText, cut)) << cut;
+    for (size_t cut : { prefix, prefix + newLength })
+        EXPECT_FALSE(insideBreak(newText, cut)) << cut;
+
+    // Byte by byte: the longest prefix, the longest suffix that leaves it
+    // alone, each given back one byte if it would split a pair.
+    const size_t shorter = std::min(oldText.size(), newText.size());
+    size_t naivePrefix = 0;
+    while (naivePrefix < shorter && oldText[naivePrefix] == newText[naivePrefix])
+        ++naivePrefix;
+    size_t naiveSuffix = 0;
+    while (naivePrefix + naiveSuffix < shorter
+           && oldText[oldText.size() - 1 - naiveSuffix] == newText[newText.size() - 1 - naiveSuffix])
+        ++naiveSuffix;
+    if (insideBreak(oldText, naivePrefix) || insideBreak(newText, naivePrefix))
+        --naivePrefix;
+    if (insideBreak(oldText, oldText.size() - naiveSuffix) || insideBreak(newText, newText.size() - naiveSuffix))
+        --naiveSuffix;
+    EXPECT_EQ(prefix, naivePrefix);
+    EXPECT_EQ(suffix, naiveSuffix);
+}
+
+} // namespace
+
+TEST(DifferingSpan, Table)
+{
+    for (const SpanCase& c : kSpanCases) {
+        SCOPED_TRACE(c.name);
+        size_t prefix = 99, oldLength = 99, newLength = 99;
+        EXPECT_EQ(engine::DifferingSpan(c.oldText, c.newText, prefix, oldLength, newLength), c.differs);
+        EXPECT_EQ(prefix, c.prefix);
+        EXPECT_EQ(oldLength, c.oldLength);
+        EXPECT_EQ(newLength, c.newLength);
+        expectValidSpan(c.oldText, c.newText);
+    }
+}
+
+TEST(DifferingSpan, RandomPairsGiveValidSpans)
+{
+    std::mt19937 engine(3);
+    auto below = [&engine](size_t n) { return n == 0 ? 0 : std::uniform_int_distribution<size_t>(0, n - 1)(engine); };
+    // Few distinct bytes, so that prefixes and suffixes run long and often
+    // end at a CR or an LF.
+    static const char kPool[] = { 'a', 'b', '\r', '\n' };
+    auto text = [&](size_t n) {
+        std::string out;
+        for (size_t i = 0; i < n; ++i)
+            out += kPool[below(4)];
+        return out;
+    };
+    for (int round = 0; round < 3000; ++round) {
+        const std::string oldText = text(below(40));
+        std::string newText = oldText;
+        const size_t pos = below(newText.size() + 1);
+        newText.replace(pos, below(newText.size() - pos + 1), text(below(6)));
+        SCOPED_TRACE(testing::PrintToString(oldText) + " -> " + testing::PrintToString(newText));
+        ASSERT_NO_FATAL_FAILURE(expectValidSpan(oldText, newText));
+    }
+}
+
+TEST(DifferingSpan, LargeTexts)
+{
+    std::string oldText;
+    for (size_t i = 0; oldText.size() < 8 * 1024 * 1024; ++i)
+        oldText += (i % 61 == 60) ? std::string("\r\n") : std::string(1, char('a' + i % 23));
+    size_t prefix = 0, oldLength = 0, newLength = 0;
+
+    EXPECT_FALSE(engine::DifferingSpan(oldText, oldText, prefix, oldLength, newLength));
+    EXPECT_EQ(prefix, oldText.size());
+
+    std::string newText = oldText;
+    const size_t middle = oldText.size() / 2 + 12345;
+    newText[middle] = 'Z';
+    ASSERT_NE(oldText[middle], 'Z');
+    EXPECT_TRUE(engine::DifferingSpan(oldText, newText, prefix, oldLength, newLength));
+    EXPECT_EQ(prefix, middle);
+    EXPECT_EQ(oldLength, 1u);
+    EXPECT_EQ(newLength, 1u);
+
+    newText = oldText;
+    newText.insert(7, "inserted");
+    newText.erase(newText.size() - 5000, 3);
+    EXPECT_TRUE(engine::DifferingSpan(oldText, newText, prefix, oldLength, newLength));
+    ASSERT_NO_FATAL_FAILURE(expectValidSpan(oldText, newText));
+}
