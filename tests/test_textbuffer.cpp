@@ -127,8 +127,9 @@ void expectBytesMatch(const TextBuffer& buffer, const std::string& model, Random
     const size_t length = random.below(64);
     const std::string expected = pos < model.size() ? model.substr(pos, length) : std::string();
     EXPECT_EQ(buffer.Copy(pos, length), expected) << pos << "+" << length;
-    if (pos < model.size())
+    if (pos < model.size()) {
         EXPECT_EQ(buffer.At(pos), model[pos]);
+    }
 
     if (pos <= model.size()) {
         EXPECT_TRUE(buffer.Holds(pos, expected));
@@ -241,6 +242,28 @@ TEST(TextBuffer, ReplaceMovesLinesAfterTheEdit)
     EXPECT_EQ(buffer.LineOf(buffer.Size()), 4u);
 }
 
+// Bytes taken from the buffer itself, as when a line is duplicated: growing
+// or moving the gap must not pull them from under the copy.
+TEST(TextBuffer, ReplaceWithItsOwnBytes)
+{
+    TextBuffer buffer;
+    std::string model = "first line\r\nsecond";
+    buffer.Load(model);
+    for (int round = 0; round < 12; ++round) {
+        const std::string_view whole = buffer.Contiguous();
+        buffer.Replace(buffer.LineEnd(0), 0, whole);
+        model.insert(model.find("\r\n"), model);
+        ASSERT_EQ(wholeText(buffer), model);
+    }
+    buffer.Replace(3, 0, "x"); // the gap now sits inside the text
+    model.insert(3, "x");
+    const std::string_view tail = buffer.Pieces().second.substr(0, 20);
+    buffer.Replace(0, 0, tail);
+    model.insert(0, model.substr(4, 20));
+    EXPECT_EQ(wholeText(buffer), model);
+    EXPECT_EQ(buffer.LineCount(), lineStartsOf(model).size());
+}
+
 TEST(TextBuffer, MutableSpanAcrossTheGapKeepsTextAndLines)
 {
     TextBuffer buffer;
@@ -323,6 +346,19 @@ TEST(LineBreakRule, InPlaceLeavesNormalizedTextWhereItIs)
     EXPECT_EQ(text.data(), before);
 }
 
+TEST(TextBuffer, LoadTakesTheBytesOverAndEditsInTheirSpareRoom)
+{
+    std::string bytes = "one\r\ntwo";
+    bytes.reserve(1000);
+    const char* data = bytes.data();
+    TextBuffer buffer;
+    buffer.Load(std::move(bytes));
+    EXPECT_EQ(buffer.Contiguous().data(), data);
+    buffer.Replace(3, 0, "x");
+    EXPECT_EQ(buffer.Contiguous(), "onex\r\ntwo");
+    EXPECT_EQ(buffer.Contiguous().data(), data);
+}
+
 TEST(LineBreakRule, RandomBytesAgreeWithTheDocumentRule)
 {
     Random random(7);
@@ -398,8 +434,9 @@ TEST(TextBuffer, LargeTextEditsMatchTheModel)
             const size_t start = breakBefore == std::string::npos ? 0 : breakBefore + 2;
             ASSERT_EQ(buffer.LineStart(buffer.LineOf(at)), start) << "offset " << at;
         }
-        if (step % 25 == 0)
+        if (step % 25 == 0) {
             ASSERT_NO_FATAL_FAILURE(expectMatchesModel(buffer, model, random));
+        }
     }
     ASSERT_EQ(buffer.Contiguous(), model);
 }

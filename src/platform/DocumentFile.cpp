@@ -135,7 +135,12 @@ std::string ReadDocumentFile(const QString& fileName, qint64 maxBytes)
         throw Error(kCapacityError);
 
     const auto limit = static_cast<size_t>(maxBytes);
-    std::string bytes(static_cast<size_t>(st.st_size), '\0');
+    // Room for the last read to find the end without growing the string,
+    // and for the editor's first edits without copying the text.
+    const size_t size = static_cast<size_t>(st.st_size);
+    std::string bytes;
+    bytes.reserve(size + size / 8 + 64 * 1024);
+    bytes.resize(size + 1);
     size_t filled = 0;
     for (;;) {
         if (filled == bytes.size()) {

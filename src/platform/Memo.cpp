@@ -265,7 +265,11 @@ std::string Memo::typed(const QString& text)
 {
     std::string out;
     out.reserve(size_t(text.size()));
-    for (const QChar c : text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        // A character beyond the BMP comes as two halves but is one key.
+        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            ++i;
         unsigned char code = Win1251::inputCode(c);
         emit keyPress(code);
         if (code != 0)

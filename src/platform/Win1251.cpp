@@ -111,11 +111,16 @@ QString representable(QStringView text)
 {
     QString out;
     out.reserve(text.size());
-    for (const QChar c : text) {
-        if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator)
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator) {
             out.append(QLatin1Char('\n'));
-        else
+        } else if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            out.append(QLatin1Char('?')); // one character beyond the BMP, one '?'
+            ++i;
+        } else {
             out.append(toByte(c) >= 0 ? c : QLatin1Char('?'));
+        }
     }
     return out;
 }

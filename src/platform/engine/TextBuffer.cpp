@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cstring>
+#include <functional>
 
 namespace engine {
 
@@ -12,6 +13,18 @@ namespace {
 constexpr size_t kMinGapGrowth = 64 * 1024;
 // The line index grows by at least this many entries at a time.
 constexpr size_t kMinBreakGrowth = 256;
+
+// Room added to the gap when it runs out: an eighth of the text, so that
+// growing costs amortised constant time per byte.
+size_t gapGrowth(size_t textSize)
+{
+    return std::max(kMinGapGrowth, textSize / 8);
+}
+
+size_t breakGapGrowth(size_t entries)
+{
+    return std::max(kMinBreakGrowth, entries / 2);
+}
 
 // Walks the CR and LF bytes of [begin, end) in order with two memchr
 // cursors, so that the stretches between line breaks are skipped at
@@ -52,19 +65,23 @@ private:
     const char* m_lf;
 };
 
-// How many bytes the document rule adds to [begin, end): one for every lone
-// CR and every lone LF.
-size_t missingBreakBytes(const char* begin, const char* end)
+struct BreakCount {
+    size_t breaks = 0;  // line breaks once the document rule is applied
+    size_t missing = 0; // bytes the rule adds: one per lone CR or LF
+};
+
+BreakCount countBreaks(const char* begin, const char* end)
 {
-    size_t missing = 0;
+    BreakCount count;
     BreakByteCursor cursor(begin, end);
     for (const char* p = cursor.next(begin); p; p = cursor.next(p + 1)) {
+        ++count.breaks;
         if (*p == '\r' && p + 1 < end && p[1] == '\n')
             ++p; // a whole CR LF
         else
-            ++missing;
+            ++count.missing;
     }
-    return missing;
+    return count;
 }
 
 #if defined(__GLIBC__)
@@ -136,50 +153,69 @@ void spreadBreaks(char* data, size_t size, size_t missing)
     }
 }
 
-// `bytes` by the document rule in a string allocated once at its final size.
-std::string normalizedCopy(std::string_view bytes, size_t missing)
+// `bytes` by the document rule in a string allocated once, with `spare`
+// bytes of capacity beyond its size; written front to back in one pass.
+std::string normalizedCopy(std::string_view bytes, size_t missing, size_t spare)
 {
     std::string out;
-    out.reserve(bytes.size() + missing);
-    out.assign(bytes.data(), bytes.size());
-    out.resize(bytes.size() + missing); // within the reserved room
-    spreadBreaks(&out[0], bytes.size(), missing);
+    out.reserve(bytes.size() + missing + spare);
+    const char* run = bytes.data();
+    const char* end = run + bytes.size();
+    BreakByteCursor cursor(run, end);
+    for (const char* p = missing ? cursor.next(run) : nullptr; p; p = cursor.next(p + 1)) {
+        out.append(run, size_t(p - run));
+        out += "\r\n";
+        if (*p == '\r' && p + 1 < end && p[1] == '\n')
+            ++p;
+        run = p + 1;
+    }
+    out.append(run, size_t(end - run));
     return out;
 }
 
-} // namespace
-
-void NormalizeBreaksInPlace(std::string& bytes)
+void normalizeInPlace(std::string& bytes, size_t missing, size_t spare)
 {
-    const size_t size = bytes.size();
-    const size_t missing = missingBreakBytes(bytes.data(), bytes.data() + size);
     if (missing == 0)
         return;
+    const size_t size = bytes.size();
     if (bytes.capacity() < size + missing) {
-        // Growing would copy anyway; copy once into exactly the room needed
-        // rather than letting the string double its capacity.
-        bytes = normalizedCopy(bytes, missing);
+        // Growing would copy anyway; copy once into the room wanted rather
+        // than letting the string double its capacity.
+        bytes = normalizedCopy(bytes, missing, spare);
         return;
     }
     bytes.resize(size + missing);
     spreadBreaks(&bytes[0], size, missing);
 }
 
+} // namespace
+
+void NormalizeBreaksInPlace(std::string& bytes)
+{
+    normalizeInPlace(bytes, countBreaks(bytes.data(), bytes.data() + bytes.size()).missing, 0);
+}
+
 std::string NormalizeBreaks(std::string_view bytes)
 {
-    const size_t missing = missingBreakBytes(bytes.data(), bytes.data() + bytes.size());
-    return normalizedCopy(bytes, missing);
+    const size_t missing = countBreaks(bytes.data(), bytes.data() + bytes.size()).missing;
+    return normalizedCopy(bytes, missing, 0);
 }
 
 TextBuffer::TextBuffer() = default;
 
 void TextBuffer::Load(std::string bytes)
 {
+    const BreakCount count = countBreaks(bytes.data(), bytes.data() + bytes.size());
+    normalizeInPlace(bytes, count.missing, gapGrowth(bytes.size()));
+    const size_t size = bytes.size();
     m_data = std::move(bytes);
-    NormalizeBreaksInPlace(m_data);
-    // The whole text before an empty gap; the first edit makes room.
-    m_gapStart = m_gapEnd = m_data.size();
-    rebuildIndex();
+    // Spare capacity beyond the text becomes the gap, so that the first edit
+    // need not copy the whole text; only as much as a grown gap would hold,
+    // since filling it commits the memory.
+    m_data.resize(std::min(m_data.capacity(), size + gapGrowth(size)));
+    m_gapStart = size;
+    m_gapEnd = m_data.size();
+    rebuildIndex(count.breaks);
 }
 
 void TextBuffer::CopyTo(size_t pos, size_t length, char* out) const
@@ -260,6 +296,13 @@ void TextBuffer::Replace(size_t pos, size_t length, std::string_view bytes)
     assert(!InsideBreak(pos) && !InsideBreak(pos + length));
     if (length == 0 && bytes.empty())
         return;
+    if (holdsPointer(bytes.data())) {
+        // The bytes are the buffer's own (a duplicated line, say): moving or
+        // growing the gap would shift them, so work from a copy.
+        const std::string copy(bytes);
+        Replace(pos, length, copy);
+        return;
+    }
 
     // The index first, while its entries still describe the old text: the
     // breaks of the replaced span leave, those of the new bytes come in.
@@ -302,6 +345,12 @@ size_t TextBuffer::LineOf(size_t pos) const
     return pos < 2 ? 0 : breaksBefore(pos - 1);
 }
 
+bool TextBuffer::holdsPointer(const char* p) const
+{
+    const std::less<const char*> before;
+    return !before(p, m_data.data()) && before(p, m_data.data() + m_data.size());
+}
+
 void TextBuffer::moveGap(size_t pos)
 {
     assert(pos <= Size());
@@ -335,7 +384,7 @@ void TextBuffer::reserveGap(size_t needed)
 {
     if (gapLength() >= needed)
         return;
-    const size_t gap = needed + std::max(kMinGapGrowth, Size() / 8);
+    const size_t gap = needed + gapGrowth(Size());
     const auto [before, after] = Pieces();
     // A fresh string sized exactly, rather than letting the old one double.
     std::string grown;
@@ -393,7 +442,7 @@ void TextBuffer::reserveBreakGap(size_t needed)
     const size_t gap = breakGapLength();
     if (gap >= needed)
         return;
-    const size_t capacity = std::max(m_breakCount + needed, m_breaks.size() + std::max(kMinBreakGrowth, m_breaks.size() / 2));
+    const size_t capacity = std::max(m_breakCount + needed, m_breaks.size() + breakGapGrowth(m_breaks.size()));
     const size_t tail = m_breaks.size() - m_breakGapStart - gap;
     std::vector<size_t> grown(capacity);
     std::copy(m_breaks.begin(), m_breaks.begin() + m_breakGapStart, grown.begin());
@@ -401,11 +450,14 @@ void TextBuffer::reserveBreakGap(size_t needed)
     m_breaks.swap(grown);
 }
 
-// All breaks before the index gap, as offsets from the start; the text is
-// normalised, so every CR begins one.
-void TextBuffer::rebuildIndex()
+// All `breaks` line breaks before the index gap, as offsets from the start;
+// the text is normalised, so every CR begins one.
+void TextBuffer::rebuildIndex(size_t breaks)
 {
-    m_breaks.clear();
+    std::vector<size_t>().swap(m_breaks); // give back an old document's index
+    // A modest gap: the spare entries are written now, and most documents
+    // gain few lines compared with those they have.
+    m_breaks.reserve(breaks + std::max(kMinBreakGrowth, breaks / 8));
     size_t base = 0;
     for (std::string_view piece : { Pieces().first, Pieces().second }) {
         const char* begin = piece.data();
@@ -418,8 +470,10 @@ void TextBuffer::rebuildIndex()
         }
         base += piece.size();
     }
+    assert(m_breaks.size() == breaks);
     m_breakCount = m_breaks.size();
     m_breakGapStart = m_breakCount;
+    m_breaks.resize(m_breaks.capacity()); // the rest is the index gap
 }
 
 } // namespace engine

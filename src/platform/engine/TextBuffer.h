@@ -24,7 +24,8 @@ public:
     TextBuffer();
 
     // Takes `bytes` over as the whole text, normalising its line breaks in
-    // place and building the line index in one pass.
+    // place and building the line index in one pass. Spare capacity of
+    // `bytes` becomes room for edits.
     void Load(std::string bytes);
 
     size_t Size() const { return m_data.size() - gapLength(); }
@@ -75,6 +76,7 @@ public:
 
 private:
     size_t gapLength() const { return m_gapEnd - m_gapStart; }
+    bool holdsPointer(const char* p) const; // whether p points into m_data
     void moveGap(size_t pos);
     void removeSpan(size_t pos, size_t length); // takes the span into the gap
     void reserveGap(size_t needed);
@@ -87,7 +89,7 @@ private:
     size_t breakGapLength() const { return m_breaks.size() - m_breakCount; }
     void moveBreakGap(size_t index);
     void reserveBreakGap(size_t needed);
-    void rebuildIndex();
+    void rebuildIndex(size_t breaks);
 
     std::string m_data;
     size_t m_gapStart = 0;
