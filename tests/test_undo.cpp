@@ -20,8 +20,8 @@ namespace {
 // A text edited the way the editor does it: each change is made, then recorded.
 class Session {
 public:
-    explicit Session(std::string text = {})
-        : text(std::move(text))
+    explicit Session(std::string initial = {})
+        : text(std::move(initial))
     {
     }
 

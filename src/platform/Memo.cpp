@@ -77,10 +77,15 @@ void Memo::SetText(std::string_view text)
 {
     if (static_cast<qint64>(text.size()) > MaxTextBytes)
         throw Error(kCapacityError);
-    const std::string normalized = engine::NormalizeBreaks(text);
-    if (static_cast<qint64>(normalized.size()) > MaxTextBytes)
+    // A converted text follows the line break rule already: no copy of it.
+    std::string normalized;
+    if (!engine::FollowsBreakRule(text)) {
+        normalized = engine::NormalizeBreaks(text);
+        text = normalized;
+    }
+    if (static_cast<qint64>(text.size()) > MaxTextBytes)
         throw Error(kCapacityError);
-    if (m_view->Document().ReplaceAll(normalized))
+    if (m_view->Document().ReplaceAll(text))
         m_view->EnsureCaretVisible();
 }
 

@@ -174,6 +174,16 @@ qreal TextLayout::X(const Row& row, size_t pos) const
     return lineX(row.line, row.start, pos);
 }
 
+qreal TextLayout::WidthIfCheap(const Row& row) const
+{
+    const size_t length = row.end - row.start;
+    if (Wrapping() || length <= kBlock)
+        return Width(row);
+    if (m_long.start != row.start || m_long.length != length || m_long.blockX.size() <= length / kBlock)
+        return -1;
+    return Width(row);
+}
+
 size_t TextLayout::seekX(const Row& row, qreal x, qreal& atX) const
 {
     size_t p = row.start;

@@ -66,6 +66,9 @@ public:
     size_t PosAtX(const Row& row, qreal x) const;
     // The row's full width.
     qreal Width(const Row& row) const { return X(row, row.end); }
+    // The row's width if it comes cheap (a short row, or a long line whose
+    // running widths are all known); otherwise a negative number.
+    qreal WidthIfCheap(const Row& row) const;
 
     // Paints the row with its first character at left and its baseline at
     // baseline, drawing only what lies within [clipLeft, clipRight).

@@ -2,6 +2,7 @@
 
 #include "Application.h"
 #include "Memo.h"
+#include "TextAccessible.h"
 #include "Win1251.h"
 
 #include <QApplication>
@@ -106,6 +107,7 @@ TextView::TextView(Memo* memo) : QAbstractScrollArea(memo), m_memo(memo), m_layo
         verticalScrollBar()->setSliderPosition(int(m_top));
     });
     updateScrollBars();
+    InstallTextAccessibility();
 }
 
 // ---- scrolling ----------------------------------------------------------
@@ -236,6 +238,19 @@ QRect TextView::CaretRect() const
 
 // ---- painting -----------------------------------------------------------
 
+void TextView::measureRowsInView()
+{
+    if (m_wrap)
+        return;
+    TextLayout::Row row = m_layout.RowAt(m_top);
+    for (int k = 0; k <= visibleRows(); ++k) {
+        m_widest = std::max(m_widest, m_layout.Width(row));
+        if (!m_layout.NextRow(row))
+            break;
+    }
+    updateScrollBars();
+}
+
 void TextView::paintEvent(QPaintEvent* e)
 {
     QPainter painter(viewport());
@@ -256,8 +271,14 @@ void TextView::paintEvent(QPaintEvent* e)
     for (qreal y = kMargin; y < viewport()->height(); y += m_layout.RowHeight()) {
         if (y + m_layout.RowHeight() >= area.top())
             m_layout.PaintRow(painter, row, left, y + m_layout.Ascent(), area.left(), area.right() + 1, paint);
-        if (!m_wrap)
-            m_widest = std::max(m_widest, m_layout.Width(row));
+        if (!m_wrap) {
+            // A long line is measured when typing pauses, not on every key.
+            const qreal width = m_layout.WidthIfCheap(row);
+            if (width >= 0)
+                m_widest = std::max(m_widest, width);
+            else
+                m_widthTimer.start(200, this);
+        }
         if (row.start == caretRow.start) {
             const qreal x = left + m_layout.X(row, caret);
             if (!m_preedit.isEmpty()) {
@@ -327,6 +348,7 @@ void TextView::textReplaced(size_t pos, size_t removed, size_t inserted)
     updateScrollBars();
     viewport()->update();
     emit textChanged();
+    AnnounceTextReplaced(this, pos, removed, inserted);
 }
 
 void TextView::textReset()
@@ -355,6 +377,7 @@ void TextView::selectionMoved()
     emit caretMoved();
     if (selectionDiffers && (hadSelection || start != end))
         emit selectionChanged();
+    AnnounceSelectionMoved(this);
 }
 
 void TextView::restartBlink()
@@ -374,6 +397,9 @@ void TextView::timerEvent(QTimerEvent* e)
         viewport()->update(CaretRect().adjusted(-1, 0, 1, 0));
     } else if (e->timerId() == m_scrollTimer.timerId()) {
         autoScroll();
+    } else if (e->timerId() == m_widthTimer.timerId()) {
+        m_widthTimer.stop();
+        measureRowsInView();
     } else {
         QAbstractScrollArea::timerEvent(e);
     }
@@ -896,6 +922,88 @@ void TextView::dropEvent(QDropEvent* e)
     m_editor.Select(pos, pos);
     InsertForeign(e->mimeData()->text());
     e->acceptProposedAction();
+}
+
+} // namespace platform
+
+// ---- for assistive technology -------------------------------------------
+
+namespace platform {
+
+QRect TextView::CharacterRect(size_t pos) const
+{
+    pos = m_editor.Snap(pos);
+    const TextLayout::Row row = m_layout.RowAt(pos);
+    const qreal height = m_layout.RowHeight();
+    qreal top = -height; // above the view unless found below
+    if (!m_wrap) {
+        top = kMargin + (qreal(row.line) - qreal(m_editor.Buffer().LineOf(m_top))) * height;
+    } else if (row.start >= m_top) {
+        TextLayout::Row shown = m_layout.RowAt(m_top);
+        top = viewport()->height() + height;
+        const int rows = visibleRows() + 1;
+        for (int k = 0; k <= rows; ++k) {
+            if (shown.start == row.start) {
+                top = kMargin + k * height;
+                break;
+            }
+            if (!m_layout.NextRow(shown))
+                break;
+        }
+    }
+    const qreal rowLeft = kMargin - (m_wrap ? 0 : horizontalScrollBar()->value());
+    const qreal left = rowLeft + m_layout.X(row, pos);
+    const qreal right = pos < row.end ? rowLeft + m_layout.X(row, pos + 1) : left + m_layout.Advance(' ');
+    // Rounded edges, so that neighbours share theirs and never overlap.
+    const int x1 = qRound(left);
+    const int y1 = qRound(top);
+    return QRect(x1, y1, std::max(1, qRound(right) - x1), std::max(1, qRound(top + height) - y1));
+}
+
+size_t TextView::PositionAt(const QPoint& viewportPoint) const
+{
+    const int left = kMargin - (m_wrap ? 0 : horizontalScrollBar()->value());
+    const TextLayout::Row row = m_layout.RowAt(posAt(QPoint(left - 1, viewportPoint.y())));
+    // posAt gives the nearest caret place; the character under the point
+    // is the one before that place when the point lies left of it.
+    const size_t place = posAt(viewportPoint);
+    const qreal x = viewportPoint.x() - left;
+    return place > row.start && m_layout.X(row, place) > x ? place - 1 : place;
+}
+
+void TextView::ShowSpan(size_t from, size_t to)
+{
+    const auto show = [this](size_t pos) {
+        pos = m_editor.Snap(pos);
+        const QRect box = CharacterRect(pos);
+        if (box.top() < 0 || box.bottom() >= viewport()->height()) {
+            // Its row goes a third of the way down, with context above.
+            TextLayout::Row row = m_layout.RowAt(pos);
+            for (int k = visibleRows() / 3; k > 0 && m_layout.PrevRow(row); --k) {
+            }
+            if (!m_wrap) {
+                const size_t last = size_t(std::max(0, verticalScrollBar()->maximum()));
+                if (row.line > last)
+                    row = m_layout.RowAt(m_editor.Buffer().LineStart(last));
+            }
+            setTop(row.start);
+        }
+        if (!m_wrap) {
+            const TextLayout::Row row = m_layout.RowAt(pos);
+            const qreal x = m_layout.X(row, pos);
+            const qreal right = m_layout.X(row, pos < row.end ? pos + 1 : pos);
+            m_widest = std::max(m_widest, right);
+            updateScrollBars();
+            QScrollBar* horizontal = horizontalScrollBar();
+            const int room = viewport()->width() - 2 * kMargin - 1;
+            if (x < horizontal->value() || right > horizontal->value() + room)
+                horizontal->setValue(std::max(0, int(x) - room / 3));
+        }
+    };
+    if (from > to)
+        std::swap(from, to);
+    show(to > from ? to - 1 : to); // the span's last character
+    show(from);
 }
 
 } // namespace platform

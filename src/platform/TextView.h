@@ -38,6 +38,16 @@ public:
     void InsertForeign(const QString& text);
     void InsertTyped(const std::string& bytes);
 
+    // For assistive technology
+    // The box of the character at pos in viewport coordinates; a line break
+    // and the end of the text get a space's width where the caret would be.
+    QRect CharacterRect(size_t pos) const;
+    // The character under a point of the viewport: the one whose box holds
+    // it, or the row's end when the point lies past the row's text.
+    size_t PositionAt(const QPoint& viewportPoint) const;
+    // Scrolls to show [from, to), its start first when both do not fit.
+    void ShowSpan(size_t from, size_t to);
+
 signals:
     void textChanged();
     void caretMoved();
@@ -81,6 +91,7 @@ private:
     void scrollRows(int rows);
     void setTop(size_t rowStart);
     void updateScrollBars();
+    void measureRowsInView();
     void textReplaced(size_t pos, size_t removed, size_t inserted);
     void textReset();
     void selectionMoved();
@@ -99,6 +110,7 @@ private:
     bool m_caretShown = true;
     QBasicTimer m_blink;
     QBasicTimer m_scrollTimer;
+    QBasicTimer m_widthTimer;      // measures long rows once typing pauses
     QPoint m_lastMouse;
     bool m_selecting = false;
     bool m_wordSelecting = false;

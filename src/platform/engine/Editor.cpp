@@ -74,7 +74,12 @@ void Editor::record(size_t pos, std::string removed, std::string_view inserted, 
 
 void Editor::ReplaceSelection(std::string_view text, EditKind kind)
 {
-    const std::string normalized = NormalizeBreaks(text);
+    std::string copy;
+    if (!FollowsBreakRule(text)) {
+        copy = NormalizeBreaks(text);
+        text = copy;
+    }
+    const std::string_view normalized = text;
     const size_t start = SelStart();
     const size_t length = SelEnd() - start;
     if (length == 0 && normalized.empty())

@@ -195,6 +195,11 @@ void NormalizeBreaksInPlace(std::string& bytes)
     normalizeInPlace(bytes, countBreaks(bytes.data(), bytes.data() + bytes.size()).missing, 0);
 }
 
+bool FollowsBreakRule(std::string_view bytes)
+{
+    return countBreaks(bytes.data(), bytes.data() + bytes.size()).missing == 0;
+}
+
 std::string NormalizeBreaks(std::string_view bytes)
 {
     const size_t missing = countBreaks(bytes.data(), bytes.data() + bytes.size()).missing;
