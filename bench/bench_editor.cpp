@@ -1,213 +1,455 @@
-// Opening documents and typing into them, next to the toolkit's own
-// setPlainText of the same text.
+// Opening, typing, moving and converting through the window, each figure
+// next to its floor from the same run: reading a file and finding its line
+// ends, a keystroke in an empty document, memcpy of the text. Every timed
+// part ends with the screen painted. The toolkit's QPlainTextEdit stays
+// beside the opening figures as the old reference.
 
+#include "BenchDocuments.h"
 #include "MainUnit.h"
-#include "platform/Memo.h"
-#include "platform/Win1251.h"
 
-#include <QApplication>
-#include <QKeyEvent>
+#include <QAction>
 #include <QPlainTextEdit>
-#include <QTemporaryDir>
+#include <QTest>
 
 #include <benchmark/benchmark.h>
 
+#include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
-#include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
-// Russian prose with some Latin, digits and punctuation, CR LF lines.
-std::string documentOfSize(size_t bytes)
+using namespace bench;
+
+std::string fileBytes(const QString& path)
 {
-    const std::string line =
-        "\xD1\xFA\xE5\xF8\xFC \xE6\xE5 \xE5\xF9\xB8 \xFD\xF2\xE8\xF5 \xEC\xFF\xE3\xEA\xE8\xF5 "
-        "\xF4\xF0\xE0\xED\xF6\xF3\xE7\xF1\xEA\xE8\xF5 \xE1\xF3\xEB\xEE\xEA, 2026 text.\r\n";
-    std::string text;
-    text.reserve(bytes + line.size());
-    while (text.size() < bytes)
-        text += line;
-    text.resize(bytes);
-    return text;
+    std::ifstream in(path.toStdString(), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-QTemporaryDir& folder()
-{
-    static QTemporaryDir dir;
-    return dir;
-}
-
-QString fileOfSize(size_t bytes)
-{
-    static std::map<size_t, QString> made;
-    auto& name = made[bytes];
-    if (name.isEmpty()) {
-        name = folder().filePath(QStringLiteral("doc-%1.txt").arg(bytes));
-        std::ofstream(name.toStdString(), std::ios::binary) << documentOfSize(bytes);
+// The main window at a desktop size with its editor focused, as a user
+// has it.
+class ShownWindow {
+public:
+    ShownWindow()
+    {
+        form.resize(800, 600);
+        form.show();
+        form.activateWindow();
+        form.Edit->setFocus();
+        settle();
     }
-    return name;
+    ~ShownWindow() { form.Edit->SetModified(false); } // no save prompt
+
+    void Open(const QString& path)
+    {
+        form.Edit->Clear();
+        form.Edit->Lines().LoadFromFile(path);
+        settle();
+    }
+    void PutCaret(size_t pos)
+    {
+        form.Edit->SetSelStart(int(pos));
+        settle();
+    }
+    // A key as the window gets it, then the update it asked for.
+    void Press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QTest::keyClick(form.Edit, Qt::Key(key), modifiers);
+        QApplication::processEvents();
+    }
+    void Type(char c)
+    {
+        QTest::keyClick(form.Edit, c);
+        QApplication::processEvents();
+    }
+    // Reports an error unless the caret left `before`.
+    bool MovedSince(benchmark::State& state, int before) const
+    {
+        if (form.Edit->SelStart() != before)
+            return true;
+        state.SkipWithError("the key left the caret where it was");
+        return false;
+    }
+    // Reports an error unless the caret moved on by one typed character
+    // from `before`.
+    bool TypedSince(benchmark::State& state, int before) const
+    {
+        if (form.Edit->SelStart() == before + 1)
+            return true;
+        state.SkipWithError("the key typed nothing");
+        return false;
+    }
+
+    TMainForm form;
+    PaintCounter paints{*form.Edit};
+};
+
+// ---- opening ------------------------------------------------------------
+
+// Reading the file into fresh pages and finding its line ends: what opening
+// costs at the least in a program that has just started.
+void OpenFloor(benchmark::State& state, const QString& path)
+{
+    const size_t size = size_t(fileSize(path));
+    size_t lineEnds = 0;
+    for (auto _ : state) {
+        std::unique_ptr<FreshPages> pages;
+        timeIteration(state, [&] {
+            pages = std::make_unique<FreshPages>(size);
+            lineEnds = countLineEnds(pages->Data(), readFileInto(path, pages->Data(), size));
+        });
+    }
+    state.counters["file_bytes"] = double(size);
+    state.counters["line_ends"] = double(lineEnds);
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(size));
 }
 
-// Times the toolkit widget given text already in Unicode: the floor under
-// opening a document.
-void timeSetPlainText(benchmark::State& state, const QString& text)
+// The same into memory already resident: the file system's copy and the
+// scan alone.
+void OpenFloorResident(benchmark::State& state, const QString& path)
 {
+    const size_t size = size_t(fileSize(path));
+    std::vector<char> buffer(size, '\0');
+    size_t lineEnds = 0;
+    for (auto _ : state)
+        timeIteration(state, [&] { lineEnds = countLineEnds(buffer.data(), readFileInto(path, buffer.data(), size)); });
+    state.counters["line_ends"] = double(lineEnds);
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(size));
+}
+
+// From the file to the first painted screen, in an editor shown at a
+// desktop size.
+void OpenInMemo(benchmark::State& state, const QString& path, bool wrap)
+{
+    platform::Memo memo;
+    memo.resize(800, 600);
+    memo.SetWordWrap(wrap);
+    memo.show();
+    settle();
+    PaintCounter paints(memo);
+    for (auto _ : state) {
+        memo.Clear();
+        settle();
+        const int before = paints.Count();
+        timeIteration(state, [&] {
+            memo.Lines().LoadFromFile(path);
+            memo.repaint();
+        });
+        if (!paints.PaintedSince(state, before))
+            break;
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * fileSize(path));
+}
+
+// The toolkit's widget given the text already in Unicode, to its first
+// painted screen.
+void OpenInToolkit(benchmark::State& state, const QString& path)
+{
+    const QString text = platform::Win1251::toUnicode(fileBytes(path));
     QPlainTextEdit edit;
     edit.setLineWrapMode(QPlainTextEdit::NoWrap); // as the editor starts
+    edit.resize(800, 600);
     edit.show();
+    settle();
     for (auto _ : state) {
-        edit.setPlainText(text);
-        state.PauseTiming();
         edit.clear();
-        state.ResumeTiming();
+        settle();
+        timeIteration(state, [&] {
+            edit.setPlainText(text);
+            edit.repaint();
+        });
     }
-    state.SetBytesProcessed(int64_t(state.iterations()) * state.range(0));
+    state.SetBytesProcessed(int64_t(state.iterations()) * fileSize(path));
 }
 
-// Times one typed character through the whole window: key-down, key-press,
-// the change and caret handlers and the status bar.
-void timeTyping(benchmark::State& state, TMainForm& form)
+// ---- typing -------------------------------------------------------------
+
+// One character typed at the caret and painted. Every 64 characters the
+// run is taken back (untimed), so the line stays as it was. A character
+// typed and taken back before the timing starts leaves whatever room the
+// first edit makes; that first keystroke is timed on its own below.
+void TypeAtCaret(benchmark::State& state, ShownWindow& window)
 {
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
-    QKeyEvent release(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+    window.Type('a');
+    window.Press(Qt::Key_Z, Qt::ControlModifier);
+    settle();
+    int typed = 0;
     for (auto _ : state) {
-        QApplication::sendEvent(form.Edit, &press);
-        QApplication::sendEvent(form.Edit, &release);
+        if (typed == 64) {
+            window.Press(Qt::Key_Z, Qt::ControlModifier);
+            settle();
+            typed = 0;
+        }
+        const int before = window.paints.Count();
+        const int caret = window.form.Edit->SelStart();
+        timeIteration(state, [&] { window.Type('a'); });
+        ++typed;
+        if (!window.paints.PaintedSince(state, before) || !window.TypedSince(state, caret))
+            break;
     }
-    form.Edit->SetModified(false); // no save prompt at the end
     state.SetItemsProcessed(int64_t(state.iterations()));
 }
 
-void OpenDocument(benchmark::State& state)
+void TypeInEmptyDocument(benchmark::State& state)
 {
-    const QString name = fileOfSize(size_t(state.range(0)));
-    platform::Memo memo;
+    ShownWindow window;
+    TypeAtCaret(state, window);
+}
+
+void TypeAtEndOf(benchmark::State& state, const QString& path)
+{
+    ShownWindow window;
+    window.Open(path);
+    window.PutCaret(size_t(fileSize(path)));
+    TypeAtCaret(state, window);
+}
+
+// The first character after opening: it pays for making room in the text
+// unless opening left some.
+void TypeFirstAtEndOf(benchmark::State& state, const QString& path)
+{
+    ShownWindow window;
     for (auto _ : state) {
-        memo.Lines().LoadFromFile(name);
-        state.PauseTiming();
-        memo.Clear();
-        state.ResumeTiming();
+        window.Open(path);
+        window.PutCaret(size_t(fileSize(path)));
+        const int before = window.paints.Count();
+        const int caret = window.form.Edit->SelStart();
+        timeIteration(state, [&] { window.Type('a'); });
+        if (!window.paints.PaintedSince(state, before) || !window.TypedSince(state, caret))
+            break;
     }
-    state.SetBytesProcessed(int64_t(state.iterations()) * state.range(0));
 }
 
-void SetPlainTextBaseline(benchmark::State& state)
-{
-    timeSetPlainText(state, platform::Win1251::toUnicode(documentOfSize(size_t(state.range(0)))));
-}
+// ---- keys in a long line ------------------------------------------------
 
-// Typing in the middle of an empty and of a 50 MB document.
-void TypeKey(benchmark::State& state)
+// A key pressed right after opening the long line, caret at its start.
+void KeyAfterOpeningLongLine(benchmark::State& state, bool wrap, Qt::Key key, Qt::KeyboardModifiers modifiers)
 {
-    TMainForm form;
-    form.show();
-    if (state.range(0) > 0)
-        form.Edit->Lines().LoadFromFile(fileOfSize(size_t(state.range(0))));
-    form.Edit->SetSelStart(int(state.range(0) / 2));
-    timeTyping(state, form);
-}
-
-// A whole-text conversion through the window's command, Windows To DOS and
-// back by turns, so that each pass really changes the text.
-void ConvertDocument(benchmark::State& state)
-{
-    TMainForm form;
-    form.Edit->Lines().LoadFromFile(fileOfSize(size_t(state.range(0))));
-    bool toDos = true;
+    ShownWindow window;
+    window.form.Edit->SetWordWrap(wrap);
     for (auto _ : state) {
-        (toDos ? form.ToDosItem : form.ToWinItem)->trigger();
-        toDos = !toDos;
+        window.Open(longLineFile());
+        const int before = window.paints.Count();
+        const int caret = window.form.Edit->SelStart();
+        timeIteration(state, [&] { window.Press(key, modifiers); });
+        if (!window.paints.PaintedSince(state, before) || !window.MovedSince(state, caret))
+            break;
     }
-    state.SetBytesProcessed(int64_t(state.iterations()) * state.range(0));
 }
 
-void TransliterateDocument(benchmark::State& state)
+void TypeAtFarEndOfLongLine(benchmark::State& state, bool wrap)
 {
-    TMainForm form;
+    ShownWindow window;
+    window.form.Edit->SetWordWrap(wrap);
+    window.Open(longLineFile());
+    window.Press(Qt::Key_End, Qt::ControlModifier);
+    settle();
+    TypeAtCaret(state, window);
+}
+
+// Home at the far end of the long line, which was reached with Ctrl+End
+// (untimed) before each press.
+void HomeAtFarEndOfLongLine(benchmark::State& state, bool wrap)
+{
+    ShownWindow window;
+    window.form.Edit->SetWordWrap(wrap);
+    window.Open(longLineFile());
     for (auto _ : state) {
-        state.PauseTiming();
-        form.Edit->Lines().LoadFromFile(fileOfSize(size_t(state.range(0))));
-        state.ResumeTiming();
-        form.ToLatinItem->trigger();
+        window.Press(Qt::Key_End, Qt::ControlModifier);
+        settle();
+        const int before = window.paints.Count();
+        const int caret = window.form.Edit->SelStart();
+        timeIteration(state, [&] { window.Press(Qt::Key_Home); });
+        if (!window.paints.PaintedSince(state, before) || !window.MovedSince(state, caret))
+            break;
     }
-    state.SetBytesProcessed(int64_t(state.iterations()) * state.range(0));
 }
 
-// A document of one line: every byte value but CR and LF, over and over.
-QString lineFileOfSize(size_t bytes)
-{
-    static std::map<size_t, QString> made;
-    auto& name = made[bytes];
-    if (name.isEmpty()) {
-        std::string line;
-        line.reserve(bytes + 256);
-        while (line.size() < bytes)
-            for (int b = 0; b < 256; ++b)
-                if (b != '\r' && b != '\n')
-                    line.push_back(char(b));
-        line.resize(bytes);
-        name = folder().filePath(QStringLiteral("line-%1.txt").arg(bytes));
-        std::ofstream(name.toStdString(), std::ios::binary) << line;
-    }
-    return name;
-}
+// ---- conversions --------------------------------------------------------
 
-// The toolkit lays a line out as a whole, so a very long one is slow to
-// open and to edit: these show how slow, beside the toolkit's own floor.
-void OpenLongLine(benchmark::State& state)
+void CopyFloor(benchmark::State& state, const QString& path)
 {
-    const QString name = lineFileOfSize(size_t(state.range(0)));
-    TMainForm form;
-    form.show();
+    const std::string text = fileBytes(path);
+    std::string copy(text.size(), '\0'); // touched once, outside the timing
     for (auto _ : state) {
-        form.Edit->Lines().LoadFromFile(name);
-        state.PauseTiming();
-        form.Edit->Clear();
-        state.ResumeTiming();
+        timeIteration(state, [&] { std::memcpy(&copy[0], text.data(), text.size()); });
+        benchmark::DoNotOptimize(copy.data());
     }
-    form.Edit->SetModified(false);
-    state.SetBytesProcessed(int64_t(state.iterations()) * state.range(0));
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
 }
 
-void SetPlainTextLongLineBaseline(benchmark::State& state)
+// The same into fresh pages: memcpy plus what faulting 50 MB in costs on
+// this machine, which every whole-text copy into new memory pays.
+void CopyToFreshPagesFloor(benchmark::State& state, const QString& path)
 {
-    std::ifstream in(lineFileOfSize(size_t(state.range(0))).toStdString(), std::ios::binary);
-    const std::string line((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    timeSetPlainText(state, platform::Win1251::toUnicode(line));
+    const std::string text = fileBytes(path);
+    for (auto _ : state) {
+        std::unique_ptr<FreshPages> pages;
+        timeIteration(state, [&] {
+            pages = std::make_unique<FreshPages>(text.size());
+            std::memcpy(pages->Data(), text.data(), text.size());
+        });
+        benchmark::DoNotOptimize(pages->Data());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
 }
 
-// One character typed at the end of the long line, through the window.
-void TypeIntoLongLine(benchmark::State& state)
+// A whole-text conversion through the window's command and its undo with
+// Ctrl+Z: `timeUndo` picks which of the two is timed; the other restores.
+// Each step must change the text, which sets the modified flag again.
+void Convert(benchmark::State& state, const QString& path, QAction* TMainForm::*command, bool timeUndo)
 {
-    TMainForm form;
-    form.show();
-    form.Edit->Lines().LoadFromFile(lineFileOfSize(size_t(state.range(0))));
-    form.Edit->SetSelStart(int(state.range(0)));
-    timeTyping(state, form);
+    ShownWindow window;
+    window.Open(path);
+    platform::Memo& memo = *window.form.Edit;
+    QAction* action = window.form.*command;
+    const std::function<void()> convert = [&] {
+        action->trigger();
+        QApplication::processEvents();
+    };
+    const std::function<void()> undo = [&] { window.Press(Qt::Key_Z, Qt::ControlModifier); };
+    const auto changedText = [&](const char* step) {
+        if (memo.Modified())
+            return true;
+        state.SkipWithError((std::string(step) + " left the text as it was").c_str());
+        return false;
+    };
+    for (auto _ : state) {
+        if (timeUndo) {
+            memo.SetModified(false);
+            convert();
+            settle();
+            if (!changedText("the command"))
+                break;
+        }
+        memo.SetModified(false);
+        const int before = window.paints.Count();
+        timeIteration(state, timeUndo ? undo : convert);
+        if (!window.paints.PaintedSince(state, before) || !changedText(timeUndo ? "Ctrl+Z" : "the command"))
+            break;
+        if (!timeUndo) {
+            memo.SetModified(false);
+            undo();
+            settle();
+            if (!changedText("Ctrl+Z"))
+                break;
+        }
+    }
+    if (memo.Text() != fileBytes(path))
+        state.SkipWithError("undo did not bring the text back");
+    state.SetBytesProcessed(int64_t(state.iterations()) * fileSize(path));
 }
 
-constexpr int64_t kOneMB = 1 << 20;
-constexpr int64_t kTenMB = 10 * kOneMB;
-constexpr int64_t kFiftyMB = 50 * kOneMB;
+// ---- paging -------------------------------------------------------------
+
+// Page Down from the middle of the document on; the caret goes back to the
+// middle (untimed) before it nears the end.
+void PageDown(benchmark::State& state, bool wrap)
+{
+    ShownWindow window;
+    window.form.Edit->SetWordWrap(wrap);
+    window.Open(largeFile());
+    const size_t size = size_t(fileSize(largeFile()));
+    window.PutCaret(size / 2);
+    for (auto _ : state) {
+        if (size_t(window.form.Edit->SelStart()) > size / 4 * 3)
+            window.PutCaret(size / 2);
+        const int before = window.paints.Count();
+        const int caret = window.form.Edit->SelStart();
+        timeIteration(state, [&] { window.Press(Qt::Key_PageDown); });
+        if (!window.paints.PaintedSince(state, before) || !window.MovedSince(state, caret))
+            break;
+    }
+}
+
+// ---- the list -----------------------------------------------------------
+
+using Registered = benchmark::internal::Benchmark*;
+
+Registered add(const char* name, std::function<void(benchmark::State&)> run, benchmark::TimeUnit unit)
+{
+    return benchmark::RegisterBenchmark(name, [run](benchmark::State& state) { run(state); })
+        ->UseManualTime()
+        ->Unit(unit);
+}
+
+void registerAll()
+{
+    using benchmark::kMicrosecond;
+    using benchmark::kMillisecond;
+    const QString& large = largeFile();
+    const QString& longLine = longLineFile();
+
+    add("Open50MB/floor_read_memchr", [large](auto& s) { OpenFloor(s, large); }, kMillisecond);
+    add("Open50MB/floor_read_memchr_resident_memory", [large](auto& s) { OpenFloorResident(s, large); },
+        kMillisecond);
+    add("Open50MB/memo_to_first_paint", [large](auto& s) { OpenInMemo(s, large, false); }, kMillisecond)->Iterations(10);
+    // One pass: the toolkit takes seconds here. Its 10 MB single line took
+    // over ten seconds, too long to run every time, so it is left out.
+    add("Open50MB/toolkit_setPlainText_to_first_paint", [large](auto& s) { OpenInToolkit(s, large); }, kMillisecond)
+        ->Iterations(1);
+
+    add("Keystroke50MB/floor_empty_document", TypeInEmptyDocument, kMicrosecond);
+    add("Keystroke50MB/end_of_document", [large](auto& s) { TypeAtEndOf(s, large); }, kMicrosecond);
+    add("Keystroke50MB/first_after_opening", [large](auto& s) { TypeFirstAtEndOf(s, large); }, kMicrosecond)
+        ->Iterations(5);
+
+    add("OpenLongLine10MB/floor_read_memchr", [longLine](auto& s) { OpenFloor(s, longLine); }, kMillisecond);
+    add("OpenLongLine10MB/floor_read_memchr_resident_memory", [longLine](auto& s) { OpenFloorResident(s, longLine); },
+        kMillisecond);
+    add("OpenLongLine10MB/memo_nowrap", [longLine](auto& s) { OpenInMemo(s, longLine, false); }, kMillisecond)
+        ->Iterations(20);
+    add("OpenLongLine10MB/memo_wrap", [longLine](auto& s) { OpenInMemo(s, longLine, true); }, kMillisecond)
+        ->Iterations(20);
+
+    for (const bool wrap : {false, true}) {
+        const std::string mode = wrap ? "wrap" : "nowrap";
+        const auto name = [&mode](const char* what) { return "LongLine10MB/" + std::string(what) + "/" + mode; };
+        add(name("End_after_opening").c_str(),
+            [wrap](auto& s) { KeyAfterOpeningLongLine(s, wrap, Qt::Key_End, Qt::NoModifier); }, kMicrosecond)
+            ->Iterations(10);
+        add(name("CtrlEnd_after_opening").c_str(),
+            [wrap](auto& s) { KeyAfterOpeningLongLine(s, wrap, Qt::Key_End, Qt::ControlModifier); }, kMicrosecond)
+            ->Iterations(10);
+        add(name("Keystroke_at_far_end").c_str(), [wrap](auto& s) { TypeAtFarEndOfLongLine(s, wrap); }, kMicrosecond);
+        add(name("Home_from_far_end").c_str(), [wrap](auto& s) { HomeAtFarEndOfLongLine(s, wrap); }, kMicrosecond)
+            ->Iterations(50);
+    }
+
+    add("Convert50MB/floor_memcpy", [large](auto& s) { CopyFloor(s, large); }, kMillisecond);
+    add("Convert50MB/floor_memcpy_to_fresh_pages", [large](auto& s) { CopyToFreshPagesFloor(s, large); },
+        kMillisecond);
+    add("Convert50MB/ToDos", [large](auto& s) { Convert(s, large, &TMainForm::ToDosItem, false); }, kMillisecond)
+        ->Iterations(5);
+    add("Convert50MB/ToDos_undo", [large](auto& s) { Convert(s, large, &TMainForm::ToDosItem, true); }, kMillisecond)
+        ->Iterations(5);
+    add("Convert50MB/ToLatin", [large](auto& s) { Convert(s, large, &TMainForm::ToLatinItem, false); }, kMillisecond)
+        ->Iterations(5);
+    add("Convert50MB/ToLatin_undo", [large](auto& s) { Convert(s, large, &TMainForm::ToLatinItem, true); },
+        kMillisecond)
+        ->Iterations(5);
+
+    add("PageDown50MB/nowrap", [](auto& s) { PageDown(s, false); }, kMicrosecond);
+    add("PageDown50MB/wrap", [](auto& s) { PageDown(s, true); }, kMicrosecond);
+}
 
 } // namespace
 
-BENCHMARK(OpenDocument)->Arg(kOneMB)->Arg(kFiftyMB)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(SetPlainTextBaseline)->Arg(kOneMB)->Arg(kFiftyMB)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(ConvertDocument)->Arg(kFiftyMB)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(TransliterateDocument)->Arg(kFiftyMB)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(TypeKey)->Arg(0)->Arg(kFiftyMB)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(OpenLongLine)->Arg(kOneMB)->Arg(kTenMB)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(SetPlainTextLongLineBaseline)->Arg(kOneMB)->Arg(kTenMB)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(TypeIntoLongLine)->Arg(kOneMB)->Arg(kTenMB)->Unit(benchmark::kMillisecond)->UseRealTime();
-
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    quietOffscreenWarnings();
     benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    registerAll();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

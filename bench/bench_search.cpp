@@ -1,75 +1,123 @@
-// Searching a large document: the editor's Find Next over 50 MB of Russian
-// text, when the text looked for is not there (the whole text is read) and
-// when it is near the end.
+// Searching the 50 MB document with the editor's Find Next, next to memchr
+// looking for a byte that is not there: the floor of any search that has
+// to read every byte. The word looked for is either absent (the whole text
+// is read) or near the end.
 
-#include "platform/Memo.h"
+#include "BenchDocuments.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 
 namespace {
 
-constexpr size_t kDocumentBytes = size_t(50) * 1024 * 1024;
+using namespace bench;
 
-// One line of a pangram in Windows-1251, and a word that is not in it.
-const std::string kLine =
-    "\xD1\xFA\xE5\xF8\xFC \xE6\xE5 \xE5\xF9\xB8 \xFD\xF2\xE8\xF5 \xEC\xFF\xE3\xEA\xE8\xF5 "
-    "\xF4\xF0\xE0\xED\xF6\xF3\xE7\xF1\xEA\xE8\xF5 \xE1\xF3\xEB\xEE\xEA, \xE4\xE0 \xE2\xFB\xEF\xE5\xE9 "
-    "\xF7\xE0\xFE. 0123456789\r\n";
-const std::string kAbsent = "\xCF\xE8\xF0\xEE\xE6\xEE\xEA"; // Пирожок
+const std::string& nearTheEnd()
+{
+    static const std::string word = platform::Win1251::fromUnicode(QString::fromUtf8("Пирожок"));
+    return word;
+}
 
-platform::Memo& largeDocument()
+const std::string& absent()
+{
+    static const std::string word = platform::Win1251::fromUnicode(QString::fromUtf8("Хлебушка"));
+    return word;
+}
+
+// The 50 MB document with one line near its end holding nearTheEnd().
+const std::string& searchedText()
+{
+    static const std::string text = russianDocument(kLargeLines) + nearTheEnd() + "\r\n"
+        + russianDocument(1);
+    return text;
+}
+
+platform::Memo& searchedMemo()
 {
     static std::unique_ptr<platform::Memo> memo;
     if (!memo) {
-        std::string text;
-        text.reserve(kDocumentBytes + kLine.size() * 2);
-        while (text.size() < kDocumentBytes)
-            text += kLine;
-        text += kAbsent + "\r\n" + kLine;
         memo = std::make_unique<platform::Memo>();
-        memo->SetText(text);
+        memo->Lines().LoadFromFile(writeFile(QStringLiteral("searched.txt"), searchedText()));
     }
     return *memo;
 }
 
-void findAbsent(benchmark::State& state, bool matchCase, bool wholeWord)
+void FloorMemchr(benchmark::State& state)
 {
-    platform::Memo& memo = largeDocument();
-    const std::string missing = "\xD5\xEB\xE5\xE1\xF3\xF8\xEA\xE0"; // Хлебушка, in no line
+    const std::string& text = searchedText();
+    const char missing = '\x01'; // no such byte in prose
     for (auto _ : state) {
-        memo.SetSelStart(0);
-        benchmark::DoNotOptimize(memo.FindNext(missing, matchCase, wholeWord));
+        const void* found = nullptr;
+        timeIteration(state, [&] { found = std::memchr(text.data(), missing, text.size()); });
+        if (found) {
+            state.SkipWithError("the byte looked for is in the text");
+            break;
+        }
     }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kDocumentBytes));
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
 }
 
-void findNearTheEnd(benchmark::State& state)
+void FindAbsent(benchmark::State& state, bool matchCase, bool wholeWord)
 {
-    platform::Memo& memo = largeDocument();
+    platform::Memo& memo = searchedMemo();
+    if (searchedText().find(absent()) != std::string::npos) {
+        state.SkipWithError("the absent word is in the text");
+        return;
+    }
     for (auto _ : state) {
         memo.SetSelStart(0);
-        if (!memo.FindNext(kAbsent, false, true))
-            state.SkipWithError("the word near the end was not found");
+        bool found = false;
+        timeIteration(state, [&] { found = memo.FindNext(absent(), matchCase, wholeWord); });
+        if (found) {
+            state.SkipWithError("an absent word was found");
+            break;
+        }
     }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kDocumentBytes));
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(searchedText().size()));
+}
+
+void FindNearTheEnd(benchmark::State& state)
+{
+    platform::Memo& memo = searchedMemo();
+    for (auto _ : state) {
+        memo.SetSelStart(0);
+        bool found = false;
+        timeIteration(state, [&] { found = memo.FindNext(nearTheEnd(), false, true); });
+        if (!found) {
+            state.SkipWithError("the word near the end was not found");
+            break;
+        }
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(searchedText().size()));
 }
 
 } // namespace
 
-BENCHMARK_CAPTURE(findAbsent, match_case, true, false)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK_CAPTURE(findAbsent, any_case, false, false)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK_CAPTURE(findAbsent, whole_word, false, true)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(findNearTheEnd)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(FloorMemchr)->Name("Find50MB/floor_memchr_absent_byte")->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(FindAbsent, match_case, true, false)
+    ->Name("Find50MB/memo_absent_word/match_case")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(FindAbsent, any_case, false, false)
+    ->Name("Find50MB/memo_absent_word/any_case")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(FindAbsent, whole_word, false, true)
+    ->Name("Find50MB/memo_absent_word/whole_word")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(FindNearTheEnd)->Name("Find50MB/memo_word_near_the_end")->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv); // the editor is a widget
+    quietOffscreenWarnings();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
