@@ -323,7 +323,7 @@ void TMainForm::FormCreate(const QStringList& arguments)
     if (!arguments.isEmpty()) {
         FileName = arguments.first();
         // A file that cannot be read leaves an unnamed empty document.
-        if (!Application::Guard([this] { Edit->Lines().LoadFromFile(FileName); }))
+        if (!Application::Guard([this] { LoadDocumentFile(FileName); }))
             FileName.clear();
     }
     UpdateTitle();

@@ -10,6 +10,8 @@
 
 #include <functional>
 
+#include "platform/FileIdentity.h"
+
 class QAction;
 class QActionGroup;
 class QFileDialog;
@@ -38,6 +40,10 @@ public:
 
     // Document state.
     QString FileName;
+    // The file as it was on disk when last read or written here, so that Save
+    // can tell when another program has changed it since. Not existing for a
+    // new document.
+    platform::FileIdentity FileOnDisk;
     unsigned char Language = 0; // 0 Russian, 1 English
     // The regional settings the date and time are written in.
     QLocale FormatSettings = QLocale::system();
@@ -159,9 +165,12 @@ private:
     // Steps of the file commands.
     bool MaybeSave();
     bool SaveBeforeDiscarding();
+    bool SaveToCurrentFile();
+    bool MayOverwrite();
     bool SaveAs();
     void WriteDocument();
     void ReadDocument(const QString& name);
+    void LoadDocumentFile(const QString& name);
     void ClearModified();
     QString RunFileDialog(QFileDialog* dialog);
 };

@@ -19,15 +19,32 @@ namespace {
 // The dynamic property in which a file dialog keeps the name last chosen in it.
 const char* const kLastChosen = "lastChosenFile";
 
+// A question about the document's file, as the program's warning.
+QMessageBox::StandardButton ask(QWidget* window, const QString& text, QMessageBox::StandardButtons buttons,
+                                QMessageBox::StandardButton defaultButton = QMessageBox::NoButton)
+{
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Talvex"), text, buttons, window);
+    box.setTextFormat(Qt::PlainText); // a file name is never markup
+    if (defaultButton != QMessageBox::NoButton)
+        box.setDefaultButton(defaultButton);
+    return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+
 // The save prompt: Yes, No or Cancel.
 QMessageBox::StandardButton askToSave(QWidget* window, const QString& fileName)
 {
     const QString name = fileName.isEmpty() ? QStringLiteral("[no name]") : fileName;
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("Talvex"),
-                    QStringLiteral("File %1 was modified.\r\nSave changes?").arg(name),
-                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, window);
-    box.setTextFormat(Qt::PlainText); // a file name is never markup
-    return static_cast<QMessageBox::StandardButton>(box.exec());
+    return ask(window, QStringLiteral("File %1 was modified.\r\nSave changes?").arg(name),
+               QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+}
+
+// Whether to write over a file another program has changed. No is the
+// default: a hasty Enter must not destroy someone else's work.
+bool askToOverwrite(QWidget* window, const QString& fileName)
+{
+    const QString text = QStringLiteral("The file %1 has been changed by another program since it was opened. "
+                                        "Overwrite it?").arg(fileName);
+    return ask(window, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
 }
 
 // The file name part of a path: everything after the last backslash, colon
@@ -81,6 +98,7 @@ void TMainForm::NewItemClick()
         return;
     Edit->Clear();
     FileName.clear();
+    FileOnDisk = {};
     UpdateTitle();
     ClearFindText();
     ClearModified();
@@ -101,7 +119,7 @@ void TMainForm::SaveItemClick()
     if (FileName.isEmpty())
         SaveAs();
     else
-        WriteDocument();
+        SaveToCurrentFile();
 }
 
 void TMainForm::SaveAsItemClick()
@@ -147,12 +165,31 @@ bool TMainForm::SaveBeforeDiscarding()
 {
     if (FileName.isEmpty())
         return SaveAs();
+    return SaveToCurrentFile();
+}
+
+// Save to the document's own file; false when the user would rather not
+// write over another program's changes. The document then stays modified.
+bool TMainForm::SaveToCurrentFile()
+{
+    if (!MayOverwrite())
+        return false;
     WriteDocument();
     return true;
 }
 
+// A file that has gone is simply written again; one that is no longer what
+// was read or written here is someone else's work, and the user decides.
+bool TMainForm::MayOverwrite()
+{
+    const platform::FileIdentity now = platform::IdentityOf(FileName);
+    return !now.exists || now == FileOnDisk || askToOverwrite(this, FileName);
+}
+
 // Save As; false when its dialog was cancelled. The new name is taken
-// before writing, so after a failed write the title already shows it.
+// before writing, so after a failed write the title already shows it. The
+// user chose the name, and agreed in the dialog to replace a file of that
+// name, so nothing more is asked.
 bool TMainForm::SaveAs()
 {
     const QString name = RunFileDialog(SaveDialog);
@@ -165,10 +202,18 @@ bool TMainForm::SaveAs()
 }
 
 // A failed write raises before the document counts as saved, and the file
-// on disk stays as it was.
+// on disk stays as it was. The file is looked at again after every write,
+// even a failed one: what is on disk then is this program's own doing, and
+// a later Save must not take it for another program's change.
 void TMainForm::WriteDocument()
 {
-    Edit->Lines().SaveToFile(FileName);
+    try {
+        Edit->Lines().SaveToFile(FileName);
+    } catch (...) {
+        FileOnDisk = platform::IdentityOf(FileName);
+        throw;
+    }
+    FileOnDisk = platform::IdentityOf(FileName);
     ClearModified();
 }
 
@@ -176,12 +221,21 @@ void TMainForm::WriteDocument()
 // leaves the name, the title, the text and the modified state as they were.
 void TMainForm::ReadDocument(const QString& name)
 {
-    Edit->Lines().LoadFromFile(name);
+    LoadDocumentFile(name);
     FileName = name;
     UpdateTitle();
     ClearFindText();
     ClearModified();
     ShowCaretPos();
+}
+
+// Reads the file into the editor and remembers it as it was. It is looked
+// at before reading, so a change made while it is read is not missed.
+void TMainForm::LoadDocumentFile(const QString& name)
+{
+    const platform::FileIdentity before = platform::IdentityOf(name);
+    Edit->Lines().LoadFromFile(name);
+    FileOnDisk = before;
 }
 
 void TMainForm::ClearModified()
@@ -215,8 +269,9 @@ void TMainForm::FormCloseQuery(bool& CanClose)
     Application::Guard([&] {
         switch (askToSave(this, FileName)) {
         case QMessageBox::Yes:
-            SaveItemClick();
-            CanClose = !Edit->Modified(); // still set when the save dialog was cancelled
+            // False when the save dialog was cancelled or the user would
+            // rather not overwrite another program's changes.
+            CanClose = SaveBeforeDiscarding();
             break;
         case QMessageBox::No:
             CanClose = true;

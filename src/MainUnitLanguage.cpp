@@ -34,7 +34,7 @@ void TMainForm::EnglishItemClick()
 void TMainForm::ToLatinItemClick()
 {
     const platform::WaitCursor wait;
-    Edit->SetText(cyrillic::Transliterate(Edit->Text()));
+    Edit->ConvertText([](std::string_view text) { return cyrillic::Transliterate(text); });
     ShowCaretPos();
 }
 

@@ -10,26 +10,41 @@
 #include <cstdio>
 #include <cstring>
 
-// "--version" as the first argument answers without opening a window (nor
-// needing a display); any other first argument is the file to open.
-static bool askedForVersion(int argc, char* argv[])
+static const char kUsage[] =
+    "Usage: talvex [FILE]\n"
+    "       talvex [TOOLKIT OPTIONS] -- FILE\n"
+    "Opens FILE, a Windows-1251 text, in the Talvex editor; without FILE,\n"
+    "an empty document. Everything after \"--\" is a file name, even when it\n"
+    "begins with \"-\" like the toolkit's options (-style NAME, -reverse).\n"
+    "\n"
+    "  --help       print this help and exit\n"
+    "  --version    print the version and exit\n";
+
+// "--help" and "--version" as the first argument answer without opening a
+// window (nor needing a display); "talvex -- --help" opens a file of that name.
+static bool askedFor(const char* option, int argc, char* argv[])
 {
-    return argc >= 2 && std::strcmp(argv[1], "--version") == 0;
+    return argc >= 2 && std::strcmp(argv[1], option) == 0;
 }
 
 int main(int argc, char* argv[])
 {
-    if (askedForVersion(argc, argv)) {
+    if (askedFor("--version", argc, argv)) {
         std::printf("Talvex %s\n", TALVEX_VERSION);
         return 0;
     }
-    QApplication app(argc, argv);
+    if (askedFor("--help", argc, argv)) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    platform::CommandLine commandLine(argc, argv);
+    QApplication app(commandLine.ToolkitArgc(), commandLine.ToolkitArgv());
     QApplication::setApplicationVersion(QStringLiteral(TALVEX_VERSION));
     // Lets the desktop match the window to its installed entry and icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.example.talvex"));
     platform::Application::SetTitle(QStringLiteral("Talvex"));
-    // The toolkit has taken its own options out of argv by now.
-    TMainForm MainForm(platform::CommandLineArguments(argc, argv));
+    // The toolkit has taken its own options out of its part by now.
+    TMainForm MainForm(commandLine.Files());
     TAboutBox AboutBox(&MainForm); // hidden until the About command
     MainForm.AboutBox = &AboutBox;
     MainForm.show();

@@ -8,21 +8,23 @@ string(REPLACE "." "\\." talvex_version_pattern "${PROJECT_VERSION}")
 add_test(NAME talvex_version COMMAND talvex --version)
 set_tests_properties(talvex_version PROPERTIES
   PASS_REGULAR_EXPRESSION "^Talvex ${talvex_version_pattern}\n$"
-  ENVIRONMENT "${talvex_no_display}")
+  ENVIRONMENT "${talvex_no_display}"
+  TIMEOUT 60)
 
 # Installs into a fresh prefix inside the build; the tests below look at it.
 set(talvex_install_prefix ${CMAKE_BINARY_DIR}/install-check)
 add_test(NAME install_into_prefix
   COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${CMAKE_BINARY_DIR} -DPREFIX=${talvex_install_prefix} -DINSTALL=ON
           -P ${CMAKE_CURRENT_SOURCE_DIR}/check_install.cmake)
-set_tests_properties(install_into_prefix PROPERTIES FIXTURES_SETUP installed_tree)
+set_tests_properties(install_into_prefix PROPERTIES FIXTURES_SETUP installed_tree TIMEOUT 300)
 
 add_test(NAME install_tree
   COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${CMAKE_BINARY_DIR} -DPREFIX=${talvex_install_prefix}
           -DVERSION=${PROJECT_VERSION} -P ${CMAKE_CURRENT_SOURCE_DIR}/check_install.cmake)
 set_tests_properties(install_tree PROPERTIES
   FIXTURES_REQUIRED installed_tree
-  ENVIRONMENT "${talvex_no_display}")
+  ENVIRONMENT "${talvex_no_display}"
+  TIMEOUT 120)
 
 # name, program, its package, arguments separated by "|".
 function(talvex_validator_test name tool package arguments)
@@ -31,7 +33,8 @@ function(talvex_validator_test name tool package arguments)
             -P ${CMAKE_CURRENT_SOURCE_DIR}/run_validator.cmake)
   set_tests_properties(${name} PROPERTIES
     FIXTURES_REQUIRED installed_tree
-    SKIP_REGULAR_EXPRESSION "Skipped: ")
+    SKIP_REGULAR_EXPRESSION "Skipped: "
+    TIMEOUT 120)
 endfunction()
 
 talvex_validator_test(desktop_entry_valid desktop-file-validate desktop-file-utils
@@ -39,3 +42,9 @@ talvex_validator_test(desktop_entry_valid desktop-file-validate desktop-file-uti
 # Validates every description in the tree and that each names an installed entry.
 talvex_validator_test(appstream_metainfo_valid appstreamcli appstream
   "validate-tree|--no-net|--strict|${talvex_install_prefix}")
+
+# The command line: "--help", and "--" before file names that look like the
+# toolkit's options; runs the built program.
+talvex_qt_test(test_command_line)
+target_compile_definitions(test_command_line PRIVATE TALVEX_PROGRAM="$<TARGET_FILE:talvex>")
+add_dependencies(test_command_line talvex)

@@ -3,8 +3,10 @@
 // saves that cannot be done. Each ends in a clear message and keeps the
 // document as it was.
 
+#include "RawFiles.h"
 #include "MainUnit.h"
 #include "TestSupport.h"
+#include "Unprivileged.h"
 #include "WindowSupport.h"
 #include "platform/Application.h"
 #include "platform/FileNames.h"
@@ -16,6 +18,7 @@
 #include <QFileDialog>
 #include <QListView>
 #include <QMimeData>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -40,45 +43,12 @@ using testsupport::answering;
 
 namespace {
 
+using rawfiles::SmallFileSystem;
+using rawfiles::writeRaw;
+using rawfiles::readRaw;
+using rawfiles::namesIn;
+
 // ---- files named in bytes, as the file system spells them ----------------
-
-bool writeRaw(const QByteArray& path, const std::string& bytes)
-{
-    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return false;
-    const bool written = ::write(fd, bytes.data(), bytes.size()) == ssize_t(bytes.size());
-    return ::close(fd) == 0 && written;
-}
-
-std::string readRaw(const QByteArray& path)
-{
-    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return "<unreadable>";
-    std::string bytes;
-    char buffer[65536];
-    ssize_t n;
-    while ((n = ::read(fd, buffer, sizeof buffer)) > 0)
-        bytes.append(buffer, size_t(n));
-    ::close(fd);
-    return bytes;
-}
-
-QList<QByteArray> namesIn(const QByteArray& folder)
-{
-    QList<QByteArray> names;
-    if (DIR* dir = ::opendir(folder.constData())) {
-        while (const dirent* entry = ::readdir(dir)) {
-            const QByteArray name(entry->d_name);
-            if (name != "." && name != "..")
-                names.append(name);
-        }
-        ::closedir(dir);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 // Removes a folder and everything in it; the toolkit skips names that are
 // not UTF-8 and could not.
@@ -136,6 +106,26 @@ std::unique_ptr<TMainForm> shownForm()
     return form;
 }
 
+// Runs the current case again in this program, as nobody, and checks that
+// it passed there. /proc/self/exe reaches the program from any folder.
+void passesAsNobody()
+{
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    QProcess test;
+    QVERIFY(unprivileged::runAsNobody(test, home.path()));
+    const QString testCase = QStringLiteral("%1:%2").arg(QLatin1String(QTest::currentTestFunction()),
+                                                         QLatin1String(QTest::currentDataTag()));
+    test.start(QStringLiteral("/proc/self/exe"), {testCase});
+    QVERIFY(test.waitForFinished(120000));
+    const QByteArray output = test.readAllStandardOutput() + test.readAllStandardError();
+    QVERIFY2(test.exitStatus() == QProcess::NormalExit && test.exitCode() == 0, output.constData());
+    const QByteArray passed = QByteArray("PASS   : TestBadInput::") + QTest::currentTestFunction() + '('
+        + QTest::currentDataTag() + ')';
+    QVERIFY2(output.contains(passed), output.constData());
+    QVERIFY2(output.contains(" 0 failed, 0 skipped,"), output.constData());
+}
+
 // A key pressed in the editor. Command keys need the window active, which
 // the offscreen window system does not make it again after a dialog.
 void key(TMainForm& form, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
@@ -183,32 +173,6 @@ QString noName()
 {
     return QStringLiteral("[no name] - Talvex");
 }
-
-// A small file system of its own (tmpfs), unmounted when it goes. Mounting
-// needs root with CAP_SYS_ADMIN.
-class SmallFileSystem {
-public:
-    SmallFileSystem(const QByteArray& where, const char* options) : m_where(where)
-    {
-        m_mounted = ::mkdir(where.constData(), 0755) == 0
-            && ::mount("tmpfs", where.constData(), "tmpfs", 0, options) == 0;
-        m_error = m_mounted ? QString() : QString::fromLocal8Bit(std::strerror(errno));
-    }
-    ~SmallFileSystem()
-    {
-        if (m_mounted)
-            ::umount2(m_where.constData(), MNT_DETACH);
-    }
-    SmallFileSystem(const SmallFileSystem&) = delete;
-    SmallFileSystem& operator=(const SmallFileSystem&) = delete;
-    bool mounted() const { return m_mounted; }
-    QString error() const { return m_error; }
-
-private:
-    QByteArray m_where;
-    bool m_mounted = false;
-    QString m_error;
-};
 
 // Takes the free room of a file system: its blocks, with one file as large
 // as it will grow, or its files, with empty ones. Returns the names made.
@@ -439,8 +403,9 @@ void TestBadInput::readFailures_data()
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("message"); // %1: the file's name
 
-    const QString cannotOpen = QStringLiteral("Cannot open file %1.");
-    const QString readError = QStringLiteral("Stream read error.");
+    const QString readError = QStringLiteral("Stream read error\nInput/output error.");
+    const QString unreadable = QStringLiteral("Cannot open file %1\nPermission denied.");
+    const QString notRegular = QStringLiteral("Cannot open file %1\nNot a regular file.");
     const QString tooLarge = QStringLiteral("Text exceeds memo capacity.");
     struct Case {
         const char* file;
@@ -449,11 +414,12 @@ void TestBadInput::readFailures_data()
     // /proc/self/mem is a regular file whose first bytes cannot be read,
     // not even by root; mem.txt links to it, for the open dialog, which
     // adds ".txt" to a name typed without an extension.
-    const Case commandLine[] = {{"/proc/self/mem", readError}, {"unreadable.txt", cannotOpen},
-        {"3 GB.txt", tooLarge}, {"folder", cannotOpen}, {"fifo", cannotOpen}, {"/dev/zero", cannotOpen}};
+    const Case commandLine[] = {{"/proc/self/mem", readError}, {"unreadable.txt", unreadable}, {"3 GB.txt", tooLarge},
+        {"folder", QStringLiteral("Cannot open file %1\nIs a directory.")}, {"fifo", notRegular},
+        {"/dev/zero", notRegular}};
     for (const Case& c : commandLine)
         QTest::addRow("command line: %s", c.file) << QStringLiteral("command line") << c.file << c.message;
-    const Case openedOrDropped[] = {{"mem.txt", readError}, {"unreadable.txt", cannotOpen}, {"3 GB.txt", tooLarge}};
+    const Case openedOrDropped[] = {{"mem.txt", readError}, {"unreadable.txt", unreadable}, {"3 GB.txt", tooLarge}};
     for (const char* how : {"open", "drop"})
         for (const Case& c : openedOrDropped)
             QTest::addRow("%s: %s", how, c.file) << QString::fromLatin1(how) << c.file << c.message;
@@ -469,8 +435,11 @@ void TestBadInput::readFailures()
     if (file == QLatin1String("mem.txt")) {
         QVERIFY(QFile::link(QStringLiteral("/proc/self/mem"), name));
     } else if (file == QLatin1String("unreadable.txt")) {
-        if (::geteuid() == 0)
-            QSKIP("Running as root, whom permission bits do not stop; /proc/self/mem stands for a file that cannot be read.");
+        if (unprivileged::runningAsRoot()) {
+            // Permission bits do not stop root: the case runs as nobody.
+            passesAsNobody();
+            return;
+        }
         QVERIFY(testsupport::writeBytes(name, "secret"));
         QCOMPARE(::chmod(QFile::encodeName(name).constData(), 0), 0);
     } else if (file == QLatin1String("3 GB.txt")) {
@@ -625,7 +594,7 @@ void TestBadInput::saveIntoAVanishedFolder()
     QCOMPARE(::rmdir(where.constData()), 0);
 
     QCOMPARE(answering({QStringLiteral("OK")}, [&] { key(*form, Qt::Key_S, Qt::ControlModifier); }),
-             QStringList{QStringLiteral("Cannot create file %1.").arg(DecodeFileName(file))});
+             QStringList{QStringLiteral("Cannot create file %1\nNo such file or directory.").arg(DecodeFileName(file))});
     COMPARE_DOCUMENTS(documentOf(*form), before);
     QCOMPARE(namesIn(folder), QList<QByteArray>());
 
@@ -643,8 +612,8 @@ void TestBadInput::saveOntoAFullFileSystem_data()
     QTest::addColumn<QString>("message"); // %1: the file's name
     const QByteArray utf8("notes.txt");
     const QByteArray win1251("\xE7\xE0\xEC\xE5\xF2\xEA\xE8.txt");
-    const QString writeError = QStringLiteral("Stream write error.");
-    const QString createError = QStringLiteral("Cannot create file %1.");
+    const QString writeError = QStringLiteral("Stream write error\nNo space left on device.");
+    const QString createError = QStringLiteral("Cannot create file %1\nNo space left on device.");
     QTest::newRow("no room for the text, UTF-8 name") << true << utf8 << writeError;
     QTest::newRow("no room for the text, Windows-1251 name") << true << win1251 << writeError;
     QTest::newRow("no room for a new file, UTF-8 name") << false << utf8 << createError;
@@ -660,6 +629,7 @@ void TestBadInput::saveOntoAFullFileSystem()
     QFETCH(QByteArray, name);
     QFETCH(QString, message);
     const QByteArray where = path("small");
+    ::mkdir(where.constData(), 0755);
     const SmallFileSystem small(where, "size=512k,nr_inodes=32");
     if (!small.mounted())
         QSKIP(qPrintable(QStringLiteral("Cannot mount a small file system here (%1); the process file size "

@@ -7,6 +7,8 @@
 #include "WindowSupport.h"
 #include "platform/Application.h"
 #include "platform/FileDrop.h"
+#include "platform/FileIdentity.h"
+#include "platform/FileNames.h"
 #include "platform/FindDialog.h"
 #include "platform/Memo.h"
 #include "platform/StatusBar.h"
@@ -29,10 +31,14 @@
 #include <QWindow>
 
 #include <csignal>
+#include <cstdio>
+#include <fcntl.h>
 #include <functional>
+#include <memory>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using platform::FileDrop;
 using testsupport::answering;
@@ -48,6 +54,43 @@ const QString kNoNamePrompt = QStringLiteral("File [no name] was modified.\r\nSa
 QString promptFor(const QString& fileName)
 {
     return QStringLiteral("File ") + fileName + QStringLiteral(" was modified.\r\nSave changes?");
+}
+
+QString overwritePromptFor(const QString& fileName)
+{
+    return QStringLiteral("The file ") + fileName
+        + QStringLiteral(" has been changed by another program since it was opened. Overwrite it?");
+}
+
+// Moves the file's modification time on by one nanosecond and leaves its
+// bytes alone. False when the file system does not keep the difference.
+bool nudgeModificationTime(const QString& name)
+{
+    const QByteArray bytes = platform::EncodeFileName(name);
+    struct stat before {};
+    if (::stat(bytes.constData(), &before) != 0)
+        return false;
+    timespec times[2] = {before.st_atim, before.st_mtim};
+    times[1].tv_nsec = before.st_mtim.tv_nsec == 999999999 ? 999999998 : before.st_mtim.tv_nsec + 1;
+    struct stat after {};
+    return ::utimensat(AT_FDCWD, bytes.constData(), times, 0) == 0 && ::stat(bytes.constData(), &after) == 0
+        && after.st_mtim.tv_nsec != before.st_mtim.tv_nsec;
+}
+
+// Puts a new file in the old one's place, as programs that save safely do.
+bool replaceByRename(const QString& name, const std::string& bytes)
+{
+    const QString fresh = name + QStringLiteral(".fresh");
+    return testsupport::writeBytes(fresh, bytes)
+        && std::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(name).constData()) == 0;
+}
+
+// Points a symbolic link elsewhere in one step.
+bool retarget(const QString& link, const QString& target)
+{
+    const QString fresh = link + QStringLiteral(".fresh");
+    return ::symlink(QFile::encodeName(target).constData(), QFile::encodeName(fresh).constData()) == 0
+        && std::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(link).constData()) == 0;
 }
 
 // The close box (and Alt+F4): the window system asks the window to close.
@@ -132,6 +175,18 @@ private slots:
     void sessionEnd();
     void newDocumentClearsTheFindText_data();
     void newDocumentClearsTheFindText();
+
+    void identityIsTheFileTheNameLeadsTo();
+    void overwritePromptLooksLikeTheSavePrompt();
+    void saveAfterAnotherProgramsChange_data();
+    void saveAfterAnotherProgramsChange();
+    void everyReadIsRemembered_data();
+    void everyReadIsRemembered();
+    void saveAsNeverAsks_data();
+    void saveAsNeverAsks();
+    void newForgetsTheFile();
+    void promptsBeforeDiscardingAfterAnotherProgramsChange_data();
+    void promptsBeforeDiscardingAfterAnotherProgramsChange();
 };
 
 void TestFiles::initTestCase()
@@ -300,11 +355,13 @@ void TestFiles::openReadsEveryByteAndSaveWritesItBack()
     QCOMPARE(marker(form), QString());
     QCOMPARE(form.StatusBar->PanelText(0), QStringLiteral("1: 1"));
 
-    // Ctrl+S writes the same bytes back over the file, asking nothing.
+    // Ctrl+S writes the same bytes back over the file. Another program's
+    // scribble is noticed, and written over once the user agrees.
     testsupport::writeBytes(name, "scribbled over");
     form.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&form));
-    QCOMPARE(answering({}, [&] { QTest::keyClick(form.Edit, Qt::Key_S, Qt::ControlModifier); }), QStringList());
+    QCOMPARE(answering({QStringLiteral("Yes")}, [&] { QTest::keyClick(form.Edit, Qt::Key_S, Qt::ControlModifier); }),
+             QStringList{overwritePromptFor(name)});
     QCOMPARE(readBytes(name), bytes);
 }
 
@@ -573,16 +630,18 @@ void TestFiles::failedReadChangesNothing_data()
     QTest::addColumn<QString>("name"); // in the test's folder, or absolute
     QTest::addColumn<QString>("error"); // %1: the full name
 
-    const QString cannotOpen = QStringLiteral("Cannot open file %1.");
-    QTest::newRow("open a file that vanished") << QStringLiteral("open") << QStringLiteral("vanished.txt") << cannotOpen;
+    const QString missing = QStringLiteral("Cannot open file %1\nNo such file or directory.");
+    const QString notRegular = QStringLiteral("Cannot open file %1\nNot a regular file.");
+    QTest::newRow("open a file that vanished") << QStringLiteral("open") << QStringLiteral("vanished.txt") << missing;
     QTest::newRow("open an oversized file") << QStringLiteral("open") << QStringLiteral("huge.txt")
                                             << QStringLiteral("Text exceeds memo capacity.");
-    QTest::newRow("drop a folder") << QStringLiteral("drop") << QStringLiteral("folder") << cannotOpen;
-    QTest::newRow("drop a FIFO") << QStringLiteral("drop") << QStringLiteral("fifo") << cannotOpen;
-    QTest::newRow("drop a device") << QStringLiteral("drop") << QStringLiteral("/dev/zero") << cannotOpen;
-    QTest::newRow("drop a missing file") << QStringLiteral("drop") << QStringLiteral("gone.txt") << cannotOpen;
+    QTest::newRow("drop a folder") << QStringLiteral("drop") << QStringLiteral("folder")
+                                   << QStringLiteral("Cannot open file %1\nIs a directory.");
+    QTest::newRow("drop a FIFO") << QStringLiteral("drop") << QStringLiteral("fifo") << notRegular;
+    QTest::newRow("drop a device") << QStringLiteral("drop") << QStringLiteral("/dev/zero") << notRegular;
+    QTest::newRow("drop a missing file") << QStringLiteral("drop") << QStringLiteral("gone.txt") << missing;
     QTest::newRow("drop a missing file named like markup") << QStringLiteral("drop") << QStringLiteral("<b>gone.txt")
-                                                           << cannotOpen;
+                                                           << missing;
 }
 
 void TestFiles::failedReadChangesNothing()
@@ -628,7 +687,7 @@ void TestFiles::failedCommandLineReadLeavesUnnamedDocument()
     QStringList seen;
     std::unique_ptr<TMainForm> form;
     seen = answering({QStringLiteral("OK")}, [&] { form = std::make_unique<TMainForm>(QStringList{missing}); });
-    QCOMPARE(seen, QStringList{QStringLiteral("Cannot open file ") + missing + QLatin1Char('.')});
+    QCOMPARE(seen, QStringList{QStringLiteral("Cannot open file ") + missing + QStringLiteral("\nNo such file or directory.")});
     QCOMPARE(form->FileName, QString());
     QCOMPARE(form->windowTitle(), QStringLiteral("[no name] - Talvex"));
     QCOMPARE(form->Edit->Text(), std::string());
@@ -681,7 +740,7 @@ void TestFiles::failedWriteKeepsFileAndDocument()
         }
     }
     // Nothing but the error follows the failed write: no open dialog, no clearing.
-    QCOMPARE(seen.last(), QStringLiteral("Stream write error."));
+    QCOMPARE(seen.last(), QStringLiteral("Stream write error\nFile too large."));
     QCOMPARE(seen.size(), how == QLatin1String("save") ? 1 : 2);
     QCOMPARE(readBytes(name), original);
     QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), (QStringList{"big.txt", "other.txt"}));
@@ -700,13 +759,15 @@ void TestFiles::failedWriteKeepsFileAndDocument()
 void TestFiles::failedSaveAsNamesTheNewFile_data()
 {
     QTest::addColumn<QString>("name");
-    QTest::newRow("folder that is a file") << QStringLiteral("plain/note.txt");
-    QTest::newRow("folder that is gone") << QStringLiteral("gone/note.txt");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("folder that is a file") << QStringLiteral("plain/note.txt") << QStringLiteral("Not a directory");
+    QTest::newRow("folder that is gone") << QStringLiteral("gone/note.txt") << QStringLiteral("No such file or directory");
 }
 
 void TestFiles::failedSaveAsNamesTheNewFile()
 {
     QFETCH(QString, name);
+    QFETCH(QString, reason);
     file(QStringLiteral("plain"), "a file, not a folder");
     const QString target = path(name);
     TMainForm form;
@@ -717,7 +778,7 @@ void TestFiles::failedSaveAsNamesTheNewFile()
     const QStringList seen = answering({QStringLiteral("pick ") + target, QStringLiteral("OK")},
                                        [&] { form.SaveAsItem->trigger(); });
     QCOMPARE(seen.size(), 2);
-    QCOMPARE(seen.last(), QStringLiteral("Cannot create file ") + target + QLatin1Char('.'));
+    QCOMPARE(seen.last(), QStringLiteral("Cannot create file ") + target + QLatin1Char('\n') + reason + QLatin1Char('.'));
     QCOMPARE(form.FileName, target);
     QCOMPARE(form.windowTitle(), QStringLiteral("note.txt - Talvex"));
     QCOMPARE(form.Edit->Text(), text);
@@ -858,6 +919,357 @@ void TestFiles::newDocumentClearsTheFindText()
     else
         QCOMPARE(dropFiles(form.Edit, {other}), Qt::CopyAction);
     QCOMPARE(form.FindDialog->FindText(), QString());
+}
+
+void TestFiles::identityIsTheFileTheNameLeadsTo()
+{
+    // A name spelt in 8-bit bytes that are not UTF-8.
+    const QByteArray raw = QFile::encodeName(folder) + "/\xE0\xE1\xE2.txt";
+    const QString name = platform::DecodeFileName(raw);
+    {
+        const int fd = ::open(raw.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        QVERIFY(fd >= 0);
+        QCOMPARE(::write(fd, "12345", 5), ssize_t(5));
+        QCOMPARE(::close(fd), 0);
+    }
+    struct stat st {};
+    QCOMPARE(::stat(raw.constData(), &st), 0);
+
+    const platform::FileIdentity identity = platform::IdentityOf(name);
+    QVERIFY(identity.exists);
+    QCOMPARE(identity.device, st.st_dev);
+    QCOMPARE(identity.inode, st.st_ino);
+    QCOMPARE(identity.size, off_t(5));
+    QCOMPARE(identity.modified.tv_sec, st.st_mtim.tv_sec);
+    QCOMPARE(identity.modified.tv_nsec, st.st_mtim.tv_nsec);
+    QVERIFY(identity == platform::IdentityOf(name));
+
+    // A link stands for the file it leads to.
+    const QString link = path(QStringLiteral("link.txt"));
+    QCOMPARE(::symlink(raw.constData(), QFile::encodeName(link).constData()), 0);
+    QVERIFY(platform::IdentityOf(link) == identity);
+
+    // Missing files are all alike, and unlike any file.
+    const platform::FileIdentity missing = platform::IdentityOf(path(QStringLiteral("missing.txt")));
+    QVERIFY(!missing.exists);
+    QVERIFY(missing == platform::IdentityOf(QString()));
+    QVERIFY(missing != identity);
+
+    if (!nudgeModificationTime(name))
+        QSKIP("This file system does not keep modification times to the nanosecond.");
+    QVERIFY(platform::IdentityOf(name) != identity);
+    QVERIFY(platform::IdentityOf(link) != identity);
+}
+
+void TestFiles::overwritePromptLooksLikeTheSavePrompt()
+{
+    const QString name = file(QStringLiteral("<b>letter.txt"), "old");
+    TMainForm form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    open(form, name);
+    type(form, "x");
+    QVERIFY(testsupport::writeBytes(name, "changed elsewhere"));
+
+    QString text, title;
+    Qt::TextFormat format = Qt::AutoText;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QMessageBox::StandardButtons buttons;
+    QAbstractButton* defaultButton = nullptr;
+    QAbstractButton* noButton = nullptr;
+    bool modal = false;
+    const bool shown = testsupport::whenModal(
+        [&](QWidget* widget) {
+            auto* box = qobject_cast<QMessageBox*>(widget);
+            QVERIFY(box);
+            text = box->text();
+            title = box->windowTitle();
+            icon = box->icon();
+            buttons = box->standardButtons();
+            modal = box->isModal();
+            format = box->textFormat();
+            defaultButton = box->defaultButton();
+            noButton = box->button(QMessageBox::No);
+            QTest::mouseClick(noButton, Qt::LeftButton);
+        },
+        [&] { form.SaveItem->trigger(); });
+    QVERIFY(shown);
+    QCOMPARE(text, overwritePromptFor(name));
+    QCOMPARE(format, Qt::PlainText);
+    QCOMPARE(title, QStringLiteral("Talvex"));
+    QCOMPARE(icon, QMessageBox::Warning);
+    QCOMPARE(buttons, QMessageBox::Yes | QMessageBox::No);
+    // Enter alone must not write over another program's work.
+    QVERIFY(noButton);
+    QCOMPARE(defaultButton, noButton);
+    QVERIFY(modal);
+    QCOMPARE(readBytes(name), std::string("changed elsewhere"));
+}
+
+void TestFiles::saveAfterAnotherProgramsChange_data()
+{
+    QTest::addColumn<bool>("throughLink"); // the document was opened through a symbolic link
+    QTest::addColumn<QString>("change");   // what another program did to the file meanwhile
+    QTest::addColumn<QString>("answer");   // to the overwrite prompt; empty: no prompt expected
+    QTest::addColumn<std::string>("left"); // the file's bytes when the document is not written
+
+    const QString yes = QStringLiteral("Yes"), no = QStringLiteral("No"), none;
+    QTest::newRow("untouched: no prompt") << false << "none" << none << std::string();
+    QTest::newRow("rewritten, Yes") << false << "rewrite" << yes << std::string("changed elsewhere");
+    QTest::newRow("rewritten, No") << false << "rewrite" << no << std::string("changed elsewhere");
+    QTest::newRow("same size, only the time moved, Yes") << false << "time" << yes << std::string("original");
+    QTest::newRow("same size, only the time moved, No") << false << "time" << no << std::string("original");
+    QTest::newRow("replaced by rename, Yes") << false << "rename" << yes << std::string("ORIGINAL");
+    QTest::newRow("replaced by rename, No") << false << "rename" << no << std::string("ORIGINAL");
+    QTest::newRow("deleted: written again, no prompt") << false << "delete" << none << std::string();
+    QTest::newRow("through a link, untouched: no prompt") << true << "none" << none << std::string();
+    QTest::newRow("through a link, file behind it rewritten, No") << true << "rewrite" << no
+                                                                   << std::string("changed elsewhere");
+    QTest::newRow("link pointed at another file, Yes") << true << "retarget" << yes << std::string("another");
+    QTest::newRow("link pointed at another file, No") << true << "retarget" << no << std::string("another");
+}
+
+void TestFiles::saveAfterAnotherProgramsChange()
+{
+    QFETCH(bool, throughLink);
+    QFETCH(QString, change);
+    QFETCH(QString, answer);
+    QFETCH(std::string, left);
+    const QString doc = file(QStringLiteral("doc.txt"), "original");
+    const QString another = file(QStringLiteral("another.txt"), "another");
+    QString opened = doc;
+    if (throughLink) {
+        opened = path(QStringLiteral("link.txt"));
+        QCOMPARE(::symlink("doc.txt", QFile::encodeName(opened).constData()), 0);
+    }
+    TMainForm form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    open(form, opened);
+    type(form, "x");
+    const std::string text = form.Edit->Text();
+
+    if (change == QLatin1String("rewrite"))
+        QVERIFY(testsupport::writeBytes(opened, left));
+    else if (change == QLatin1String("time") && !nudgeModificationTime(opened))
+        QSKIP("This file system does not keep modification times to the nanosecond.");
+    else if (change == QLatin1String("rename"))
+        QVERIFY(replaceByRename(opened, left));
+    else if (change == QLatin1String("delete"))
+        QVERIFY(QFile::remove(opened));
+    else if (change == QLatin1String("retarget"))
+        QVERIFY(retarget(opened, another));
+
+    const bool asked = !answer.isEmpty();
+    const bool written = answer != QLatin1String("No");
+    const QStringList prompt{overwritePromptFor(opened)};
+    QStringList seen = answering(asked ? QStringList{answer} : QStringList(), [&] { form.SaveItem->trigger(); });
+    QCOMPARE(seen, asked ? prompt : QStringList());
+    QCOMPARE(readBytes(opened), written ? text : left);
+    QCOMPARE(form.Edit->Text(), text);
+    QCOMPARE(form.FileName, opened);
+    QCOMPARE(form.Edit->Modified(), !written);
+    QCOMPARE(marker(form), written ? QString() : QStringLiteral("Modified"));
+    if (change == QLatin1String("retarget"))
+        QCOMPARE(readBytes(doc), std::string("original"));
+
+    // Once written, the file is this program's again and a further Save
+    // just writes; refused, the next Save asks again.
+    type(form, "y");
+    const std::string more = form.Edit->Text();
+    seen = answering(written ? QStringList() : QStringList{answer}, [&] { form.SaveItem->trigger(); });
+    QCOMPARE(seen, written ? QStringList() : prompt);
+    QCOMPARE(readBytes(opened), written ? more : left);
+    QCOMPARE(form.Edit->Modified(), !written);
+}
+
+void TestFiles::everyReadIsRemembered_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("changed"); // by another program since the document was read
+
+    for (const char* how : {"open", "command line", "drop"}) {
+        QTest::addRow("%s, untouched: no prompt", how) << QString::fromLatin1(how) << false;
+        QTest::addRow("%s, rewritten: prompt", how) << QString::fromLatin1(how) << true;
+    }
+    QTest::newRow("rewritten, then opened again: no prompt") << QStringLiteral("open again") << false;
+}
+
+void TestFiles::everyReadIsRemembered()
+{
+    QFETCH(QString, how);
+    QFETCH(bool, changed);
+    const QString doc = file(QStringLiteral("doc.txt"), "original");
+    const std::string elsewhere = "changed elsewhere";
+    std::unique_ptr<TMainForm> form;
+    if (how == QLatin1String("command line"))
+        form = std::make_unique<TMainForm>(QStringList{doc});
+    else
+        form = std::make_unique<TMainForm>();
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    if (how == QLatin1String("open")) {
+        open(*form, doc);
+    } else if (how == QLatin1String("drop")) {
+        QCOMPARE(dropFiles(form->Edit, {doc}), Qt::CopyAction);
+    } else if (how == QLatin1String("open again")) {
+        open(*form, doc);
+        QVERIFY(testsupport::writeBytes(doc, elsewhere));
+        open(*form, doc);
+        QCOMPARE(form->Edit->Text(), elsewhere);
+    }
+    QCOMPARE(form->FileName, doc);
+    if (changed)
+        QVERIFY(testsupport::writeBytes(doc, elsewhere));
+    type(*form, "x");
+    const std::string text = form->Edit->Text();
+
+    const QStringList seen = answering(changed ? QStringList{"No"} : QStringList(), [&] { form->SaveItem->trigger(); });
+    QCOMPARE(seen, changed ? QStringList{overwritePromptFor(doc)} : QStringList());
+    QCOMPARE(readBytes(doc), changed ? elsewhere : text);
+    QCOMPARE(form->Edit->Modified(), changed);
+}
+
+void TestFiles::saveAsNeverAsks_data()
+{
+    QTest::addColumn<bool>("sameName");
+    QTest::newRow("another name") << false;
+    QTest::newRow("the document's own name") << true;
+}
+
+void TestFiles::saveAsNeverAsks()
+{
+    QFETCH(bool, sameName);
+    const QString doc = file(QStringLiteral("doc.txt"), "original");
+    const QString target = sameName ? doc : path(QStringLiteral("copy.txt"));
+    TMainForm form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    open(form, doc);
+    type(form, "x");
+    const std::string text = form.Edit->Text();
+    QVERIFY(testsupport::writeBytes(doc, "changed elsewhere"));
+
+    // The file dialog asks on its own before replacing an existing file.
+    const QStringList answers = sameName ? QStringList{QStringLiteral("pick ") + target, QStringLiteral("Yes")}
+                                         : QStringList{QStringLiteral("pick ") + target};
+    QStringList seen = answering(answers, [&] { form.SaveAsItem->trigger(); });
+    QCOMPARE(seen.size(), answers.size());
+    QVERIFY(!seen.contains(overwritePromptFor(doc)));
+    QCOMPARE(readBytes(target), text);
+    QCOMPARE(readBytes(doc), sameName ? text : std::string("changed elsewhere"));
+    QCOMPARE(form.FileName, target);
+    QVERIFY(!form.Edit->Modified());
+
+    // Saving twice in a row asks nothing either.
+    for (const char* keys : {"y", "z"}) {
+        type(form, keys);
+        const std::string more = form.Edit->Text();
+        seen = answering({}, [&] { form.SaveItem->trigger(); });
+        QCOMPARE(seen, QStringList());
+        QCOMPARE(readBytes(target), more);
+        QVERIFY(!form.Edit->Modified());
+        QCOMPARE(marker(form), QString());
+    }
+}
+
+void TestFiles::newForgetsTheFile()
+{
+    const QString doc = file(QStringLiteral("doc.txt"), "original");
+    TMainForm form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    open(form, doc);
+    QVERIFY(form.FileOnDisk.exists);
+    QCOMPARE(form.FileOnDisk.size, off_t(8));
+    form.NewItem->trigger();
+    QVERIFY(!form.FileOnDisk.exists);
+}
+
+void TestFiles::promptsBeforeDiscardingAfterAnotherProgramsChange_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("overwrite"); // the answer to the overwrite prompt
+
+    for (const char* how : {"close box", "close request", "Exit", "New", "Open", "drop", "session end"}) {
+        QTest::addRow("%s: Yes to save, No to overwrite: nothing lost", how) << QString::fromLatin1(how) << "No";
+        QTest::addRow("%s: Yes to save, Yes to overwrite: goes on", how) << QString::fromLatin1(how) << "Yes";
+    }
+}
+
+void TestFiles::promptsBeforeDiscardingAfterAnotherProgramsChange()
+{
+    QFETCH(QString, how);
+    QFETCH(QString, overwrite);
+    const QString doc = file(QStringLiteral("doc.txt"), "original");
+    const QString other = file(QStringLiteral("other.txt"), "other");
+    const std::string elsewhere = "changed elsewhere";
+    TMainForm form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    open(form, doc);
+    type(form, "x");
+    const std::string text = form.Edit->Text();
+    QVERIFY(testsupport::writeBytes(doc, elsewhere));
+
+    QStringList answers{QStringLiteral("Yes"), overwrite};
+    if (how == QLatin1String("Open"))
+        answers.append(QStringLiteral("Esc")); // the open dialog, should it come
+    bool closed = false;
+    bool mayEnd = false;
+    const QStringList seen = answering(answers, [&] {
+        if (how == QLatin1String("close box")) {
+            closed = closeBox(form);
+        } else if (how == QLatin1String("close request")) {
+            closed = form.close();
+        } else if (how == QLatin1String("Exit")) {
+            form.ExitItem->trigger();
+            closed = !form.isVisible();
+        } else if (how == QLatin1String("New")) {
+            form.NewItem->trigger();
+        } else if (how == QLatin1String("Open")) {
+            form.OpenItem->trigger();
+        } else if (how == QLatin1String("drop")) {
+            dropFiles(form.Edit, {other});
+        } else {
+            mayEnd = form.SessionMayEnd([] { return true; });
+        }
+    });
+    QCOMPARE(seen.mid(0, 2), (QStringList{promptFor(doc), overwritePromptFor(doc)}));
+    QCOMPARE(readBytes(other), std::string("other"));
+
+    if (overwrite == QLatin1String("No")) {
+        // The command ends there: nothing written, nothing discarded.
+        QCOMPARE(seen.size(), 2);
+        QVERIFY(!closed);
+        QVERIFY(!mayEnd); // the session's end is refused
+        QVERIFY(form.isVisible());
+        QCOMPARE(readBytes(doc), elsewhere);
+        QCOMPARE(form.FileName, doc);
+        QCOMPARE(form.Edit->Text(), text);
+        QVERIFY(form.Edit->Modified());
+        QCOMPARE(marker(form), QStringLiteral("Modified"));
+        QCOMPARE(form.windowTitle(), QStringLiteral("doc.txt - Talvex"));
+        return;
+    }
+    QCOMPARE(readBytes(doc), text);
+    if (how == QLatin1String("New")) {
+        QCOMPARE(form.FileName, QString());
+        QCOMPARE(form.Edit->Text(), std::string());
+    } else if (how == QLatin1String("Open")) {
+        QCOMPARE(seen.size(), 3); // the open dialog came, and was cancelled
+        QCOMPARE(form.FileName, doc);
+        QVERIFY(!form.Edit->Modified());
+    } else if (how == QLatin1String("drop")) {
+        QCOMPARE(form.FileName, other);
+        QCOMPARE(form.Edit->Text(), std::string("other"));
+    } else if (how == QLatin1String("session end")) {
+        QVERIFY(mayEnd);
+        QVERIFY(!form.Edit->Modified());
+    } else {
+        QVERIFY(closed);
+        QVERIFY(!form.isVisible());
+    }
 }
 
 QTEST_MAIN(TestFiles)

@@ -156,7 +156,7 @@ void TestMainForm::unreadableArgumentLeavesAnUnnamedDocument()
         },
         [&] { form = std::make_unique<TMainForm>(QStringList{missing}); });
     QVERIFY(shown);
-    QCOMPARE(text, QStringLiteral("Cannot open file %1.").arg(missing));
+    QCOMPARE(text, QStringLiteral("Cannot open file %1\nNo such file or directory.").arg(missing));
     QCOMPARE(caption, QStringLiteral("Talvex"));
     QCOMPARE(icon, QMessageBox::Critical);
     // Every later start-up step ran, for an unnamed empty document.

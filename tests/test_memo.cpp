@@ -183,6 +183,8 @@ private slots:
     void lineBreaks();
     void textSetterReplacesOnlyWhenDifferent();
     void textSetterIsOneUndoStep();
+    void conversionsAreOneUndoStep_data();
+    void conversionsAreOneUndoStep();
     void loadingTheSameTextLeavesTheEditorAlone();
     void selectionReadAndWrite();
     void caretPosition();
@@ -301,6 +303,64 @@ void TestMemo::textSetterIsOneUndoStep()
     QCOMPARE(memo.Text(), std::string("abc\r\ndef"));
     memo.Redo();
     QCOMPARE(memo.Text(), std::string("xyz"));
+}
+
+void TestMemo::conversionsAreOneUndoStep_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<bool>("inPlace"); // a byte transform rather than a new text
+    QTest::addColumn<QByteArray>("converted");
+    // Upper case for the in-place rows, doubling for the others: the
+    // unchanged beginning and end must survive undo and redo too.
+    QTest::newRow("in place, middle") << QByteArray("123 abc\r\ndef 456") << true << QByteArray("123 ABC\r\nDEF 456");
+    QTest::newRow("in place, nothing") << QByteArray("123\r\n456") << true << QByteArray("123\r\n456");
+    QTest::newRow("in place, all") << QByteArray("ab") << true << QByteArray("AB");
+    QTest::newRow("new text, middle") << QByteArray("12 ab\r\ncd 34") << false << QByteArray("12 aabb\r\nccdd 34");
+    QTest::newRow("new text, nothing") << QByteArray("12\r\n34") << false << QByteArray("12\r\n34");
+    QTest::newRow("new text, all") << QByteArray("ab") << false << QByteArray("aabb");
+    std::string large(200000, 'x');
+    large += "\r\n";
+    large += std::string(200000, 'y');
+    QTest::newRow("in place, large") << QByteArray::fromStdString(large) << true
+                                     << QByteArray::fromStdString(large).toUpper();
+}
+
+void TestMemo::conversionsAreOneUndoStep()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(bool, inPlace);
+    QFETCH(QByteArray, converted);
+    Memo memo;
+    memo.SetText(text.toStdString());
+    memo.SetModified(false);
+    QSignalSpy changes(&memo, &Memo::changed);
+    if (inPlace) {
+        memo.TransformText([](char* bytes, size_t length) {
+            for (size_t i = 0; i < length; ++i)
+                if (bytes[i] >= 'a' && bytes[i] <= 'z')
+                    bytes[i] = char(bytes[i] - 'a' + 'A');
+        });
+    } else {
+        memo.ConvertText([](std::string_view bytes) {
+            std::string out;
+            for (const char c : bytes)
+                out += (c >= 'a' && c <= 'z') ? std::string(2, c) : std::string(1, c);
+            return out;
+        });
+    }
+    QCOMPARE(QByteArray::fromStdString(memo.Text()), converted);
+    const bool changed = converted != text;
+    QCOMPARE(changes.count(), changed ? 1 : 0);
+    QCOMPARE(memo.Modified(), changed);
+    if (!changed)
+        return;
+    memo.Undo();
+    QCOMPARE(QByteArray::fromStdString(memo.Text()), text);
+    memo.Redo();
+    QCOMPARE(QByteArray::fromStdString(memo.Text()), converted);
+    memo.Undo();
+    QCOMPARE(QByteArray::fromStdString(memo.Text()), text);
+    QVERIFY(memo.Modified());
 }
 
 void TestMemo::loadingTheSameTextLeavesTheEditorAlone()
@@ -710,20 +770,23 @@ void TestMemo::printFailureIsAnError()
 void TestMemo::readFailures_data()
 {
     QTest::addColumn<QString>("name");
-    QTest::newRow("missing") << path("no-such-file.txt");
-    QTest::newRow("directory") << dir.path();
-    QTest::newRow("fifo") << path("fifo");
-    QTest::newRow("device") << QStringLiteral("/dev/zero");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("missing") << path("no-such-file.txt") << QStringLiteral("No such file or directory");
+    QTest::newRow("directory") << dir.path() << QStringLiteral("Is a directory");
+    QTest::newRow("fifo") << path("fifo") << QStringLiteral("Not a regular file");
+    QTest::newRow("device") << QStringLiteral("/dev/zero") << QStringLiteral("Not a regular file");
 }
 
 void TestMemo::readFailures()
 {
     QFETCH(QString, name);
+    QFETCH(QString, reason);
     ::mkfifo(QFile::encodeName(path("fifo")).constData(), 0600);
     Memo memo;
     memo.SetText("kept");
     memo.SetModified(true);
-    QCOMPARE(errorOf([&] { memo.Lines().LoadFromFile(name); }), QStringLiteral("Cannot open file ") + name);
+    QCOMPARE(errorOf([&] { memo.Lines().LoadFromFile(name); }),
+             QStringLiteral("Cannot open file ") + name + QLatin1Char('\n') + reason);
     QCOMPARE(memo.Text(), std::string("kept"));
     QVERIFY(memo.Modified());
 }
@@ -752,9 +815,11 @@ void TestMemo::failedSaveNamesTheFile()
     const QString inside = path("plain") + QStringLiteral("/sub.txt"); // parent is a file
     Memo memo;
     memo.SetText("text");
-    QCOMPARE(errorOf([&] { memo.Lines().SaveToFile(inside); }), QStringLiteral("Cannot create file ") + inside);
+    QCOMPARE(errorOf([&] { memo.Lines().SaveToFile(inside); }),
+             QStringLiteral("Cannot create file ") + inside + QStringLiteral("\nNot a directory"));
     const QString missing = path("gone/dir/file.txt");
-    QCOMPARE(errorOf([&] { memo.Lines().SaveToFile(missing); }), QStringLiteral("Cannot create file ") + missing);
+    QCOMPARE(errorOf([&] { memo.Lines().SaveToFile(missing); }),
+             QStringLiteral("Cannot create file ") + missing + QStringLiteral("\nNo such file or directory"));
 }
 
 void TestMemo::keys_data()

@@ -1,6 +1,9 @@
 #pragma once
 // Reading and writing whole document files, byte for byte. What the bytes
 // mean (the code page, the line breaks) is the editor's business, not this.
+//
+// Every error's text is the message on its first line and, after "\n", the
+// system's reason for the call that failed ("Permission denied").
 
 #include <QString>
 #include <QtGlobal>
@@ -16,8 +19,14 @@ namespace platform {
 std::string ReadDocumentFile(const QString& fileName, qint64 maxBytes);
 
 // Writes the text, given as consecutive pieces so that the caller need not
-// join them first. The old file is replaced only once the new one is
-// complete. Raises Error "Cannot create file %s" or "Stream write error".
+// join them first. A link is followed and the file it leads to is written.
+// A save keeps what the file is: its owner, group, permissions, extended
+// attributes and other names. When a new file beside the old one can carry
+// all of that, the new file is written and then put in the old one's place;
+// otherwise the old file is overwritten where it is, and should that fail,
+// its old bytes are written back. Raises Error "Cannot create file %s",
+// "Stream read error" (the old bytes could not be kept) or "Stream write
+// error".
 void WriteDocumentFile(const QString& fileName, std::string_view first, std::string_view second = {});
 
 } // namespace platform

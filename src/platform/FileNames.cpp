@@ -2,6 +2,8 @@
 
 #include <QFile>
 
+#include <cstring>
+
 namespace platform {
 
 namespace {
@@ -94,6 +96,22 @@ QStringList CommandLineArguments(int argc, char* argv[])
     for (int i = 1; i < argc; ++i)
         arguments.append(DecodeFileName(QByteArray(argv[i])));
     return arguments;
+}
+
+CommandLine::CommandLine(int argc, char* argv[])
+{
+    int i = 0; // the program's name is never "--"
+    for (; i < argc && (i == 0 || std::strcmp(argv[i], "--") != 0); ++i)
+        toolkitArgv.push_back(argv[i]);
+    toolkitArgc = i;
+    toolkitArgv.push_back(nullptr);
+    if (i < argc)
+        afterOptions = CommandLineArguments(argc - i, argv + i); // skips the "--" itself
+}
+
+QStringList CommandLine::Files()
+{
+    return afterOptions ? *afterOptions : CommandLineArguments(toolkitArgc, toolkitArgv.data());
 }
 
 } // namespace platform

@@ -10,6 +10,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+#include <vector>
+
 namespace platform {
 
 QString DecodeFileName(const QByteArray& bytes);
@@ -20,5 +23,29 @@ bool ToolkitSpells(const QString& name);
 
 // The program's arguments after its name, each decoded as a file name.
 QStringList CommandLineArguments(int argc, char* argv[]);
+
+// The program's command line, split where "--" ends the options. The
+// toolkit is shown only what comes before it, so that a file named like one
+// of its options ("-reverse", "-style") is opened rather than obeyed.
+class CommandLine {
+public:
+    CommandLine(int argc, char* argv[]);
+    CommandLine(const CommandLine&) = delete;
+    CommandLine& operator=(const CommandLine&) = delete;
+
+    // The program's name and the arguments before "--", for the toolkit to
+    // take its options out of; both must outlive the application object.
+    int& ToolkitArgc() { return toolkitArgc; }
+    char** ToolkitArgv() { return toolkitArgv.data(); }
+
+    // The files named: those after "--" when it was given, otherwise what
+    // the toolkit has left of its part.
+    QStringList Files();
+
+private:
+    int toolkitArgc = 0;
+    std::vector<char*> toolkitArgv; // ends with a null pointer, as argv does
+    std::optional<QStringList> afterOptions;
+};
 
 } // namespace platform

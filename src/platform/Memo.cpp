@@ -94,6 +94,18 @@ void Memo::TransformText(const std::function<void(char*, size_t)>& transform)
     m_view->Document().TransformInPlace(transform);
 }
 
+void Memo::ConvertText(const std::function<std::string(std::string_view)>& convert)
+{
+    engine::Editor& document = m_view->Document();
+    std::string text = convert(document.ContiguousText());
+    if (!engine::FollowsBreakRule(text))
+        text = engine::NormalizeBreaks(text);
+    if (static_cast<qint64>(text.size()) > MaxTextBytes)
+        throw Error(kCapacityError);
+    if (document.ReplaceAll(std::move(text)))
+        m_view->EnsureCaretVisible();
+}
+
 void Memo::Clear()
 {
     m_view->Document().Load(std::string());

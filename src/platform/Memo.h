@@ -30,9 +30,9 @@ public:
     // CR or LF becomes CR LF. Raises Error "Cannot open file %s", "Stream
     // read error" or "Text exceeds memo capacity".
     void LoadFromFile(const QString& fileName);
-    // Writes the text byte for byte; the old file is replaced only once the
-    // new one is complete. Raises Error "Cannot create file %s" or "Stream
-    // write error".
+    // Writes the text byte for byte, keeping the file's owner, links and
+    // attributes. Raises Error "Cannot create file %s" or "Stream write
+    // error", with the system's reason on a second line.
     void SaveToFile(const QString& fileName) const;
 
 private:
@@ -52,8 +52,13 @@ public:
     void SetText(std::string_view text);   // only when different; undoable
     // Transforms the whole text in place, byte for byte, without changing
     // its length (code page recoding): one undoable change, or none when
-    // nothing differs. The transform must map CR and LF to themselves.
+    // nothing differs. The transform gets the text in consecutive pieces and
+    // must map CR and LF to themselves.
     void TransformText(const std::function<void(char* bytes, size_t length)>& transform);
+    // Replaces the whole text by what `convert` makes of it
+    // (transliteration): one undoable change, or none when nothing differs.
+    // Neither text is copied whole on the way.
+    void ConvertText(const std::function<std::string(std::string_view text)>& convert);
     MemoLines Lines() { return MemoLines(*this); }
     void Clear();
 

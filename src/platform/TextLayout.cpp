@@ -280,6 +280,10 @@ void TextLayout::Replaced(size_t pos, size_t removed, size_t inserted)
     if (m_long.start == SIZE_MAX)
         return;
     const size_t end = m_long.start + m_long.length;
+    if (inserted > kBlock) { // a large change: measuring again is cheaper
+        Reset();
+        return;
+    }
     bool breakInserted = false;
     for (size_t p = pos; p < pos + inserted && !breakInserted; ++p)
         breakInserted = m_buffer.At(p) == '\r';

@@ -1,6 +1,7 @@
 #include "Editor.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace engine {
@@ -105,7 +106,45 @@ bool Editor::ReplaceAll(std::string_view text)
     // The caret keeps its offset where it can.
     const size_t caret = Snap(std::min(m_sel.caret, m_buffer.Size()));
     m_sel = Selection{caret, caret};
-    record(prefix, std::move(removed), text.substr(prefix, newLength), before, EditKind::Other);
+    recordWhole(prefix, std::move(removed), newLength, before);
+    if (onSelection)
+        onSelection();
+    return true;
+}
+
+// A step for a change of most of the text: its new bytes are left in the
+// text, and copied out only if it is ever undone.
+void Editor::recordWhole(size_t pos, std::string removed, size_t insertedLength, Selection before)
+{
+    Change change;
+    change.pos = pos;
+    change.removed = std::move(removed);
+    change.insertedInText = insertedLength;
+    change.before = before;
+    change.after = m_sel;
+    m_history.Record(std::move(change), EditKind::Other);
+}
+
+bool Editor::ReplaceAll(std::string&& text)
+{
+    const std::string_view old = m_buffer.Contiguous();
+    size_t prefix = 0, oldLength = 0, newLength = 0;
+    if (!DifferingSpan(old, text, prefix, oldLength, newLength))
+        return false;
+    if (newLength < text.size() / 2)
+        return ReplaceAll(std::string_view(text));
+    const Selection before = m_sel;
+    // The old text becomes the undo record, cut down to the span that differs.
+    std::string removed = m_buffer.Take();
+    removed.erase(prefix + oldLength);
+    removed.erase(0, prefix);
+    m_buffer.Load(std::move(text));
+    m_modified = true;
+    if (onReplaced)
+        onReplaced(prefix, oldLength, newLength);
+    const size_t caret = Snap(before.caret);
+    m_sel = Selection{caret, caret};
+    recordWhole(prefix, std::move(removed), newLength, before);
     if (onSelection)
         onSelection();
     return true;
@@ -116,22 +155,46 @@ void Editor::TransformInPlace(const std::function<void(char*, size_t)>& transfor
     const size_t size = m_buffer.Size();
     if (size == 0)
         return;
-    std::string before(m_buffer.Contiguous());
     char* bytes = m_buffer.MutableSpan(0, size);
-    transform(bytes, size);
-    size_t prefix = 0, oldLength = 0, newLength = 0;
-    if (!DifferingSpan(before, std::string_view(bytes, size), prefix, oldLength, newLength))
+    // Piece by piece: the old bytes are kept from the first one that
+    // changes on, so an unchanged beginning is never copied.
+    constexpr size_t kPiece = 64 * 1024;
+    std::string old;
+    std::string removed;
+    size_t first = SIZE_MAX;
+    size_t last = 0;
+    for (size_t at = 0; at < size; at += kPiece) {
+        const size_t length = std::min(kPiece, size - at);
+        char* now = bytes + at;
+        old.assign(now, length);
+        transform(now, length);
+        size_t tail = length;
+        while (tail > 0 && old[tail - 1] == now[tail - 1])
+            --tail;
+        if (tail == 0) { // nothing changed in this piece
+            if (first != SIZE_MAX)
+                removed += old;
+            continue;
+        }
+        if (first == SIZE_MAX) {
+            size_t head = 0;
+            while (old[head] == now[head])
+                ++head;
+            first = at + head;
+            removed.reserve(size - first);
+            removed.append(old, head, std::string::npos);
+        } else {
+            removed += old;
+        }
+        last = at + tail;
+    }
+    if (first == SIZE_MAX)
         return;
-    Change change;
-    change.pos = prefix;
-    change.removed = before.substr(prefix, oldLength);
-    change.inserted = std::string(bytes + prefix, newLength);
-    change.before = m_sel;
-    change.after = m_sel;
+    removed.resize(last - first);
     m_modified = true;
-    m_history.Record(std::move(change), EditKind::Other);
+    recordWhole(first, std::move(removed), last - first, m_sel);
     if (onReplaced)
-        onReplaced(prefix, oldLength, newLength);
+        onReplaced(first, last - first, last - first);
 }
 
 void Editor::DeleteBackward()
@@ -163,9 +226,13 @@ void Editor::DeleteForward()
 
 bool Editor::Undo()
 {
-    const Change* step = m_history.Undo();
+    Change* step = m_history.Undo();
     if (!step)
         return false;
+    if (step->insertedInText > 0) {
+        step->inserted = m_buffer.Copy(step->pos, step->insertedInText);
+        step->insertedInText = 0;
+    }
     apply(step->pos, step->inserted.size(), step->removed);
     // As desktop editors do: the caret goes after the text put back.
     const size_t caret = Snap(step->pos + step->removed.size());

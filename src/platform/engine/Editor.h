@@ -51,8 +51,14 @@ public:
     // Replaces the whole text by `text` (already normalised) as one step
     // holding only the span that differs. Returns false when equal.
     bool ReplaceAll(std::string_view text);
+    // The same, taking the new text over: when most of the text differs,
+    // the new string becomes the buffer and the old one the undo record,
+    // so that nothing the size of the document is copied.
+    bool ReplaceAll(std::string&& text);
     // Transforms bytes in place, keeping their number (code page recoding):
-    // `transform` gets a writable span of the whole text. One step.
+    // `transform` is given the text in consecutive writable pieces and must
+    // treat each byte on its own. One step, holding the old bytes of the
+    // span that changed; the new ones stay in the text until undone.
     void TransformInPlace(const std::function<void(char* bytes, size_t length)>& transform);
     // Deletes the selection, or else the character before / after the caret
     // (a line break as one unit).
@@ -84,6 +90,7 @@ public:
 
 private:
     void apply(size_t pos, size_t removed, std::string_view inserted);
+    void recordWhole(size_t pos, std::string removed, size_t insertedLength, Selection before);
     void record(size_t pos, std::string removed, std::string_view inserted, Selection before, EditKind kind);
 
     TextBuffer m_buffer;

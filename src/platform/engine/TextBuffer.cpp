@@ -280,6 +280,16 @@ std::string_view TextBuffer::Contiguous()
     return std::string_view(m_data.data(), m_gapStart);
 }
 
+std::string TextBuffer::Take()
+{
+    moveGap(Size());
+    m_data.resize(m_gapStart);
+    std::string text;
+    text.swap(m_data);
+    Load(std::string());
+    return text;
+}
+
 // The line index stays valid only while the caller keeps every CR and LF
 // where it is; the code page tables map both to themselves.
 char* TextBuffer::MutableSpan(size_t pos, size_t length)

@@ -47,6 +47,8 @@ public:
     std::pair<std::string_view, std::string_view> Pieces() const;
     // The whole text as one piece (moves the gap to the end once).
     std::string_view Contiguous();
+    // Gives the whole text away as one string and leaves the buffer empty.
+    std::string Take();
     // A writable contiguous span [pos, pos + length) for transforms that keep
     // the length; the caller must not create or break up CR LF pairs. The
     // line index stays valid only while every CR and LF byte is left as it

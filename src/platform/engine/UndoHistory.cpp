@@ -62,7 +62,7 @@ void merge(EditKind kind, Change& step, Change&& change)
 void UndoHistory::Record(Change change, EditKind kind)
 {
     // A change that changes nothing would be an undo step that does nothing.
-    if (change.removed.empty() && change.inserted.empty())
+    if (change.removed.empty() && change.inserted.empty() && change.insertedInText == 0)
         return;
     m_steps.erase(m_steps.begin() + std::ptrdiff_t(m_done), m_steps.end());
     if (m_runOpen && !m_steps.empty() && m_steps.back().kind == kind && continues(kind, m_steps.back().change, change)) {
@@ -86,7 +86,7 @@ void UndoHistory::Clear()
     m_runOpen = false;
 }
 
-const Change* UndoHistory::Undo()
+Change* UndoHistory::Undo()
 {
     m_runOpen = false;
     if (!CanUndo())
@@ -95,7 +95,7 @@ const Change* UndoHistory::Undo()
     return &m_steps[m_done].change;
 }
 
-const Change* UndoHistory::Redo()
+Change* UndoHistory::Redo()
 {
     m_runOpen = false;
     if (!CanRedo())

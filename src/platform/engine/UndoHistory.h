@@ -21,6 +21,10 @@ struct Change {
     std::string inserted;    // the bytes put in their place
     Selection before;
     Selection after;
+    // When non-zero, a large change left its inserted bytes in the text
+    // rather than copying them: this many, at pos. Whoever takes the step
+    // back copies them into `inserted` first.
+    size_t insertedInText = 0;
 };
 
 // How a change came about; runs of the same kind at adjacent places merge.
@@ -49,10 +53,10 @@ public:
     bool CanRedo() const { return m_done < m_steps.size(); }
     // The step to take back: the caller replaces `inserted` at `pos` by
     // `removed` and restores `before`. Null when there is none.
-    const Change* Undo();
+    Change* Undo();
     // The step to do again: replace `removed` at `pos` by `inserted` and
     // restore `after`. Null when there is none.
-    const Change* Redo();
+    Change* Redo();
 
     // Bytes held by the history, for tests and limits.
     size_t HeldBytes() const;
