@@ -12,6 +12,8 @@
 #include <QMimeData>
 #include <QScrollBar>
 #include <QTest>
+
+#include <random>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -321,6 +323,7 @@ private slots:
     void surroundingTextIsTheCaretsLine();
     void wrappedRowsFollowTheWidth_data();
     void wrappedRowsFollowTheWidth();
+    void wrappedRowsFollowEdits();
 };
 
 // Every byte's caret place agrees with where the next glyph is painted:
@@ -968,6 +971,47 @@ void TestView::wrappedRowsFollowTheWidth()
             QVERIFY2(end.x() < previousEnd, qPrintable(at + QStringLiteral(": End at %1").arg(end.x())));
         previousEnd = end.x();
         previousRows = rows;
+    }
+}
+
+// Rows found before an edit and kept by the view must be the rows a view
+// meeting the text fresh finds: End from many places agrees in both.
+void TestView::wrappedRowsFollowEdits()
+{
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(14);
+    Memo edited;
+    Memo fresh;
+    for (Memo* memo : {&edited, &fresh}) {
+        memo->SetFont(font);
+        QVERIFY(showMemo(*memo, QSize(220, 300)));
+        memo->SetWordWrap(true);
+    }
+    std::string text;
+    for (int i = 0; i < 300; ++i)
+        text += (i % 7 == 0) ? "\xF1\xEB\xEE\xE2\xEE " : "word ";
+    text += "\r\nsecond line";
+    edited.SetText(text);
+    std::mt19937 random(12345);
+    const char* const typings[] = {"x", " ", "longerword ", "a b"};
+    for (int step = 0; step < 40; ++step) {
+        const int size = int(edited.Text().size());
+        edited.SetSelStart(int(random() % unsigned(size + 1)));
+        if (random() % 3 == 0)
+            QTest::keyClick(&edited, Qt::Key_Backspace);
+        else
+            QTest::keyClicks(&edited, QString::fromLatin1(typings[random() % 4]));
+        fresh.SetText(edited.Text());
+        const int now = int(edited.Text().size());
+        for (int pos = 0; pos <= now; pos += 29) {
+            edited.SetSelStart(pos);
+            fresh.SetSelStart(pos);
+            QTest::keyClick(&edited, Qt::Key_End);
+            QTest::keyClick(&fresh, Qt::Key_End);
+            QVERIFY2(edited.SelStart() == fresh.SelStart(),
+                     qPrintable(QStringLiteral("step %1, End from %2: %3 after edits, %4 fresh")
+                                    .arg(step).arg(pos).arg(edited.SelStart()).arg(fresh.SelStart())));
+        }
     }
 }
 

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace platform {
 
@@ -64,12 +65,41 @@ void TextLayout::SetFont(const QFont& font)
 void TextLayout::SetWrapWidth(qreal width)
 {
     m_wrapWidth = std::max<qreal>(0, width);
+    m_rows = ChunkRows{};
 }
 
+// Straight over the buffer's stored pieces; a stretch without tabs is a
+// plain sum of advances.
 qreal TextLayout::walk(size_t from, size_t to, qreal x) const
 {
-    for (size_t p = from; p < to; ++p)
-        x += step(static_cast<unsigned char>(m_buffer.At(p)), x);
+    const auto walkSpan = [this, &x](const char* bytes, size_t length) {
+        const auto* b = reinterpret_cast<const unsigned char*>(bytes);
+        if (std::memchr(bytes, '\t', length)) {
+            for (size_t i = 0; i < length; ++i)
+                x += step(b[i], x);
+            return;
+        }
+        qreal sums[4] = {0, 0, 0, 0};
+        size_t i = 0;
+        for (; i + 4 <= length; i += 4) {
+            sums[0] += m_advance[b[i]];
+            sums[1] += m_advance[b[i + 1]];
+            sums[2] += m_advance[b[i + 2]];
+            sums[3] += m_advance[b[i + 3]];
+        }
+        for (; i < length; ++i)
+            sums[0] += m_advance[b[i]];
+        x += (sums[0] + sums[1]) + (sums[2] + sums[3]);
+    };
+    if (from >= to)
+        return x;
+    const auto [first, second] = m_buffer.Pieces();
+    if (from < first.size())
+        walkSpan(first.data() + from, std::min(to, first.size()) - from);
+    if (to > first.size()) {
+        const size_t start = std::max(from, first.size()) - first.size();
+        walkSpan(second.data() + start, to - first.size() - start);
+    }
     return x;
 }
 
@@ -107,13 +137,63 @@ TextLayout::Row TextLayout::RowAt(size_t pos) const
     if (!Wrapping() || lineStart == lineEnd)
         return Row{lineStart, lineEnd, line};
     pos = std::min(pos, lineEnd);
-    size_t start = chunkStart(lineStart, pos == lineEnd ? pos - 1 : pos);
-    for (;;) {
-        const size_t end = rowEndFrom(start, lineEnd);
-        if (pos < end || end >= lineEnd)
-            return Row{start, end, line};
-        start = end;
+    const size_t chunk = chunkStart(lineStart, pos == lineEnd ? pos - 1 : pos);
+    const size_t limit = std::min(lineEnd, chunk + kChunk);
+    ChunkRows& rows = rowsOf(lineStart, lineEnd, chunk);
+    while (!rows.complete && rows.starts.back() <= pos) {
+        const size_t end = rowEndFrom(rows.starts.back(), lineEnd);
+        if (end >= limit)
+            rows.complete = true;
+        else
+            rows.starts.push_back(end);
     }
+    const auto after = std::upper_bound(rows.starts.begin(), rows.starts.end(), pos);
+    const size_t start = *(after - 1);
+    const size_t end = after != rows.starts.end() ? *after : limit;
+    return Row{start, end, line};
+}
+
+TextLayout::ChunkRows& TextLayout::rowsOf(size_t lineStart, size_t lineEnd, size_t chunk) const
+{
+    if (m_rows.lineStart != lineStart || m_rows.lineEnd != lineEnd || m_rows.chunk != chunk) {
+        m_rows.lineStart = lineStart;
+        m_rows.lineEnd = lineEnd;
+        m_rows.chunk = chunk;
+        m_rows.starts.assign(1, chunk);
+        m_rows.complete = false;
+    }
+    return m_rows;
+}
+
+// Rows that end before an edit keep their places; the row before the
+// edit's row is found again, as what follows it may now fit on it.
+void TextLayout::rowsReplaced(size_t pos, size_t removed, size_t inserted)
+{
+    ChunkRows& rows = m_rows;
+    if (rows.lineStart == SIZE_MAX || pos > rows.lineEnd)
+        return;
+    if (pos + removed < rows.lineStart) {
+        const size_t shift = inserted - removed; // wraps round for a removal
+        rows.lineStart += shift;
+        rows.lineEnd += shift;
+        rows.chunk += shift;
+        for (size_t& start : rows.starts)
+            start += shift;
+        return;
+    }
+    bool breakInserted = false;
+    for (size_t p = pos; p < pos + inserted && !breakInserted; ++p)
+        breakInserted = m_buffer.At(p) == '\r';
+    if (breakInserted || pos < rows.chunk || pos < rows.lineStart || pos + removed > rows.lineEnd
+        || inserted > kChunk) {
+        rows = ChunkRows{};
+        return;
+    }
+    const auto after = std::upper_bound(rows.starts.begin(), rows.starts.end(), pos);
+    const size_t keep = std::max<ptrdiff_t>(1, (after - rows.starts.begin()) - 1);
+    rows.starts.resize(keep);
+    rows.complete = false;
+    rows.lineEnd = rows.lineEnd - removed + inserted;
 }
 
 bool TextLayout::NextRow(Row& row) const
@@ -277,6 +357,7 @@ void TextLayout::PaintRow(QPainter& painter, const Row& row, qreal left, qreal b
 
 void TextLayout::Replaced(size_t pos, size_t removed, size_t inserted)
 {
+    rowsReplaced(pos, removed, inserted);
     if (m_long.start == SIZE_MAX)
         return;
     const size_t end = m_long.start + m_long.length;
@@ -305,6 +386,7 @@ void TextLayout::Replaced(size_t pos, size_t removed, size_t inserted)
 void TextLayout::Reset()
 {
     m_long = LongLine{};
+    m_rows = ChunkRows{};
 }
 
 } // namespace platform

@@ -86,6 +86,14 @@ private:
         size_t length = 0;
         std::vector<qreal> blockX; // computed for blocks [0, size)
     };
+    // The rows of one chunk of a wrapped line, found as far as asked.
+    struct ChunkRows {
+        size_t lineStart = SIZE_MAX;
+        size_t lineEnd = 0;
+        size_t chunk = 0;
+        std::vector<size_t> starts; // row starts found so far, from chunk on
+        bool complete = false;      // every row of the chunk is in starts
+    };
     static constexpr size_t kBlock = 4096;
     // Wrapped lines longer than this wrap in independent chunks, so that
     // the rows around any position are found without the rest of the line.
@@ -98,6 +106,8 @@ private:
     qreal walk(size_t from, size_t to, qreal x) const;
     size_t rowEndFrom(size_t start, size_t lineEnd) const;
     size_t chunkStart(size_t lineStart, size_t pos) const;
+    ChunkRows& rowsOf(size_t lineStart, size_t lineEnd, size_t chunk) const;
+    void rowsReplaced(size_t pos, size_t removed, size_t inserted);
     const LongLine& longLine(size_t line) const;
     // x at pos from its line's start, using the block cache for long lines.
     qreal lineX(size_t line, size_t lineStart, size_t pos) const;
@@ -114,6 +124,7 @@ private:
     qreal m_boxWidth = 6;
     qreal m_wrapWidth = 0;
     mutable LongLine m_long;
+    mutable ChunkRows m_rows;
 };
 
 } // namespace platform

@@ -184,6 +184,8 @@ qreal TextView::caretX() const
 
 void TextView::EnsureCaretVisible()
 {
+    const size_t topBefore = m_top;
+    const int leftBefore = horizontalScrollBar()->value();
     const size_t caret = m_editor.Caret();
     const TextLayout::Row caretRow = m_layout.RowAt(caret);
     const int rows = visibleRows();
@@ -214,7 +216,29 @@ void TextView::EnsureCaretVisible()
             horizontal->setValue(int(x) - room + room / 3);
     }
     updateScrollBars();
-    viewport()->update();
+    if (m_top != topBefore || horizontalScrollBar()->value() != leftBefore)
+        viewport()->update();
+}
+
+// The band of the viewport that shows the row holding pos, from that row to
+// the bottom when `below`; empty when the row is not in view.
+QRect TextView::rowBand(size_t pos, bool below) const
+{
+    const TextLayout::Row target = m_layout.RowAt(pos);
+    if (target.start < m_top)
+        return below ? viewport()->rect() : QRect();
+    const int height = int(std::ceil(m_layout.RowHeight()));
+    TextLayout::Row row = m_layout.RowAt(m_top);
+    const int rows = visibleRows() + 1;
+    for (int k = 0; k <= rows; ++k) {
+        if (row.start == target.start) {
+            const int top = kMargin + k * height;
+            return QRect(0, top, viewport()->width(), below ? viewport()->height() - top : height);
+        }
+        if (!m_layout.NextRow(row))
+            break;
+    }
+    return QRect();
 }
 
 QRect TextView::CaretRect() const
@@ -341,12 +365,25 @@ void TextView::SetWordWrap(bool wrap)
 void TextView::textReplaced(size_t pos, size_t removed, size_t inserted)
 {
     m_layout.Replaced(pos, removed, inserted);
+    const size_t topBefore = m_top;
     if (pos < m_top)
         m_top = pos + removed <= m_top ? m_top - removed + inserted : pos;
     m_top = m_layout.RowAt(m_top).start;
     m_column = -1;
     updateScrollBars();
-    viewport()->update();
+    // An edit within one line repaints that row (and, wrapped, the rows
+    // that may reflow below it); anything else the whole view.
+    const size_t lines = m_editor.Buffer().LineCount();
+    const bool sameLines = lines == m_lineCount;
+    m_lineCount = lines;
+    if (sameLines && pos >= topBefore && m_top == topBefore) {
+        // Wrapped, the row before may take up what the edit made room for.
+        const TextLayout::Row row = m_layout.RowAt(pos);
+        const bool rowAbove = m_wrap && row.start > m_editor.Buffer().LineStart(row.line) && row.start > m_top;
+        viewport()->update(rowBand(rowAbove ? row.start - 1 : pos, m_wrap));
+    }
+    else
+        viewport()->update();
     emit textChanged();
     AnnounceTextReplaced(this, pos, removed, inserted);
 }
@@ -354,6 +391,7 @@ void TextView::textReplaced(size_t pos, size_t removed, size_t inserted)
 void TextView::textReset()
 {
     m_layout.Reset();
+    m_lineCount = m_editor.Buffer().LineCount();
     m_top = 0;
     m_widest = 0;
     m_column = -1;
@@ -371,9 +409,17 @@ void TextView::selectionMoved()
     const bool hadSelection = m_lastSelStart != m_lastSelEnd;
     m_lastSelStart = start;
     m_lastSelEnd = end;
+    const size_t caretBefore = m_lastCaret;
     m_lastCaret = m_editor.Caret();
     restartBlink();
-    viewport()->update();
+    // A caret moving without a selection repaints the rows it left and
+    // entered; a selection the whole view.
+    if (hadSelection || start != end || !m_preedit.isEmpty()) {
+        viewport()->update();
+    } else {
+        viewport()->update(rowBand(std::min(caretBefore, m_editor.Size()), false));
+        viewport()->update(rowBand(m_lastCaret, false));
+    }
     emit caretMoved();
     if (selectionDiffers && (hadSelection || start != end))
         emit selectionChanged();

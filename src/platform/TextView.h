@@ -91,6 +91,7 @@ private:
     void scrollRows(int rows);
     void setTop(size_t rowStart);
     void updateScrollBars();
+    QRect rowBand(size_t pos, bool below) const;
     void measureRowsInView();
     void textReplaced(size_t pos, size_t removed, size_t inserted);
     void textReset();
@@ -122,6 +123,7 @@ private:
     size_t m_lastSelStart = 0;
     size_t m_lastSelEnd = 0;
     size_t m_lastCaret = 0;
+    size_t m_lineCount = 1;
 };
 
 } // namespace platform
