@@ -65,7 +65,7 @@ void TextLayout::SetFont(const QFont& font)
 void TextLayout::SetWrapWidth(qreal width)
 {
     m_wrapWidth = std::max<qreal>(0, width);
-    m_rows = ChunkRows{};
+    m_rows[0] = m_rows[1] = ChunkRows{};
 }
 
 // Straight over the buffer's stored pieces; a stretch without tabs is a
@@ -155,21 +155,27 @@ TextLayout::Row TextLayout::RowAt(size_t pos) const
 
 TextLayout::ChunkRows& TextLayout::rowsOf(size_t lineStart, size_t lineEnd, size_t chunk) const
 {
-    if (m_rows.lineStart != lineStart || m_rows.lineEnd != lineEnd || m_rows.chunk != chunk) {
-        m_rows.lineStart = lineStart;
-        m_rows.lineEnd = lineEnd;
-        m_rows.chunk = chunk;
-        m_rows.starts.assign(1, chunk);
-        m_rows.complete = false;
+    for (int k = 0; k < 2; ++k) {
+        ChunkRows& rows = m_rows[k];
+        if (rows.lineStart == lineStart && rows.lineEnd == lineEnd && rows.chunk == chunk) {
+            m_rowsUsed = k;
+            return rows;
+        }
     }
-    return m_rows;
+    m_rowsUsed = 1 - m_rowsUsed; // the one asked for less recently
+    ChunkRows& rows = m_rows[m_rowsUsed];
+    rows.lineStart = lineStart;
+    rows.lineEnd = lineEnd;
+    rows.chunk = chunk;
+    rows.starts.assign(1, chunk);
+    rows.complete = false;
+    return rows;
 }
 
 // Rows that end before an edit keep their places; the row before the
 // edit's row is found again, as what follows it may now fit on it.
-void TextLayout::rowsReplaced(size_t pos, size_t removed, size_t inserted)
+void TextLayout::rowsReplaced(ChunkRows& rows, size_t pos, size_t removed, size_t inserted)
 {
-    ChunkRows& rows = m_rows;
     if (rows.lineStart == SIZE_MAX || pos > rows.lineEnd)
         return;
     if (pos + removed < rows.lineStart) {
@@ -357,7 +363,8 @@ void TextLayout::PaintRow(QPainter& painter, const Row& row, qreal left, qreal b
 
 void TextLayout::Replaced(size_t pos, size_t removed, size_t inserted)
 {
-    rowsReplaced(pos, removed, inserted);
+    for (ChunkRows& rows : m_rows)
+        rowsReplaced(rows, pos, removed, inserted);
     if (m_long.start == SIZE_MAX)
         return;
     const size_t end = m_long.start + m_long.length;
@@ -386,7 +393,7 @@ void TextLayout::Replaced(size_t pos, size_t removed, size_t inserted)
 void TextLayout::Reset()
 {
     m_long = LongLine{};
-    m_rows = ChunkRows{};
+    m_rows[0] = m_rows[1] = ChunkRows{};
 }
 
 } // namespace platform

@@ -107,7 +107,7 @@ private:
     size_t rowEndFrom(size_t start, size_t lineEnd) const;
     size_t chunkStart(size_t lineStart, size_t pos) const;
     ChunkRows& rowsOf(size_t lineStart, size_t lineEnd, size_t chunk) const;
-    void rowsReplaced(size_t pos, size_t removed, size_t inserted);
+    void rowsReplaced(ChunkRows& rows, size_t pos, size_t removed, size_t inserted);
     const LongLine& longLine(size_t line) const;
     // x at pos from its line's start, using the block cache for long lines.
     qreal lineX(size_t line, size_t lineStart, size_t pos) const;
@@ -124,7 +124,10 @@ private:
     qreal m_boxWidth = 6;
     qreal m_wrapWidth = 0;
     mutable LongLine m_long;
-    mutable ChunkRows m_rows;
+    // Two chunks, as the view often shows the end of one and the start of
+    // the next.
+    mutable ChunkRows m_rows[2];
+    mutable int m_rowsUsed = 0; // the one asked for last
 };
 
 } // namespace platform

@@ -334,8 +334,10 @@ void TextBuffer::Replace(size_t pos, size_t length, std::string_view bytes)
         std::memcpy(&m_data[m_gapStart], bytes.data(), bytes.size());
     m_gapStart += bytes.size();
 
+    if (bytes.empty())
+        return;
     for (const char* p = bytes.data(), *end = p + bytes.size();
-         (p = static_cast<const char*>(std::memchr(p, '\r', size_t(end - p)))) != nullptr; ++p) {
+         p < end && (p = static_cast<const char*>(std::memchr(p, '\r', size_t(end - p)))) != nullptr; ++p) {
         m_breaks[m_breakGapStart++] = pos + size_t(p - bytes.data());
         ++m_breakCount;
     }
