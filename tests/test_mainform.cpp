@@ -71,6 +71,7 @@ private slots:
     void caretPositionFollowsEveryMove();
     void markerAppearsAtTheFirstChange();
     void shortcutsReachTheirCommandNotTheText();
+    void altWithALetterOpensItsMenu();
     void disabledCommandKeepsItsShortcut();
     void menus_data();
     void menus();
@@ -267,6 +268,17 @@ void TestMainForm::shortcutsReachTheirCommandNotTheText()
     QVERIFY(form->RussianItem->isChecked());
     QCOMPARE(form->Edit->Text(), std::string());
     QVERIFY(!form->Edit->Modified());
+}
+
+// From the editor too: Alt with a menu's letter is that menu's access key.
+void TestMainForm::altWithALetterOpensItsMenu()
+{
+    const auto form = shownForm();
+    form->Edit->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_E, Qt::AltModifier);
+    QTRY_COMPARE(QApplication::activePopupWidget(), static_cast<QWidget*>(form->EditMenu));
+    QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+    QCOMPARE(form->Edit->Text(), std::string());
 }
 
 void TestMainForm::disabledCommandKeepsItsShortcut()

@@ -481,8 +481,9 @@ bool TextView::event(QEvent* e)
             e->ignore();
             return true;
         }
-        // Keys the editor acts on itself are not shortcuts while it has focus.
-        if (isTypedText(key) || key->matches(QKeySequence::Undo) || key->matches(QKeySequence::Copy)
+        // Keys the editor acts on itself are not shortcuts while it has
+        // focus; Alt chords stay the menus' access keys.
+        if ((isTypedText(key) && !isAltChord(key)) || key->matches(QKeySequence::Undo) || key->matches(QKeySequence::Copy)
             || key->matches(QKeySequence::Paste) || key->matches(QKeySequence::Cut)
             || key->matches(QKeySequence::SelectAll) || key->key() == Qt::Key_Home || key->key() == Qt::Key_End
             || key->key() == Qt::Key_Left || key->key() == Qt::Key_Right) {
