@@ -17,6 +17,7 @@
 #include <QStyleHints>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace platform {
@@ -124,8 +125,13 @@ void TextView::updateScrollBars()
     QScrollBar* vertical = verticalScrollBar();
     const int rows = visibleRows();
     if (m_wrap) {
-        vertical->setRange(0, int(buffer.Size()));
-        vertical->setPageStep(std::max<int>(1, int(buffer.Size() / buffer.LineCount()) * rows));
+        // The bytes on screen make a page; rows beyond are not laid out.
+        TextLayout::Row row = m_layout.RowAt(m_top);
+        for (int k = 1; k < rows && m_layout.NextRow(row); ++k) {
+        }
+        const size_t page = std::max<size_t>(1, row.end - m_top);
+        vertical->setRange(0, int(buffer.Size() > page ? buffer.Size() - page : 0));
+        vertical->setPageStep(int(std::min<size_t>(page, INT_MAX / 2)));
         vertical->setValue(int(m_top));
         horizontalScrollBar()->setRange(0, 0);
     } else {
