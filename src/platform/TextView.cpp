@@ -26,6 +26,13 @@ namespace {
 
 constexpr int kMargin = 4; // room between the frame and the text
 
+// A distance in pixels as the scroll bars count them; a line of hundreds of
+// megabytes is wider than they can.
+int pixels(qreal x)
+{
+    return int(std::clamp<qreal>(std::ceil(x), -(INT_MAX / 4), INT_MAX / 4));
+}
+
 bool isTypedText(const QKeyEvent* e)
 {
     const QString text = e->text();
@@ -138,7 +145,7 @@ void TextView::updateScrollBars()
         vertical->setRange(0, std::max(0, int(buffer.LineCount()) - rows));
         vertical->setPageStep(rows);
         vertical->setValue(int(buffer.LineOf(m_top)));
-        const int overflow = int(std::ceil(m_widest)) + 2 * kMargin + 1 - viewport()->width();
+        const int overflow = pixels(m_widest) + 2 * kMargin + 1 - viewport()->width();
         horizontalScrollBar()->setRange(0, std::max(0, overflow));
         horizontalScrollBar()->setPageStep(viewport()->width());
     }
@@ -217,9 +224,9 @@ void TextView::EnsureCaretVisible()
         QScrollBar* horizontal = horizontalScrollBar();
         const int room = viewport()->width() - 2 * kMargin - 1;
         if (x < horizontal->value())
-            horizontal->setValue(std::max(0, int(x) - room / 3));
+            horizontal->setValue(std::max(0, pixels(x) - room / 3));
         else if (x > horizontal->value() + room)
-            horizontal->setValue(int(x) - room + room / 3);
+            horizontal->setValue(pixels(x) - room + room / 3);
     }
     updateScrollBars();
     if (m_top != topBefore || horizontalScrollBar()->value() != leftBefore)
@@ -252,7 +259,7 @@ QRect TextView::CaretRect() const
     const size_t caret = m_editor.Caret();
     const TextLayout::Row caretRow = m_layout.RowAt(caret);
     const int height = int(m_layout.RowHeight());
-    const int x = kMargin + int(m_layout.X(caretRow, caret)) - (m_wrap ? 0 : horizontalScrollBar()->value());
+    const int x = kMargin + pixels(m_layout.X(caretRow, caret)) - (m_wrap ? 0 : horizontalScrollBar()->value());
     if (caretRow.start < m_top)
         return QRect(x, -height, 1, height);
     TextLayout::Row row = m_layout.RowAt(m_top);
@@ -1005,8 +1012,10 @@ QRect TextView::CharacterRect(size_t pos) const
         }
     }
     const qreal rowLeft = kMargin - (m_wrap ? 0 : horizontalScrollBar()->value());
-    const qreal left = rowLeft + m_layout.X(row, pos);
-    const qreal right = pos < row.end ? rowLeft + m_layout.X(row, pos + 1) : left + m_layout.Advance(' ');
+    const auto inRange = [](qreal v) { return std::clamp<qreal>(v, -(INT_MAX / 4), INT_MAX / 4); };
+    const qreal left = inRange(rowLeft + m_layout.X(row, pos));
+    const qreal right = inRange(pos < row.end ? rowLeft + m_layout.X(row, pos + 1) : left + m_layout.Advance(' '));
+    top = inRange(top);
     // Rounded edges, so that neighbours share theirs and never overlap.
     const int x1 = qRound(left);
     const int y1 = qRound(top);
@@ -1050,7 +1059,7 @@ void TextView::ShowSpan(size_t from, size_t to)
             QScrollBar* horizontal = horizontalScrollBar();
             const int room = viewport()->width() - 2 * kMargin - 1;
             if (x < horizontal->value() || right > horizontal->value() + room)
-                horizontal->setValue(std::max(0, int(x) - room / 3));
+                horizontal->setValue(std::max(0, pixels(x) - room / 3));
         }
     };
     if (from > to)
