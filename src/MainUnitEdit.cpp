@@ -18,8 +18,6 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 
-using platform::Application;
-
 namespace {
 
 // The separator a locale writes between hours and minutes: the literal text
@@ -145,8 +143,17 @@ void TMainForm::FontItemClick()
         Edit->SetFont(FontDialog->selectedFont());
 }
 
+// A selection on one line is what the user most likely wants to find.
 void TMainForm::FindItemClick()
 {
+    const std::string selected = Edit->SelText();
+    if (!selected.empty() && selected.find_first_of("\r\n") == std::string::npos)
+        FindDialog->SetFindText(platform::Win1251::toUnicode(selected));
+    // Typing the text to find follows the input language, as in the editor.
+    FindDialog->SetKeyMapper([this](unsigned char key) {
+        EditKeyPress(key);
+        return key;
+    });
     FindDialog->Execute();
 }
 
@@ -161,7 +168,7 @@ void TMainForm::SearchAgainItemClick()
         return;
     // Over the find dialog when the search came from there.
     QWidget* owner = FindDialog->isActiveWindow() ? static_cast<QWidget*>(FindDialog) : this;
-    QMessageBox box(QMessageBox::Information, Application::Title(), tr("Cannot find \"%1\"").arg(text),
+    QMessageBox box(QMessageBox::Information, QStringLiteral("Talvex"), tr("Cannot find \"%1\"").arg(text),
                     QMessageBox::Ok, owner);
     box.setTextFormat(Qt::PlainText); // the search text is never markup
     box.exec();

@@ -18,6 +18,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFontDialog>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPrintDialog>
@@ -130,6 +131,27 @@ QPushButton* findNextButton(const TMainForm& form)
     return form.FindDialog->findChild<QPushButton*>(QStringLiteral("FindNext"));
 }
 
+// Enters a row's steps into a widget: "Ctrl+R" and "Ctrl+E" press those
+// keys, "commit:" and a text commits the text as an input method does, and
+// anything else is typed one key per character.
+void enterSteps(QWidget* widget, const QStringList& steps)
+{
+    const QString commitPrefix = QStringLiteral("commit:");
+    for (const QString& step : steps) {
+        if (step == QLatin1String("Ctrl+R")) {
+            QTest::keyClick(widget, Qt::Key_R, Qt::ControlModifier);
+        } else if (step == QLatin1String("Ctrl+E")) {
+            QTest::keyClick(widget, Qt::Key_E, Qt::ControlModifier);
+        } else if (step.startsWith(commitPrefix)) {
+            QInputMethodEvent commit;
+            commit.setCommitString(step.mid(commitPrefix.size()));
+            QCoreApplication::sendEvent(widget, &commit);
+        } else {
+            testsupport::typeText(widget, step);
+        }
+    }
+}
+
 // Runs a search command and says what became of it: the start of the new
 // selection, or the "not found" message's text (which is closed).
 struct SearchOutcome {
@@ -180,6 +202,10 @@ private slots:
     void findOptions();
     void searchAgainWithoutTextOpensTheDialog();
     void findDialogKeepsItsTextAndHoldsOnlyWindows1251();
+    void findTextFollowsTheInputLanguage_data();
+    void findTextFollowsTheInputLanguage();
+    void findStartsFromTheSelection_data();
+    void findStartsFromTheSelection();
     void printToPdfThroughThePrintDialog_data();
     void printToPdfThroughThePrintDialog();
     void cancelledPrintDialogPrintsNothing();
@@ -476,7 +502,7 @@ void TestCommands::findThroughTheDialogAndAgain()
     QVERIFY(QApplication::activeModalWidget() == nullptr);
     QVERIFY(!findNextButton(w.form)->isEnabled());
 
-    testsupport::typeText(findWhat(w.form), QString::fromUtf8("ель"));
+    testsupport::typeText(findWhat(w.form), QStringLiteral("el'")); // Russian keys
     QCOMPARE(w.form.FindDialog->FindText(), QString::fromUtf8("ель"));
     QVERIFY(findNextButton(w.form)->isEnabled());
 
@@ -495,7 +521,9 @@ void TestCommands::findThroughTheDialogAndAgain()
     for (int i = 0; i < 2; ++i) {
         outcome = search(w.form, [&] { w.form.SearchAgainItem->trigger(); });
         QCOMPARE(outcome.message, QString::fromUtf8("Cannot find \"ель\""));
-        QCOMPARE(outcome.caption, Application::Title());
+        // The program's name, not the window's title with the file name.
+        QCOMPARE(outcome.caption, QStringLiteral("Talvex"));
+        QVERIFY(w.form.windowTitle() != outcome.caption);
         QCOMPARE(w.form.Edit->SelStart(), 13);
         QCOMPARE(w.form.Edit->SelLength(), 3);
     }
@@ -526,7 +554,7 @@ void TestCommands::findOptions()
     Window w(kYelCapital + " " + kYel + " " + kYelCapitals + " " + kYel + "\xED\xE8\xEA " + kYel);
     QVERIFY(w.ok);
     w.form.FindItem->trigger();
-    testsupport::typeText(findWhat(w.form), QString::fromUtf8("ель"));
+    testsupport::typeText(findWhat(w.form), QStringLiteral("el'")); // Russian keys
     auto* caseBox = w.form.FindDialog->findChild<QCheckBox*>(QStringLiteral("MatchCase"));
     auto* wordBox = w.form.FindDialog->findChild<QCheckBox*>(QStringLiteral("WholeWord"));
     if (matchCase)
@@ -564,6 +592,7 @@ void TestCommands::findDialogKeepsItsTextAndHoldsOnlyWindows1251()
 {
     Window w("a?b");
     QVERIFY(w.ok);
+    w.form.EnglishItem->trigger(); // Latin letters as typed
     w.form.FindItem->trigger();
     // A character Windows-1251 lacks is a '?' there, as in the editor.
     testsupport::typeText(findWhat(w.form), QString::fromUtf8("a\xE4\xB8\xAD"));
@@ -578,6 +607,87 @@ void TestCommands::findDialogKeepsItsTextAndHoldsOnlyWindows1251()
     QCOMPARE(w.form.FindDialog->FindText(), QStringLiteral("a?"));
     QCOMPARE(search(w.form, [&] { w.key(Qt::Key_F3); }).start, 0);
     QCOMPARE(w.form.Edit->SelText(), std::string("a?"));
+}
+
+void TestCommands::findTextFollowsTheInputLanguage_data()
+{
+    QTest::addColumn<bool>("english");
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QString>("text");
+    const QString aUmlaut(QChar(0xE4)), oUmlaut(QChar(0xF6)), uUmlaut(QChar(0xFC)), sharpS(QChar(0xDF));
+    QTest::newRow("russian word") << false << QStringList{"tekst"} << QString::fromUtf8("текст");
+    QTest::newRow("english word") << true << QStringList{"tekst"} << QStringLiteral("tekst");
+    QTest::newRow("russian capitals") << false << QStringList{"MOSKVA"} << QString::fromUtf8("МОСКВА");
+    QTest::newRow("hard and soft sign") << false << QStringList{"S\"ezd sol'"}
+                                        << QString::fromUtf8("Съезд соль");
+    QTest::newRow("quotes in english") << true << QStringList{"\"'"} << QStringLiteral("\"'");
+    QTest::newRow("umlauts and sharp s") << false
+                                         << QStringList{aUmlaut + oUmlaut + uUmlaut + sharpS
+                                                        + aUmlaut.toUpper() + oUmlaut.toUpper() + uUmlaut.toUpper()}
+                                         << QString::fromUtf8("эыющЭЫЮ");
+    QTest::newRow("digits, signs, grave accent") << false << QStringList{"2+2=4`?"} << QStringLiteral("2+2=4 ?");
+    QTest::newRow("english while open") << false << QStringList{"da", "Ctrl+E", "da", "Ctrl+R", "da"}
+                                        << QString::fromUtf8("даdaда");
+    QTest::newRow("russian while open") << true << QStringList{"net", "Ctrl+R", "net"}
+                                        << QString::fromUtf8("netнет");
+    QTest::newRow("input method commit") << false << QStringList{"commit:kak", "commit:" + aUmlaut}
+                                         << QString::fromUtf8("какэ");
+    QTest::newRow("input method in english") << true << QStringList{"commit:kak"} << QStringLiteral("kak");
+}
+
+// The find text gets what the same keys give in the editor.
+void TestCommands::findTextFollowsTheInputLanguage()
+{
+    QFETCH(bool, english);
+    QFETCH(QStringList, steps);
+    QFETCH(QString, text);
+    Window w;
+    QVERIFY(w.ok);
+    QAction* startLanguage = english ? w.form.EnglishItem : w.form.RussianItem;
+    startLanguage->trigger();
+    w.form.FindItem->trigger();
+    enterSteps(findWhat(w.form), steps);
+    QCOMPARE(w.form.FindDialog->FindText(), text);
+
+    w.form.FindDialog->hide();
+    startLanguage->trigger();
+    w.form.Edit->setFocus();
+    enterSteps(w.form.Edit, steps);
+    QCOMPARE(w.form.Edit->Text(), bytes(text));
+}
+
+void TestCommands::findStartsFromTheSelection_data()
+{
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("length");
+    QTest::addColumn<QString>("text");
+    // "Привет ель\r\nель" with "old" found before.
+    QTest::newRow("a word") << 7 << 3 << QString::fromUtf8("ель");
+    QTest::newRow("the whole line") << 0 << 10 << QString::fromUtf8("Привет ель");
+    QTest::newRow("across the line break") << 7 << 6 << QStringLiteral("old");
+    QTest::newRow("the line break alone") << 10 << 2 << QStringLiteral("old");
+    QTest::newRow("nothing selected") << 4 << 0 << QStringLiteral("old");
+}
+
+void TestCommands::findStartsFromTheSelection()
+{
+    QFETCH(int, start);
+    QFETCH(int, length);
+    QFETCH(QString, text);
+    Window w(kPrivet + " " + kYel + "\r\n" + kYel);
+    QVERIFY(w.ok);
+    w.form.FindDialog->SetFindText(QStringLiteral("old"));
+    w.select(start, length);
+    w.key(Qt::Key_F, Qt::ControlModifier);
+    QVERIFY(w.form.FindDialog->isVisible());
+    QCOMPARE(w.form.FindDialog->FindText(), text);
+    QCOMPARE(findWhat(w.form)->selectedText(), text);
+    QCOMPARE(w.form.Edit->SelStart(), start); // the editor's selection stays
+    QCOMPARE(w.form.Edit->SelLength(), length);
+
+    // Typing replaces it.
+    testsupport::typeText(findWhat(w.form), QStringLiteral("mir"));
+    QCOMPARE(w.form.FindDialog->FindText(), QString::fromUtf8("мир"));
 }
 
 void TestCommands::printToPdfThroughThePrintDialog_data()

@@ -3,8 +3,11 @@
 #include "Win1251.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -37,6 +40,22 @@ public:
     }
 };
 
+// A key that types text into the field, as opposed to a command chord
+// (Ctrl with a key, Alt with a dialog's access key) or an editing key.
+bool isTypedText(const QKeyEvent* e)
+{
+    const QString text = e->text();
+    if (text.isEmpty())
+        return false;
+    const Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
+    if (mods.testFlag(Qt::ControlModifier))
+        return mods.testFlag(Qt::AltModifier); // AltGr on some keyboards
+    if (mods.testFlag(Qt::AltModifier))
+        return false;
+    const QChar first = text.front();
+    return first.unicode() >= 0x20 && first.unicode() != 0x7F && first.category() != QChar::Other_Control;
+}
+
 } // namespace
 
 FindDialog::FindDialog(QWidget* parent) : QDialog(parent)
@@ -51,6 +70,7 @@ FindDialog::FindDialog(QWidget* parent) : QDialog(parent)
     m_findEdit->setValidator(new SearchLineValidator(m_findEdit));
     m_findEdit->setMinimumWidth(220);
     label->setBuddy(m_findEdit);
+    m_findEdit->installEventFilter(this);
 
     m_matchCase = new QCheckBox(tr("Match &case"), this);
     m_matchCase->setObjectName(QStringLiteral("MatchCase"));
@@ -95,6 +115,11 @@ void FindDialog::SetFindText(const QString& text)
     m_findEdit->setText(searchLine(text));
 }
 
+void FindDialog::SetKeyMapper(KeyMapper mapper)
+{
+    m_keyMapper = std::move(mapper);
+}
+
 bool FindDialog::MatchCase() const { return m_matchCase->isChecked(); }
 void FindDialog::SetMatchCase(bool on) { m_matchCase->setChecked(on); }
 bool FindDialog::WholeWord() const { return m_wholeWord->isChecked(); }
@@ -113,6 +138,71 @@ void FindDialog::Execute()
 void FindDialog::updateFindButton()
 {
     m_findButton->setEnabled(!m_findEdit->text().isEmpty());
+}
+
+// Typed text goes through the key mapper before the field sees it: the
+// event is sent again with the mapped text, so the field handles it exactly
+// as a key or commit of its own.
+bool FindDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_findEdit && m_keyMapper && !m_retyping) {
+        if (event->type() == QEvent::KeyPress)
+            return retype(static_cast<QKeyEvent*>(event));
+        if (event->type() == QEvent::InputMethod)
+            return recommit(static_cast<QInputMethodEvent*>(event));
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+// The typed text one 8-bit code at a time through the mapper, as the
+// editor's typing goes.
+QString FindDialog::mapped(const QString& typed) const
+{
+    QString out;
+    out.reserve(typed.size());
+    for (qsizetype i = 0; i < typed.size(); ++i) {
+        const QChar c = typed[i];
+        // A character beyond the BMP comes as two halves but is one key.
+        if (c.isHighSurrogate() && i + 1 < typed.size() && typed[i + 1].isLowSurrogate())
+            ++i;
+        const unsigned char code = m_keyMapper(Win1251::inputCode(c));
+        if (code != 0)
+            out += Win1251::toChar(code);
+    }
+    return out;
+}
+
+bool FindDialog::retype(QKeyEvent* event)
+{
+    if (!isTypedText(event))
+        return false;
+    const QString text = mapped(event->text());
+    if (text == event->text())
+        return false;
+    QKeyEvent again(event->type(), event->key(), event->modifiers(), event->nativeScanCode(),
+                    event->nativeVirtualKey(), event->nativeModifiers(), text, event->isAutoRepeat(),
+                    quint16(event->count()), event->device());
+    m_retyping = true;
+    QCoreApplication::sendEvent(m_findEdit, &again);
+    m_retyping = false;
+    event->setAccepted(again.isAccepted());
+    return true;
+}
+
+bool FindDialog::recommit(QInputMethodEvent* event)
+{
+    if (event->commitString().isEmpty())
+        return false;
+    const QString text = mapped(event->commitString());
+    if (text == event->commitString())
+        return false;
+    QInputMethodEvent again(event->preeditString(), event->attributes());
+    again.setCommitString(text, event->replacementStart(), event->replacementLength());
+    m_retyping = true;
+    QCoreApplication::sendEvent(m_findEdit, &again);
+    m_retyping = false;
+    event->setAccepted(again.isAccepted());
+    return true;
 }
 
 } // namespace platform

@@ -6,7 +6,11 @@
 #include <QDialog>
 #include <QString>
 
+#include <functional>
+
 class QCheckBox;
+class QInputMethodEvent;
+class QKeyEvent;
 class QLineEdit;
 class QPushButton;
 
@@ -27,6 +31,13 @@ public:
     bool WholeWord() const;
     void SetWholeWord(bool on);
 
+    // What typing into the text goes through, one 8-bit code at a time as
+    // the editor's keys do (Windows-1252 code where there is one, else
+    // Windows-1251); the code it returns is the Windows-1251 character that
+    // goes in. None: characters go in as typed.
+    using KeyMapper = std::function<unsigned char(unsigned char)>;
+    void SetKeyMapper(KeyMapper mapper);
+
     // Shows the dialog beside its window, or brings it forward, with the
     // text ready to be typed over.
     void Execute();
@@ -34,13 +45,21 @@ public:
 signals:
     void findNext();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void updateFindButton();
+    QString mapped(const QString& typed) const;
+    bool retype(QKeyEvent* event);
+    bool recommit(QInputMethodEvent* event);
 
     QLineEdit* m_findEdit;
     QCheckBox* m_matchCase;
     QCheckBox* m_wholeWord;
     QPushButton* m_findButton;
+    KeyMapper m_keyMapper;
+    bool m_retyping = false;
 };
 
 } // namespace platform
