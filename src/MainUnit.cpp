@@ -63,6 +63,7 @@ TMainForm::TMainForm(const QStringList& arguments, QWidget* parent) : QMainWindo
     createDialogs();
     connectEditor();
     connectSession();
+    connectLanguagePanel();
     FormCreate(arguments);
 }
 

@@ -129,6 +129,7 @@ public:
     void EditKeyPress(unsigned char& Key);
     void RussianItemClick();
     void EnglishItemClick();
+    void StatusBarPanelClick(int index);
     void ToLatinItemClick();
     void ToDosItemClick();
     void ToWinItemClick();
@@ -137,6 +138,7 @@ public:
     // Keyboard hint panel.
     void CreateKeyHints();
     void ShowHintItemClick();
+    void HintLetterClick(unsigned char letter, Qt::KeyboardModifiers modifiers);
 
     void AboutItemClick();
     TAboutBox* AboutBox = nullptr; // created by the program entry, shown by AboutItemClick
@@ -161,6 +163,7 @@ private:
     QAction* addSeparator();
     QList<QKeySequence> commandKeys() const;
     void connectSession();
+    void connectLanguagePanel();
 
     // Steps of the file commands.
     bool MaybeSave();

@@ -31,6 +31,19 @@ void TMainForm::EnglishItemClick()
     EnglishItem->setChecked(true);
 }
 
+// The language panel of the status bar switches the language on a click.
+void TMainForm::connectLanguagePanel()
+{
+    StatusBar->SetPanelToolTip(2, QStringLiteral("Click to switch between Russian and English"));
+    connect(StatusBar, &platform::StatusBar::panelClicked, this, &TMainForm::StatusBarPanelClick);
+}
+
+void TMainForm::StatusBarPanelClick(int index)
+{
+    if (index == 2)
+        (Language == 0 ? EnglishItem : RussianItem)->trigger();
+}
+
 void TMainForm::ToLatinItemClick()
 {
     const platform::WaitCursor wait;

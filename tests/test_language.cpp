@@ -12,6 +12,8 @@
 #include <QFrame>
 #include <QLabel>
 #include <QSignalSpy>
+#include <QToolButton>
+#include <QToolTip>
 
 #include <memory>
 
@@ -41,6 +43,30 @@ void openText(TMainForm& form, const std::string& bytes)
     form.StatusBar->SetPanelText(1, QString());
 }
 
+// The letter of the shown hint panel with this text (the top row).
+QLabel* hintLetter(TMainForm& form, const QString& letter)
+{
+    if (!form.HintPanel->isVisible())
+        form.ShowHintItem->trigger();
+    for (QLabel* label : form.HintPanel->findChildren<QLabel*>()) {
+        if (label->y() == 5 && label->text() == letter)
+            return label;
+    }
+    return nullptr;
+}
+
+void clickHintLetter(TMainForm& form, const QString& letter, Qt::KeyboardModifiers modifiers = {})
+{
+    QLabel* label = hintLetter(form, letter);
+    QVERIFY2(label, qPrintable(letter));
+    QTest::mouseClick(label, Qt::LeftButton, modifiers, label->rect().center());
+}
+
+void clickLanguagePanel(TMainForm& form)
+{
+    QTest::mouseClick(form.StatusBar, Qt::LeftButton, {}, form.StatusBar->PanelRect(2).center());
+}
+
 } // namespace
 
 class TestLanguage : public QObject {
@@ -62,6 +88,12 @@ private slots:
     void transliteration();
     void hintPanelShowsTheKeyOfEachLetter();
     void hintPanelTakesItsRoomFromTheEditor();
+    void hintLetterClickTypesIt_data();
+    void hintLetterClickTypesIt();
+    void hintLetterClickIsTyping();
+    void hintLettersInviteClicks();
+    void languagePanelClickSwitches();
+    void languagePanelIgnoresOtherPanels();
 };
 
 void TestLanguage::russianTyping_data()
@@ -266,6 +298,131 @@ void TestLanguage::hintPanelTakesItsRoomFromTheEditor()
     QVERIFY(!form->ShowHintItem->isChecked());
     QTRY_VERIFY(!form->HintPanel->isVisible());
     QTRY_COMPARE(form->Edit->height(), editHeight);
+}
+
+void TestLanguage::hintLetterClickTypesIt_data()
+{
+    QTest::addColumn<QString>("letter");
+    QTest::addColumn<bool>("shift");
+    QTest::addColumn<bool>("english");
+    QTest::addColumn<QByteArray>("inserted");
+    const struct {
+        const char* letter;
+        bool shift;
+        const char* inserted;
+    } cases[] = {
+        {"э", false, "\xFD"}, {"э", true, "\xDD"}, {"ы", false, "\xFB"}, {"ы", true, "\xDB"},
+        {"ю", false, "\xFE"}, {"ю", true, "\xDE"}, {"щ", false, "\xF9"}, {"щ", true, "\xD9"},
+        {"а", false, "\xE0"}, {"а", true, "\xC0"}, {"я", false, "\xFF"}, {"я", true, "\xDF"},
+        {"ъ", true, "\xDA"},
+    };
+    for (const bool english : {false, true}) {
+        for (const auto& c : cases) {
+            const QString name = QStringLiteral("%1%2 %3")
+                                     .arg(c.shift ? QStringLiteral("Shift+") : QString(), QString::fromUtf8(c.letter),
+                                          english ? QStringLiteral("ENG") : QStringLiteral("RUS"));
+            QTest::newRow(qPrintable(name)) << QString::fromUtf8(c.letter) << c.shift << english
+                                            << QByteArray(c.inserted);
+        }
+    }
+}
+
+void TestLanguage::hintLetterClickTypesIt()
+{
+    QFETCH(QString, letter);
+    QFETCH(bool, shift);
+    QFETCH(bool, english);
+    QFETCH(QByteArray, inserted);
+    const auto form = shownForm();
+    if (english)
+        form->EnglishItem->trigger();
+    clickHintLetter(*form, letter, shift ? Qt::ShiftModifier : Qt::NoModifier);
+    QCOMPARE(textOf(*form), inserted);
+    QCOMPARE(form->StatusBar->PanelText(0), QStringLiteral("1: 2"));
+    QCOMPARE(form->Language, english ? 1 : 0);
+}
+
+void TestLanguage::hintLetterClickIsTyping()
+{
+    const auto form = shownForm();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    openText(*form, "xyz");
+    form->Edit->SetSelStart(1);
+    form->Edit->SetSelLength(1);
+    form->FindButton->setFocus(); // the click brings the focus back
+    QVERIFY(!form->Edit->hasFocus());
+    clickHintLetter(*form, QString::fromUtf8("ы"));
+    QCOMPARE(textOf(*form), QByteArray("x\xFBz"));
+    QVERIFY(form->Edit->hasFocus());
+    QVERIFY(form->Edit->Modified());
+    QCOMPARE(form->StatusBar->PanelText(1), QStringLiteral("Modified"));
+    QCOMPARE(form->StatusBar->PanelText(0), QStringLiteral("1: 3"));
+    // Typed letters on either side join the click in one undo step.
+    QTest::keyClicks(form->Edit, QStringLiteral("a"));
+    clickHintLetter(*form, QString::fromUtf8("э"), Qt::ShiftModifier);
+    QTest::keyClicks(form->Edit, QStringLiteral("b"));
+    QCOMPARE(textOf(*form), QByteArray("x\xFB\xE0\xDD\xE1z"));
+    QCOMPARE(form->StatusBar->PanelText(0), QStringLiteral("1: 6"));
+    QVERIFY(form->Edit->hasFocus());
+    QTest::keyClick(form->Edit, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(textOf(*form), QByteArray("xyz"));
+}
+
+void TestLanguage::hintLettersInviteClicks()
+{
+    const auto form = shownForm();
+    form->ShowHintItem->trigger();
+    QCOMPARE(form->HintPanel->toolTip(), QStringLiteral("Click a letter to type it; Shift+click for the capital"));
+    for (QLabel* label : form->HintPanel->findChildren<QLabel*>()) {
+        const bool letter = label->y() == 5;
+        QCOMPARE(label->cursor().shape(), letter ? Qt::PointingHandCursor : Qt::ArrowCursor);
+        QCOMPARE(label->focusPolicy(), Qt::NoFocus);
+    }
+    // A click on a key (the bottom row) types nothing.
+    QLabel* key = form->HintPanel->findChildren<QLabel*>().at(1);
+    QCOMPARE(key->y(), 20);
+    QTest::mouseClick(key, Qt::LeftButton);
+    QCOMPARE(textOf(*form), QByteArray());
+    QVERIFY(!form->Edit->Modified());
+}
+
+void TestLanguage::languagePanelClickSwitches()
+{
+    const auto form = shownForm();
+    QCOMPARE(form->StatusBar->PanelText(2), QStringLiteral("RUS"));
+    clickLanguagePanel(*form);
+    QCOMPARE(form->Language, 1);
+    QCOMPARE(form->StatusBar->PanelText(2), QStringLiteral("ENG"));
+    QVERIFY(form->EnglishItem->isChecked() && !form->RussianItem->isChecked());
+    QTest::keyClicks(form->Edit, QStringLiteral("w"));
+    clickLanguagePanel(*form);
+    QCOMPARE(form->Language, 0);
+    QCOMPARE(form->StatusBar->PanelText(2), QStringLiteral("RUS"));
+    QVERIFY(form->RussianItem->isChecked() && !form->EnglishItem->isChecked());
+    QTest::keyClicks(form->Edit, QStringLiteral("w"));
+    QCOMPARE(textOf(*form), QByteArray("w\xF8"));
+
+    const QString tip = QStringLiteral("Click to switch between Russian and English");
+    QCOMPARE(form->StatusBar->PanelToolTip(2), tip);
+    const QPoint inside = form->StatusBar->PanelRect(2).center();
+    QHelpEvent help(QEvent::ToolTip, inside, form->StatusBar->mapToGlobal(inside));
+    QApplication::sendEvent(form->StatusBar, &help);
+    QTRY_COMPARE(QToolTip::text(), tip);
+    QToolTip::hideText();
+}
+
+void TestLanguage::languagePanelIgnoresOtherPanels()
+{
+    const auto form = shownForm();
+    for (const int panel : {0, 1}) {
+        QTest::mouseClick(form->StatusBar, Qt::LeftButton, {}, form->StatusBar->PanelRect(panel).center());
+        QCOMPARE(form->Language, 0);
+        QCOMPARE(form->StatusBar->PanelText(2), QStringLiteral("RUS"));
+        QVERIFY(form->StatusBar->PanelToolTip(panel).isEmpty());
+    }
+    QTest::mouseClick(form->StatusBar, Qt::RightButton, {}, form->StatusBar->PanelRect(2).center());
+    QCOMPARE(form->Language, 0);
+    QVERIFY(form->RussianItem->isChecked());
 }
 
 QTEST_MAIN(TestLanguage)

@@ -135,6 +135,11 @@ void Memo::SetSelText(std::string_view text)
     m_view->EnsureCaretVisible();
 }
 
+void Memo::TypeCharacter(unsigned char code)
+{
+    m_view->InsertTyped(std::string(1, char(code)));
+}
+
 int Memo::SelStart() const
 {
     return int(m_view->Document().SelStart());

@@ -64,6 +64,9 @@ public:
 
     std::string SelText() const;
     void SetSelText(std::string_view text);
+    // Inserts one byte as if typed: replaces the selection and joins the
+    // typing run for undo. No key mapping applies.
+    void TypeCharacter(unsigned char code);
     int SelStart() const;                  // in bytes of Text()
     int SelLength() const;
     void SetSelStart(int start);           // collapses the selection

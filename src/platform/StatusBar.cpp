@@ -1,8 +1,11 @@
 #include "StatusBar.h"
 
+#include <QHelpEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOption>
+#include <QToolTip>
 
 namespace platform {
 
@@ -17,7 +20,7 @@ StatusBar::StatusBar(QWidget* parent) : QStatusBar(parent)
 
 void StatusBar::AddPanel(int width)
 {
-    m_panels.append({width, QString()});
+    m_panels.append({width, QString(), QString()});
     update();
 }
 
@@ -46,6 +49,42 @@ QRect StatusBar::PanelRect(int index) const
     if (index == m_panels.size() - 1)
         width = qMax(width, this->width() - left);
     return QRect(left, 0, width, height());
+}
+
+int StatusBar::PanelAt(const QPoint& point) const
+{
+    for (int i = 0; i < m_panels.size(); ++i) {
+        if (PanelRect(i).contains(point))
+            return i;
+    }
+    return -1;
+}
+
+void StatusBar::SetPanelToolTip(int index, const QString& toolTip)
+{
+    m_panels[index].toolTip = toolTip;
+}
+
+// Each panel has its own tip, shown only while the mouse stays on it.
+bool StatusBar::event(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        const auto* help = static_cast<QHelpEvent*>(event);
+        const int index = PanelAt(help->pos());
+        if (index >= 0 && !m_panels[index].toolTip.isEmpty()) {
+            QToolTip::showText(help->globalPos(), m_panels[index].toolTip, this, PanelRect(index));
+            return true;
+        }
+    }
+    return QStatusBar::event(event);
+}
+
+void StatusBar::mousePressEvent(QMouseEvent* event)
+{
+    const int index = event->button() == Qt::LeftButton ? PanelAt(event->position().toPoint()) : -1;
+    if (index >= 0)
+        emit panelClicked(index);
+    QStatusBar::mousePressEvent(event);
 }
 
 void StatusBar::paintEvent(QPaintEvent* event)

@@ -21,14 +21,24 @@ public:
     void SetPanelWidth(int index, int width);
     // Where a panel stands on the bar.
     QRect PanelRect(int index) const;
+    // The panel at a point of the bar, or -1 between and outside panels.
+    int PanelAt(const QPoint& point) const;
+    QString PanelToolTip(int index) const { return m_panels.at(index).toolTip; }
+    void SetPanelToolTip(int index, const QString& toolTip);
+
+signals:
+    void panelClicked(int index);
 
 protected:
+    bool event(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
     struct Panel {
         int width;
         QString text;
+        QString toolTip;
     };
     QVector<Panel> m_panels;
 };
