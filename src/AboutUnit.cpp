@@ -2,6 +2,8 @@
 
 #include "AboutUnit.h"
 
+#include "Resources.h"
+
 #include "platform/Fonts.h"
 
 #include <QDesktopServices>
@@ -14,12 +16,6 @@
 #include <QStyle>
 #include <QUrl>
 #include <QVersionNumber>
-
-// The program icon lives in the program's own library.
-static void initResources()
-{
-    Q_INIT_RESOURCE(talvex);
-}
 
 namespace {
 
@@ -42,7 +38,7 @@ TAboutBox::TAboutBox(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint
                           | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
 {
-    initResources();
+    InitTalvexResources();
     setObjectName(QStringLiteral("AboutBox"));
     setWindowTitle(tr("About Talvex"));
     setFont(dialogFont());

@@ -2,6 +2,8 @@
 
 #include "MainUnit.h"
 
+#include "Resources.h"
+
 #include "platform/Application.h"
 #include "platform/FileDrop.h"
 #include "platform/FindDialog.h"
@@ -21,20 +23,26 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <iterator>
+
 using platform::Application;
 
-// The images live in the program's own library.
-static void initResources()
-{
-    Q_INIT_RESOURCE(talvex);
-}
-
+// The images and the icon live in the program's own library, which is static:
+// its resources are registered on first use, once.
 namespace {
+
+// The menu images, in the order of kImageFiles.
+enum MenuImage {
+    NoImage = -1,
+    NewImage, OpenImage, SaveImage, PrintImage, CutImage, CopyImage, PasteImage,
+    DeleteImage, DateTimeImage, FindImage = 12, FontImage,
+};
 
 const char* const kImageFiles[] = {
     "new", "open", "save", "print", "cut", "copy", "paste",
     "delete", "datetime", "empty", "empty", "empty", "find", "font",
 };
+static_assert(std::size(kImageFiles) == FontImage + 1, "one file for each menu image");
 
 // Swallows tool tips: the Find button shows none.
 class NoToolTip : public QObject {
@@ -47,7 +55,7 @@ public:
 
 TMainForm::TMainForm(const QStringList& arguments, QWidget* parent) : QMainWindow(parent)
 {
-    initResources();
+    InitTalvexResources();
     Application::SetMainWindow(this);
     setWindowTitle(QStringLiteral("Talvex"));
     setWindowIcon(QIcon(QStringLiteral(":/icon/talvex-32.xpm")));
@@ -111,9 +119,9 @@ void TMainForm::createControls()
     StatusBar = new platform::StatusBar(this);
     StatusBar->setObjectName(QStringLiteral("StatusBar"));
     StatusBar->setFixedHeight(qMax(19, StatusBar->fontMetrics().height() + 6));
-    StatusBar->AddPanel(70);
-    StatusBar->AddPanel(570);
-    StatusBar->AddPanel(50);
+    StatusBar->AddPanel(70);  // CaretPanel
+    StatusBar->AddPanel(570); // ModifiedPanel
+    StatusBar->AddPanel(50);  // LanguagePanel
     setStatusBar(StatusBar);
 }
 
@@ -137,47 +145,47 @@ QAction* TMainForm::makeAction(const QString& text, void (TMainForm::*handler)()
 
 void TMainForm::createActions()
 {
-    NewItem = makeAction(tr("&New"), &TMainForm::NewItemClick, 0);
+    NewItem = makeAction(tr("&New"), &TMainForm::NewItemClick, NewImage);
     NewItem->setToolTip(tr("New"));
-    OpenItem = makeAction(tr("&Open..."), &TMainForm::OpenItemClick, 1, QKeySequence(Qt::CTRL | Qt::Key_O));
+    OpenItem = makeAction(tr("&Open..."), &TMainForm::OpenItemClick, OpenImage, QKeySequence(Qt::CTRL | Qt::Key_O));
     OpenItem->setToolTip(tr("Open"));
-    SaveItem = makeAction(tr("&Save"), &TMainForm::SaveItemClick, 2, QKeySequence(Qt::CTRL | Qt::Key_S));
+    SaveItem = makeAction(tr("&Save"), &TMainForm::SaveItemClick, SaveImage, QKeySequence(Qt::CTRL | Qt::Key_S));
     SaveItem->setToolTip(tr("Save"));
     SaveAsItem = makeAction(tr("Save &As..."), &TMainForm::SaveAsItemClick);
-    PrintItem = makeAction(tr("&Print..."), &TMainForm::PrintItemClick, 3, QKeySequence(Qt::CTRL | Qt::Key_P));
+    PrintItem = makeAction(tr("&Print..."), &TMainForm::PrintItemClick, PrintImage, QKeySequence(Qt::CTRL | Qt::Key_P));
     PrintItem->setToolTip(tr("Print"));
     PrinterSetupItem = makeAction(tr("P&rinter Setup..."), &TMainForm::PrinterSetupItemClick);
     ExitItem = makeAction(tr("E&xit"), &TMainForm::ExitItemClick);
 
-    CutItem = makeAction(tr("&Cut"), &TMainForm::CutItemClick, 4, QKeySequence(Qt::CTRL | Qt::Key_X));
+    CutItem = makeAction(tr("&Cut"), &TMainForm::CutItemClick, CutImage, QKeySequence(Qt::CTRL | Qt::Key_X));
     CutItem->setToolTip(tr("Cut"));
-    CopyItem = makeAction(tr("&Copy"), &TMainForm::CopyItemClick, 5, QKeySequence(Qt::CTRL | Qt::Key_C));
+    CopyItem = makeAction(tr("&Copy"), &TMainForm::CopyItemClick, CopyImage, QKeySequence(Qt::CTRL | Qt::Key_C));
     CopyItem->setToolTip(tr("Copy"));
-    PasteItem = makeAction(tr("&Paste"), &TMainForm::PasteItemClick, 6, QKeySequence(Qt::CTRL | Qt::Key_V));
+    PasteItem = makeAction(tr("&Paste"), &TMainForm::PasteItemClick, PasteImage, QKeySequence(Qt::CTRL | Qt::Key_V));
     PasteItem->setToolTip(tr("Paste"));
-    DeleteItem = makeAction(tr("&Delete"), &TMainForm::DeleteItemClick, 7);
+    DeleteItem = makeAction(tr("&Delete"), &TMainForm::DeleteItemClick, DeleteImage);
     DeleteItem->setToolTip(tr("Delete"));
-    SelectAllItem = makeAction(tr("Select &All"), &TMainForm::SelectAllItemClick, -1, QKeySequence(Qt::CTRL | Qt::Key_A));
-    DateTimeItem = makeAction(tr("Date/&Time"), &TMainForm::DateTimeItemClick, 8, QKeySequence(Qt::Key_F5));
+    SelectAllItem = makeAction(tr("Select &All"), &TMainForm::SelectAllItemClick, NoImage, QKeySequence(Qt::CTRL | Qt::Key_A));
+    DateTimeItem = makeAction(tr("Date/&Time"), &TMainForm::DateTimeItemClick, DateTimeImage, QKeySequence(Qt::Key_F5));
     DateTimeItem->setToolTip(tr("Add Date/Time"));
     WrapItem = makeAction(tr("Word &Wrap"), &TMainForm::WrapItemClick);
     WrapItem->setCheckable(true);
 
-    RussianItem = makeAction(tr("&Russian"), &TMainForm::RussianItemClick, -1, QKeySequence(Qt::CTRL | Qt::Key_R));
-    EnglishItem = makeAction(tr("&English"), &TMainForm::EnglishItemClick, -1, QKeySequence(Qt::CTRL | Qt::Key_E));
+    RussianItem = makeAction(tr("&Russian"), &TMainForm::RussianItemClick, NoImage, QKeySequence(Qt::CTRL | Qt::Key_R));
+    EnglishItem = makeAction(tr("&English"), &TMainForm::EnglishItemClick, NoImage, QKeySequence(Qt::CTRL | Qt::Key_E));
     LanguageGroup = new QActionGroup(this);
     for (QAction* item : {RussianItem, EnglishItem}) {
         item->setCheckable(true);
         LanguageGroup->addAction(item);
     }
     RussianItem->setChecked(true);
-    ToLatinItem = makeAction(tr("Convert To &Latin"), &TMainForm::ToLatinItemClick, -1, QKeySequence(Qt::CTRL | Qt::Key_L));
+    ToLatinItem = makeAction(tr("Convert To &Latin"), &TMainForm::ToLatinItemClick, NoImage, QKeySequence(Qt::CTRL | Qt::Key_L));
     ToDosItem = makeAction(tr("Windows To &DOS"), &TMainForm::ToDosItemClick);
     ToWinItem = makeAction(tr("DOS To &Windows"), &TMainForm::ToWinItemClick);
 
-    FindItem = makeAction(tr("&Find..."), &TMainForm::FindItemClick, 12, QKeySequence(Qt::CTRL | Qt::Key_F));
-    SearchAgainItem = makeAction(tr("&Search Again"), &TMainForm::SearchAgainItemClick, -1, QKeySequence(Qt::Key_F3));
-    FontItem = makeAction(tr("&Font..."), &TMainForm::FontItemClick, 13);
+    FindItem = makeAction(tr("&Find..."), &TMainForm::FindItemClick, FindImage, QKeySequence(Qt::CTRL | Qt::Key_F));
+    SearchAgainItem = makeAction(tr("&Search Again"), &TMainForm::SearchAgainItemClick, NoImage, QKeySequence(Qt::Key_F3));
+    FontItem = makeAction(tr("&Font..."), &TMainForm::FontItemClick, FontImage);
     FontItem->setToolTip(tr("Change Font"));
     ShowHintItem = makeAction(tr("Show &Hint"), &TMainForm::ShowHintItemClick);
     ShowHintItem->setCheckable(true);
@@ -280,7 +288,6 @@ void TMainForm::createDialogs()
     OpenDialog->setFileMode(QFileDialog::ExistingFile);
     OpenDialog->setDefaultSuffix(QStringLiteral("txt"));
     OpenDialog->setOption(QFileDialog::HideNameFilterDetails);
-    OpenDialog->setOption(QFileDialog::DontUseNativeDialog);
 
     SaveDialog = new QFileDialog(this, tr("Save As"), QString(), filter);
     SaveDialog->setObjectName(QStringLiteral("SaveDialog"));
@@ -288,7 +295,6 @@ void TMainForm::createDialogs()
     SaveDialog->setFileMode(QFileDialog::AnyFile);
     SaveDialog->setDefaultSuffix(QStringLiteral("txt"));
     SaveDialog->setOption(QFileDialog::HideNameFilterDetails);
-    SaveDialog->setOption(QFileDialog::DontUseNativeDialog);
 
     FontDialog = new QFontDialog(platform::DesignFont(QStringLiteral("MS Sans Serif"), 11), this);
     FontDialog->setObjectName(QStringLiteral("FontDialog"));
@@ -308,8 +314,9 @@ QList<QKeySequence> TMainForm::commandKeys() const
 void TMainForm::connectEditor()
 {
     connect(Edit, &platform::Memo::changed, this, &TMainForm::EditChange);
-    connect(Edit, &platform::Memo::keyDown, this, &TMainForm::EditKeyDown);
     connect(Edit, &platform::Memo::keyPress, this, &TMainForm::EditKeyPress);
+    // Every caret move, a key's included, updates the position panel while
+    // the key is handled, so the key going down needs no update of its own.
     connect(Edit, &platform::Memo::caretMoved, this, &TMainForm::ShowCaretPos);
     connect(Edit, &platform::Memo::selectionChanged, this, &TMainForm::EditSelectionChange);
     Edit->SetReservedKeys(commandKeys());
@@ -319,7 +326,7 @@ void TMainForm::connectEditor()
 void TMainForm::FormCreate(const QStringList& arguments)
 {
     CreateKeyHints();
-    Language = 0;
+    Language = Russian;
     FileName.clear();
     if (!arguments.isEmpty()) {
         FileName = arguments.first();
@@ -330,8 +337,8 @@ void TMainForm::FormCreate(const QStringList& arguments)
     UpdateTitle();
     EditSelectionChange();
     Edit->SetModified(false);
-    StatusBar->SetPanelText(1, QString());
-    StatusBar->SetPanelText(2, QStringLiteral("RUS"));
+    StatusBar->SetPanelText(ModifiedPanel, QString());
+    StatusBar->SetPanelText(LanguagePanel, QStringLiteral("RUS"));
     ShowCaretPos();
     platform::FileDrop::Accept(this, [this](const QStringList& paths) { WMDropFiles(paths); });
     Edit->setFocus();

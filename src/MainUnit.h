@@ -38,13 +38,18 @@ public:
     explicit TMainForm(const QStringList& arguments = {}, QWidget* parent = nullptr);
     ~TMainForm() override;
 
+    // The panels of the status bar.
+    enum StatusPanel { CaretPanel = 0, ModifiedPanel = 1, LanguagePanel = 2 };
+    // The input languages, as held in Language.
+    static constexpr unsigned char Russian = 0, English = 1;
+
     // Document state.
     QString FileName;
     // The file as it was on disk when last read or written here, so that Save
     // can tell when another program has changed it since. Not existing for a
     // new document.
     platform::FileIdentity FileOnDisk;
-    unsigned char Language = 0; // 0 Russian, 1 English
+    unsigned char Language = Russian;
     // The regional settings the date and time are written in.
     QLocale FormatSettings = QLocale::system();
 
@@ -95,7 +100,6 @@ public:
     void ShowCaretPos();
     void EditChange();
     void FormResize();
-    void EditKeyDown(int Key, Qt::KeyboardModifiers Shift);
 
     // File commands.
     void NewItemClick();

@@ -7,17 +7,35 @@
 #include "platform/Memo.h"
 #include "platform/StatusBar.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QCompleter>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QSessionManager>
+#include <QTimer>
 
 using platform::Application;
 
 namespace {
 
-// The dynamic property in which a file dialog keeps the name last chosen in it.
-const char* const kLastChosen = "lastChosenFile";
+// The name field of the toolkit's own file dialog; a desktop dialog has none.
+QLineEdit* fileNameField(QFileDialog* dialog)
+{
+    return dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+}
+
+// The name field's completion list belongs to the dialog: left open, it
+// would stay drawn over the editor and take the next key.
+void closeNameCompletion(QFileDialog* dialog)
+{
+    QLineEdit* field = fileNameField(dialog);
+    QCompleter* completer = field ? field->completer() : nullptr;
+    if (completer && completer->popup())
+        completer->popup()->hide();
+}
 
 // A question about the document's file, as the program's warning.
 QMessageBox::StandardButton ask(QWidget* window, const QString& text, QMessageBox::StandardButtons buttons,
@@ -71,23 +89,18 @@ void TMainForm::UpdateTitle()
 void TMainForm::ShowCaretPos()
 {
     const QPoint caret = Edit->CaretPos();
-    StatusBar->SetPanelText(0, QStringLiteral("%1: %2").arg(caret.y() + 1).arg(caret.x() + 1));
+    StatusBar->SetPanelText(CaretPanel, QStringLiteral("%1: %2").arg(caret.y() + 1).arg(caret.x() + 1));
 }
 
 void TMainForm::EditChange()
 {
-    if (StatusBar->PanelText(1).isEmpty())
-        StatusBar->SetPanelText(1, QStringLiteral("Modified"));
+    if (StatusBar->PanelText(ModifiedPanel).isEmpty())
+        StatusBar->SetPanelText(ModifiedPanel, QStringLiteral("Modified"));
 }
 
 void TMainForm::FormResize()
 {
-    StatusBar->SetPanelWidth(1, frameGeometry().width() - 130);
-}
-
-void TMainForm::EditKeyDown(int, Qt::KeyboardModifiers)
-{
-    ShowCaretPos();
+    StatusBar->SetPanelWidth(ModifiedPanel, frameGeometry().width() - 130);
 }
 
 // ---- file commands ------------------------------------------------------
@@ -207,6 +220,7 @@ bool TMainForm::SaveAs()
 // a later Save must not take it for another program's change.
 void TMainForm::WriteDocument()
 {
+    const platform::WaitCursor wait;
     try {
         Edit->Lines().SaveToFile(FileName);
     } catch (...) {
@@ -233,6 +247,7 @@ void TMainForm::ReadDocument(const QString& name)
 // at before reading, so a change made while it is read is not missed.
 void TMainForm::LoadDocumentFile(const QString& name)
 {
+    const platform::WaitCursor wait;
     const platform::FileIdentity before = platform::IdentityOf(name);
     Edit->Lines().LoadFromFile(name);
     FileOnDisk = before;
@@ -241,21 +256,27 @@ void TMainForm::LoadDocumentFile(const QString& name)
 void TMainForm::ClearModified()
 {
     Edit->SetModified(false);
-    StatusBar->SetPanelText(1, QString());
+    StatusBar->SetPanelText(ModifiedPanel, QString());
 }
 
-// Runs a file dialog from the name last chosen in it, in that name's folder.
-// Returns the chosen full path, or an empty string when the user cancels.
+// Runs a file dialog in the document's folder, proposing its name; an
+// unnamed document proposes none. Returns the chosen full path, or an empty
+// string when the user cancels. Either way the editor has the keyboard again.
 QString TMainForm::RunFileDialog(QFileDialog* dialog)
 {
-    const QString last = dialog->property(kLastChosen).toString();
-    if (!last.isEmpty())
-        dialog->selectFile(last);
-    if (dialog->exec() != QDialog::Accepted)
-        return QString();
-    const QString chosen = dialog->selectedFiles().value(0);
-    dialog->setProperty(kLastChosen, chosen);
-    return chosen;
+    if (!FileName.isEmpty())
+        dialog->selectFile(QFileInfo(FileName).absoluteFilePath());
+    else if (QLineEdit* field = fileNameField(dialog))
+        field->clear();
+    // Selected once the dialog is up, so that a typed name replaces the
+    // proposed one instead of adding to it.
+    if (QLineEdit* field = fileNameField(dialog))
+        QTimer::singleShot(0, field, &QLineEdit::selectAll);
+    const bool accepted = dialog->exec() == QDialog::Accepted;
+    closeNameCompletion(dialog);
+    activateWindow();
+    Edit->setFocus(Qt::OtherFocusReason);
+    return accepted ? dialog->selectedFiles().value(0) : QString();
 }
 
 // ---- closing ------------------------------------------------------------

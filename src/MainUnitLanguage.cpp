@@ -12,36 +12,36 @@
 // In Russian mode every typed character becomes its phonetic letter.
 void TMainForm::EditKeyPress(unsigned char& Key)
 {
-    if (Language == 1)
+    if (Language == English)
         return;
     Key = cyrillic::MapKey(Key);
 }
 
 void TMainForm::RussianItemClick()
 {
-    Language = 0;
-    StatusBar->SetPanelText(2, QStringLiteral("RUS"));
+    Language = Russian;
+    StatusBar->SetPanelText(LanguagePanel, QStringLiteral("RUS"));
     RussianItem->setChecked(true);
 }
 
 void TMainForm::EnglishItemClick()
 {
-    Language = 1;
-    StatusBar->SetPanelText(2, QStringLiteral("ENG"));
+    Language = English;
+    StatusBar->SetPanelText(LanguagePanel, QStringLiteral("ENG"));
     EnglishItem->setChecked(true);
 }
 
 // The language panel of the status bar switches the language on a click.
 void TMainForm::connectLanguagePanel()
 {
-    StatusBar->SetPanelToolTip(2, QStringLiteral("Click to switch between Russian and English"));
+    StatusBar->SetPanelToolTip(LanguagePanel, QStringLiteral("Click to switch between Russian and English"));
     connect(StatusBar, &platform::StatusBar::panelClicked, this, &TMainForm::StatusBarPanelClick);
 }
 
 void TMainForm::StatusBarPanelClick(int index)
 {
-    if (index == 2)
-        (Language == 0 ? EnglishItem : RussianItem)->trigger();
+    if (index == LanguagePanel)
+        (Language == Russian ? EnglishItem : RussianItem)->trigger();
 }
 
 void TMainForm::ToLatinItemClick()

@@ -1,12 +1,10 @@
+#pragma once
 // The character tables of the editor and the conversions built on them:
 // recoding between the Windows and DOS Cyrillic code pages, transliteration
 // to Latin letters and the phonetic Russian key mapping.
 //
 // Text is an 8-bit byte string in Windows-1251, one character per byte.
 // Nothing here depends on Qt or does any I/O.
-
-#ifndef TALVEX_CYRILLIC_H
-#define TALVEX_CYRILLIC_H
 
 #include <cstddef>
 #include <string>
@@ -48,5 +46,3 @@ std::string Transliterate(std::string_view text);
 void Transliterate(std::string_view text, std::string& latin);
 
 } // namespace cyrillic
-
-#endif // TALVEX_CYRILLIC_H

@@ -239,6 +239,8 @@ void TestBadInput::initTestCase()
 {
     QVERIFY(dir.isValid());
     platform::Application::SetTitle(QStringLiteral("Talvex"));
+    // The toolkit's own file dialogs, which the tests can drive.
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
 }
 
 void TestBadInput::init()

@@ -218,6 +218,8 @@ private slots:
 void TestCommands::initTestCase()
 {
     Application::SetTitle(QStringLiteral("Talvex"));
+    // The toolkit's own file dialogs, which the tests can drive.
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
 }
 
 void TestCommands::selectionCommandsFollowTheSelection()

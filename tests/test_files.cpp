@@ -152,7 +152,8 @@ private slots:
     void openingTheSameBytesOnlyClearsTheModifiedState();
     void saveOnUnnamedDocumentIsSaveAs();
     void saveAsAddsTxtAndAsksBeforeOverwriting();
-    void dialogsStartWithTheNameLastChosenInThem();
+    void dialogsStartAtTheDocumentsFile();
+    void typedNameReplacesTheProposedOne();
     void dropOpensTheFirstLocalFile_data();
     void dropOpensTheFirstLocalFile();
     void dropOnModifiedDocumentAsksFirst_data();
@@ -193,6 +194,8 @@ void TestFiles::initTestCase()
 {
     QVERIFY(dir.isValid());
     platform::Application::SetTitle(QStringLiteral("Talvex"));
+    // The toolkit's own file dialogs, which the tests can drive.
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
 }
 
 void TestFiles::init()
@@ -434,28 +437,90 @@ void TestFiles::saveAsAddsTxtAndAsksBeforeOverwriting()
     QCOMPARE(form.FileName, existing);
 }
 
-void TestFiles::dialogsStartWithTheNameLastChosenInThem()
+void TestFiles::dialogsStartAtTheDocumentsFile()
 {
     QVERIFY(QDir().mkpath(path(QStringLiteral("a"))));
     QVERIFY(QDir().mkpath(path(QStringLiteral("b"))));
     const QString opened = file(QStringLiteral("b/read.txt"), "read");
     const QString saved = path(QStringLiteral("a/written.txt"));
+    const QString a = path(QStringLiteral("a"));
+    const QString b = path(QStringLiteral("b"));
     TMainForm form;
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
+    const auto proposal = [&](QAction* command) {
+        return answering({QStringLiteral("Esc")}, [&] { command->trigger(); }).value(0);
+    };
+
+    // An unnamed document proposes no name.
+    QVERIFY2(proposal(form.SaveAsItem).endsWith(QLatin1String("proposing \"\"")), qPrintable(proposal(form.SaveAsItem)));
 
     answering({QStringLiteral("pick ") + saved}, [&] { form.SaveAsItem->trigger(); });
-    QStringList seen = answering({QStringLiteral("Esc")}, [&] { form.SaveAsItem->trigger(); });
-    QCOMPARE(seen, QStringList{QStringLiteral("Save As dialog in %1 proposing \"written.txt\"").arg(path(QStringLiteral("a")))});
+    QCOMPARE(proposal(form.SaveAsItem), QStringLiteral("Save As dialog in %1 proposing \"written.txt\"").arg(a));
+    QCOMPARE(proposal(form.OpenItem), QStringLiteral("Open dialog in %1 proposing \"written.txt\"").arg(a));
 
-    // The open dialog keeps its own choice, not the save dialog's.
-    seen = answering({QStringLiteral("pick ") + opened}, [&] { form.OpenItem->trigger(); });
-    QVERIFY2(!seen.value(0).contains(QLatin1String("written.txt")), qPrintable(seen.value(0)));
+    // Both dialogs follow the document, whichever dialog named it.
+    open(form, opened);
+    QCOMPARE(proposal(form.OpenItem), QStringLiteral("Open dialog in %1 proposing \"read.txt\"").arg(b));
+    QCOMPARE(proposal(form.SaveAsItem), QStringLiteral("Save As dialog in %1 proposing \"read.txt\"").arg(b));
+
+    // A cancelled dialog leaves the document's name alone.
     QCOMPARE(form.FileName, opened);
-    seen = answering({QStringLiteral("Esc")}, [&] { form.OpenItem->trigger(); });
-    QCOMPARE(seen, QStringList{QStringLiteral("Open dialog in %1 proposing \"read.txt\"").arg(path(QStringLiteral("b")))});
-    seen = answering({QStringLiteral("Esc")}, [&] { form.SaveAsItem->trigger(); });
-    QCOMPARE(seen, QStringList{QStringLiteral("Save As dialog in %1 proposing \"written.txt\"").arg(path(QStringLiteral("a")))});
+
+    form.NewItem->trigger();
+    const QString afterNew = proposal(form.SaveAsItem);
+    QVERIFY2(afterNew.endsWith(QLatin1String("proposing \"\"")), qPrintable(afterNew));
+}
+
+// Types into whatever has the keyboard, as the window system delivers keys:
+// an open popup takes them before the focused widget does.
+static void typeIntoFocus(const QString& keys)
+{
+    for (const QChar key : keys)
+        QTest::keyClick(QGuiApplication::focusWindow(), key.toLatin1());
+}
+
+// Types a name over the proposed one in the Open dialog and presses Enter,
+// then keeps typing: the keys belong to the text, and nothing of the dialog
+// stays on the screen.
+void TestFiles::typedNameReplacesTheProposedOne()
+{
+    const QString first = file(QStringLiteral("utf8.txt"), "first");
+    const QString second = file(QStringLiteral("privet.txt"), "second");
+    TMainForm form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    open(form, first);
+
+    QString selectedOnShow;
+    const bool shown = testsupport::whenModal(
+        [&](QWidget* modal) {
+            auto* field = modal->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            if (!field) {
+                modal->close();
+                return;
+            }
+            selectedOnShow = field->selectedText();
+            // "pri" leaves a name to complete, so the completion list is up.
+            typeIntoFocus(QStringLiteral("privet.txt"));
+            QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Return);
+        },
+        [&] { form.OpenItem->trigger(); });
+    QVERIFY(shown);
+    QCOMPARE(selectedOnShow, QStringLiteral("utf8.txt"));
+    QCOMPARE(form.FileName, second);
+    QCOMPARE(form.Edit->Text(), std::string("second"));
+
+    QCOMPARE(QApplication::activePopupWidget(), nullptr);
+    // The window system hands the keyboard back once the dialog has gone.
+    const auto editorHasFocus = [&] {
+        QWidget* focus = QApplication::focusWidget();
+        return focus == form.Edit || form.Edit->isAncestorOf(focus);
+    };
+    QTRY_VERIFY(editorHasFocus());
+    // A digit, which reads the same in either keyboard language.
+    typeIntoFocus(QStringLiteral("7"));
+    QCOMPARE(form.Edit->Text(), std::string("7second"));
 }
 
 void TestFiles::dropOpensTheFirstLocalFile_data()

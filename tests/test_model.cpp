@@ -13,7 +13,12 @@
 class TestModel : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { platform::Application::SetTitle(QStringLiteral("Talvex")); }
+    void initTestCase()
+    {
+        platform::Application::SetTitle(QStringLiteral("Talvex"));
+        // The toolkit's own file dialogs, which the tests can drive.
+        QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+    }
     void randomRuns_data();
     void randomRuns();
 };

@@ -510,6 +510,8 @@ int main(int argc, char* argv[])
     if (qEnvironmentVariableIsSet(kChildFile))
         return saveInChild();
     QApplication application(argc, argv);
+    // The toolkit's own file dialogs, which the tests can drive.
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
     TestSaving test;
     return QTest::qExec(&test, argc, argv);
 }
