@@ -402,9 +402,9 @@ TEST(FindForwardRandom, AgreesWithThePlainSearch)
     ASSERT_TRUE(oracle().usable);
     int found = 0;
     int checked = 0;
-    for (unsigned seed = 1; seed <= 3000; ++seed) {
-        std::mt19937 random(seed);
-        const std::string generated = randomText(random, seed % 4 == 0 ? 80 : 12, true);
+    for (unsigned startValue = 1; startValue <= 3000; ++startValue) {
+        std::mt19937 random(startValue);
+        const std::string generated = randomText(random, startValue % 4 == 0 ? 80 : 12, true);
         // Held in a buffer of its exact size, so that the sanitizers see any
         // read past the end.
         const std::vector<char> buffer(generated.begin(), generated.end());
@@ -420,7 +420,7 @@ TEST(FindForwardRandom, AgreesWithThePlainSearch)
                     ++checked;
                     found += expected != npos;
                     ASSERT_EQ(actual, expected)
-                        << "seed " << seed << ", text " << hex(text) << ", from " << from << ", pattern "
+                        << "start value " << startValue << ", text " << hex(text) << ", from " << from << ", pattern "
                         << hex(pattern) << (matchCase ? ", match case" : ", any case")
                         << (wholeWord ? ", whole word" : "");
                 }

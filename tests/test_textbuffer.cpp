@@ -45,8 +45,8 @@ std::string wholeText(const TextBuffer& buffer)
 
 class Random {
 public:
-    explicit Random(unsigned seed)
-        : m_engine(seed)
+    explicit Random(unsigned startValue)
+        : m_engine(startValue)
     {
     }
     size_t below(size_t n) { return n == 0 ? 0 : std::uniform_int_distribution<size_t>(0, n - 1)(m_engine); }
@@ -379,12 +379,12 @@ TEST(LineBreakRule, RandomBytesAgreeWithTheDocumentRule)
 
 TEST(TextBuffer, RandomEditsMatchTheModel)
 {
-    for (unsigned seed : { 1u, 2u, 3u, 4u }) {
-        SCOPED_TRACE(seed);
-        Random random(seed);
+    for (unsigned startValue : { 1u, 2u, 3u, 4u }) {
+        SCOPED_TRACE(startValue);
+        Random random(startValue);
         TextBuffer buffer;
         std::string model;
-        if (seed % 2 == 0) {
+        if (startValue % 2 == 0) {
             const std::string raw = random.rawBytes(500);
             buffer.Load(raw);
             model = testsupport::documentText(raw);

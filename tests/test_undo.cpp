@@ -326,9 +326,9 @@ bool modelMerges(const ModelStep& last, EditKind kind, const Change& change)
     return false;
 }
 
-void runRandomHistory(unsigned seed)
+void runRandomHistory(unsigned startValue)
 {
-    std::mt19937 engine(seed);
+    std::mt19937 engine(startValue);
     auto below = [&engine](size_t n) { return n == 0 ? 0 : std::uniform_int_distribution<size_t>(0, n - 1)(engine); };
     auto letters = [&](size_t n) {
         std::string out;
@@ -450,9 +450,9 @@ void runRandomHistory(unsigned seed)
 
 TEST(UndoHistory, RandomEditsUndoAndRedoThroughEverySnapshot)
 {
-    for (unsigned seed : { 1u, 2u, 3u, 4u, 5u }) {
-        SCOPED_TRACE(seed);
-        ASSERT_NO_FATAL_FAILURE(runRandomHistory(seed));
+    for (unsigned startValue : { 1u, 2u, 3u, 4u, 5u }) {
+        SCOPED_TRACE(startValue);
+        ASSERT_NO_FATAL_FAILURE(runRandomHistory(startValue));
     }
 }
 

@@ -174,7 +174,7 @@ TextLayout::ChunkRows& TextLayout::rowsOf(size_t lineStart, size_t lineEnd, size
 
 // Rows that end before an edit keep their places; the row before the
 // edit's row is found again, as what follows it may now fit on it.
-void TextLayout::rowsReplaced(ChunkRows& rows, size_t pos, size_t removed, size_t inserted)
+void TextLayout::rowsReplaced(ChunkRows& rows, size_t pos, size_t removed, size_t inserted, bool breakInserted)
 {
     if (rows.lineStart == SIZE_MAX || pos > rows.lineEnd)
         return;
@@ -187,11 +187,7 @@ void TextLayout::rowsReplaced(ChunkRows& rows, size_t pos, size_t removed, size_
             start += shift;
         return;
     }
-    bool breakInserted = false;
-    for (size_t p = pos; p < pos + inserted && !breakInserted; ++p)
-        breakInserted = m_buffer.At(p) == '\r';
-    if (breakInserted || pos < rows.chunk || pos < rows.lineStart || pos + removed > rows.lineEnd
-        || inserted > kChunk) {
+    if (breakInserted || pos < rows.chunk || pos < rows.lineStart || pos + removed > rows.lineEnd) {
         rows = ChunkRows{};
         return;
     }
@@ -363,11 +359,6 @@ void TextLayout::PaintRow(QPainter& painter, const Row& row, qreal left, qreal b
 
 void TextLayout::Replaced(size_t pos, size_t removed, size_t inserted)
 {
-    for (ChunkRows& rows : m_rows)
-        rowsReplaced(rows, pos, removed, inserted);
-    if (m_long.start == SIZE_MAX)
-        return;
-    const size_t end = m_long.start + m_long.length;
     if (inserted > kBlock) { // a large change: measuring again is cheaper
         Reset();
         return;
@@ -375,6 +366,11 @@ void TextLayout::Replaced(size_t pos, size_t removed, size_t inserted)
     bool breakInserted = false;
     for (size_t p = pos; p < pos + inserted && !breakInserted; ++p)
         breakInserted = m_buffer.At(p) == '\r';
+    for (ChunkRows& rows : m_rows)
+        rowsReplaced(rows, pos, removed, inserted, breakInserted);
+    if (m_long.start == SIZE_MAX)
+        return;
+    const size_t end = m_long.start + m_long.length;
     if (pos > end)
         return;
     if (!breakInserted && pos >= m_long.start && pos + removed <= end) {

@@ -107,7 +107,7 @@ private:
     size_t rowEndFrom(size_t start, size_t lineEnd) const;
     size_t chunkStart(size_t lineStart, size_t pos) const;
     ChunkRows& rowsOf(size_t lineStart, size_t lineEnd, size_t chunk) const;
-    void rowsReplaced(ChunkRows& rows, size_t pos, size_t removed, size_t inserted);
+    void rowsReplaced(ChunkRows& rows, size_t pos, size_t removed, size_t inserted, bool breakInserted);
     const LongLine& longLine(size_t line) const;
     // x at pos from its line's start, using the block cache for long lines.
     qreal lineX(size_t line, size_t lineStart, size_t pos) const;

@@ -189,12 +189,6 @@ void TextView::scrollRows(int rows)
     setTop(row.start);
 }
 
-qreal TextView::caretX() const
-{
-    const TextLayout::Row row = m_layout.RowAt(m_editor.Caret());
-    return m_layout.X(row, m_editor.Caret());
-}
-
 void TextView::EnsureCaretVisible()
 {
     const size_t topBefore = m_top;

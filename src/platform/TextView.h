@@ -86,7 +86,6 @@ private:
     size_t rowHome(size_t pos) const;
     size_t rowEnd(size_t pos) const;
     size_t posAt(const QPoint& viewportPoint) const;
-    qreal caretX() const;
     int visibleRows() const;
     void scrollRows(int rows);
     void setTop(size_t rowStart);

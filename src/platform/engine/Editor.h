@@ -67,8 +67,6 @@ public:
 
     bool Undo();
     bool Redo();
-    void EndTypingRun() { m_history.CloseRun(); }
-    const UndoHistory& History() const { return m_history; }
 
     // Set by every change of the text, undo and redo included; cleared only
     // by the program.
