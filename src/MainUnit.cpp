@@ -327,19 +327,13 @@ void TMainForm::FormCreate(const QStringList& arguments)
 {
     CreateKeyHints();
     Language = Russian;
-    FileName.clear();
-    if (!arguments.isEmpty()) {
-        FileName = arguments.first();
-        // A file that cannot be read leaves an unnamed empty document.
-        if (!Application::Guard([this] { LoadDocumentFile(FileName); }))
-            FileName.clear();
-    }
-    UpdateTitle();
+    // A file that cannot be read leaves an unnamed empty document.
+    QString name;
+    if (!arguments.isEmpty() && Application::Guard([&] { LoadDocumentFile(arguments.first()); }))
+        name = arguments.first();
+    StartDocument(name);
     EditSelectionChange();
-    Edit->SetModified(false);
-    StatusBar->SetPanelText(ModifiedPanel, QString());
     StatusBar->SetPanelText(LanguagePanel, QStringLiteral("RUS"));
-    ShowCaretPos();
     platform::FileDrop::Accept(this, [this](const QStringList& paths) { WMDropFiles(paths); });
     Edit->setFocus();
 }

@@ -178,6 +178,8 @@ private:
     void WriteDocument();
     void ReadDocument(const QString& name);
     void LoadDocumentFile(const QString& name);
+    void SetCurrentFile(const QString& name);
+    void StartDocument(const QString& name);
     void ClearModified();
     QString RunFileDialog(QFileDialog* dialog);
 };

@@ -41,11 +41,7 @@ void closeNameCompletion(QFileDialog* dialog)
 QMessageBox::StandardButton ask(QWidget* window, const QString& text, QMessageBox::StandardButtons buttons,
                                 QMessageBox::StandardButton defaultButton = QMessageBox::NoButton)
 {
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("Talvex"), text, buttons, window);
-    box.setTextFormat(Qt::PlainText); // a file name is never markup
-    if (defaultButton != QMessageBox::NoButton)
-        box.setDefaultButton(defaultButton);
-    return static_cast<QMessageBox::StandardButton>(box.exec());
+    return platform::ShowMessage(window, QMessageBox::Warning, QStringLiteral("Talvex"), text, buttons, defaultButton);
 }
 
 // The save prompt: Yes, No or Cancel.
@@ -110,12 +106,8 @@ void TMainForm::NewItemClick()
     if (!MaybeSave())
         return;
     Edit->Clear();
-    FileName.clear();
     FileOnDisk = {};
-    UpdateTitle();
-    ClearFindText();
-    ClearModified();
-    ShowCaretPos();
+    StartDocument(QString());
 }
 
 void TMainForm::OpenItemClick()
@@ -208,8 +200,7 @@ bool TMainForm::SaveAs()
     const QString name = RunFileDialog(SaveDialog);
     if (name.isEmpty())
         return false;
-    FileName = name;
-    UpdateTitle();
+    SetCurrentFile(name);
     WriteDocument();
     return true;
 }
@@ -236,11 +227,7 @@ void TMainForm::WriteDocument()
 void TMainForm::ReadDocument(const QString& name)
 {
     LoadDocumentFile(name);
-    FileName = name;
-    UpdateTitle();
-    ClearFindText();
-    ClearModified();
-    ShowCaretPos();
+    StartDocument(name);
 }
 
 // Reads the file into the editor and remembers it as it was. It is looked
@@ -251,6 +238,24 @@ void TMainForm::LoadDocumentFile(const QString& name)
     const platform::FileIdentity before = platform::IdentityOf(name);
     Edit->Lines().LoadFromFile(name);
     FileOnDisk = before;
+}
+
+// The one place where the document changes its name (empty for none); the
+// title follows it.
+void TMainForm::SetCurrentFile(const QString& name)
+{
+    FileName = name;
+    UpdateTitle();
+}
+
+// A document fresh from New, Open or the command line: named, unmodified,
+// with nothing to search for again.
+void TMainForm::StartDocument(const QString& name)
+{
+    SetCurrentFile(name);
+    ClearFindText();
+    ClearModified();
+    ShowCaretPos();
 }
 
 void TMainForm::ClearModified()
@@ -283,24 +288,9 @@ QString TMainForm::RunFileDialog(QFileDialog* dialog)
 
 void TMainForm::FormCloseQuery(bool& CanClose)
 {
-    if (!Edit->Modified())
-        return;
     // A failed save keeps the window open.
     CanClose = false;
-    Application::Guard([&] {
-        switch (askToSave(this, FileName)) {
-        case QMessageBox::Yes:
-            // False when the save dialog was cancelled or the user would
-            // rather not overwrite another program's changes.
-            CanClose = SaveBeforeDiscarding();
-            break;
-        case QMessageBox::No:
-            CanClose = true;
-            break;
-        default:
-            break;
-        }
-    });
+    Application::Guard([&] { CanClose = MaybeSave(); });
 }
 
 // Asking for the session's leave to interact can wait on the session

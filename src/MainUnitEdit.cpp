@@ -168,10 +168,7 @@ void TMainForm::SearchAgainItemClick()
         return;
     // Over the find dialog when the search came from there.
     QWidget* owner = FindDialog->isActiveWindow() ? static_cast<QWidget*>(FindDialog) : this;
-    QMessageBox box(QMessageBox::Information, QStringLiteral("Talvex"), tr("Cannot find \"%1\"").arg(text),
-                    QMessageBox::Ok, owner);
-    box.setTextFormat(Qt::PlainText); // the search text is never markup
-    box.exec();
+    platform::ShowMessage(owner, QMessageBox::Information, QStringLiteral("Talvex"), tr("Cannot find \"%1\"").arg(text));
 }
 
 void TMainForm::FindDialogFind()

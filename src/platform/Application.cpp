@@ -1,6 +1,5 @@
 #include "Application.h"
 
-#include <QMessageBox>
 #include <QPointer>
 #include <QWidget>
 
@@ -31,10 +30,18 @@ QString Application::ErrorText(const QString& message)
 
 void Application::ShowException(const QString& message)
 {
-    QMessageBox box(QMessageBox::Critical, Title(), ErrorText(message),
-                    QMessageBox::Ok, mainWindow());
-    box.setTextFormat(Qt::PlainText); // file names in messages are never markup
-    box.exec();
+    ShowMessage(mainWindow(), QMessageBox::Critical, Title(), ErrorText(message));
+}
+
+QMessageBox::StandardButton ShowMessage(QWidget* owner, QMessageBox::Icon icon, const QString& caption,
+                                        const QString& text, QMessageBox::StandardButtons buttons,
+                                        QMessageBox::StandardButton defaultButton)
+{
+    QMessageBox box(icon, caption, text, buttons, owner);
+    box.setTextFormat(Qt::PlainText);
+    if (defaultButton != QMessageBox::NoButton)
+        box.setDefaultButton(defaultButton);
+    return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 
 } // namespace platform

@@ -5,6 +5,7 @@
 #include "Error.h"
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QString>
 #include <new>
 
@@ -43,6 +44,12 @@ public:
         return false;
     }
 };
+
+// A modal message box over `owner`. Its text is always plain: file names and
+// search texts in it are never markup. Returns the button pressed.
+QMessageBox::StandardButton ShowMessage(QWidget* owner, QMessageBox::Icon icon, const QString& caption,
+                                        const QString& text, QMessageBox::StandardButtons buttons = QMessageBox::Ok,
+                                        QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
 
 // The wait cursor, for as long as an operation that may take a while runs.
 class WaitCursor {
