@@ -1,13 +1,17 @@
 // Throughput of the whole-text conversions on a 100 MB document, next to the
 // C library's CP1251 -> CP866 converter, a plain memcpy and the cost of a
 // fresh result buffer as yardsticks. Every figure counts the document's bytes.
+// The KOI8-R and UTF-8 recodings and Repair's decision run on 50 MB texts,
+// each beside the C library's converter doing the same job.
 
 #include "cyrillic.h"
+#include "recoding.h"
 
 #include <benchmark/benchmark.h>
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -225,7 +229,252 @@ void BM_Memcpy(benchmark::State& state)
     setBytes(state);
 }
 
+// ---------------------------------------------------------------------------
+// KOI8-R and UTF-8 on 50 MB
+
+constexpr std::size_t kRecodingSize = 50u * 1024 * 1024;
+
+std::string iconvAll(const char* to, const char* from, const std::string& in)
+{
+    iconv_t cd = iconv_open(to, from);
+    if (cd == reinterpret_cast<iconv_t>(-1)) {
+        std::perror("iconv_open");
+        std::exit(1);
+    }
+    std::string out(3 * in.size() + 16, '\0');
+    char* inPtr = const_cast<char*>(in.data());
+    char* outPtr = out.data();
+    std::size_t inLeft = in.size();
+    std::size_t outLeft = out.size();
+    if (iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<std::size_t>(-1)) {
+        std::perror("iconv");
+        std::exit(1);
+    }
+    iconv_close(cd);
+    out.resize(out.size() - outLeft);
+    return out;
+}
+
+// The first 50 MB of the Windows document, in Windows-1251, KOI8-R and UTF-8.
+// KOI8-R has no numero sign, so it is written N here. The UTF-8 text is cut
+// to 50 MB at a line end, so it holds fewer characters.
+const std::string& windows50()
+{
+    static const std::string text = [] {
+        std::string windows = document().substr(0, kRecodingSize);
+        std::replace(windows.begin(), windows.end(), '\xB9', 'N');
+        return windows;
+    }();
+    return text;
+}
+
+const std::string& koi850()
+{
+    static const std::string text = iconvAll("KOI8-R", "CP1251", windows50());
+    return text;
+}
+
+const std::string& utf850()
+{
+    static const std::string text = [] {
+        std::string utf8 = iconvAll("UTF-8", "CP1251", windows50());
+        utf8.resize(utf8.rfind('\n', kRecodingSize) + 1);
+        return utf8;
+    }();
+    return text;
+}
+
+void setBytes(benchmark::State& state, const std::string& text)
+{
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations())
+                            * static_cast<int64_t>(text.size()));
+}
+
+// Runs the C library's converter over `in` into a buffer kept across passes.
+void iconvPasses(benchmark::State& state, const char* to, const char* from, const std::string& in,
+                 const std::string& expected)
+{
+    iconv_t cd = iconv_open(to, from);
+    if (cd == reinterpret_cast<iconv_t>(-1)) {
+        state.SkipWithError("no such converter in iconv");
+        return;
+    }
+    std::string out(in.size() + 16, '\0');
+    std::size_t produced = 0;
+    for (auto _ : state) {
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        char* inPtr = const_cast<char*>(in.data());
+        char* outPtr = out.data();
+        std::size_t inLeft = in.size();
+        std::size_t outLeft = out.size();
+        iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
+        produced = out.size() - outLeft;
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    iconv_close(cd);
+    // The yardstick must do the same job.
+    if (out.compare(0, produced, expected) != 0 || produced != expected.size())
+        state.SkipWithError("iconv's result differs from ours");
+    setBytes(state, in);
+}
+
+void BM_RecodeKoi8(benchmark::State& state)
+{
+    const std::string& text = koi850();
+    std::string work = text;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::memcpy(work.data(), text.data(), text.size());
+        state.ResumeTiming();
+        cyrillic::RecodeKoi8(work.data(), work.size());
+        benchmark::DoNotOptimize(work.data());
+        benchmark::ClobberMemory();
+    }
+    if (work != windows50())
+        state.SkipWithError("KOI8-R recoding did not give the Windows text");
+    setBytes(state, text);
+}
+
+void BM_IconvKoi8ToWindows(benchmark::State& state)
+{
+    iconvPasses(state, "CP1251", "KOI8-R", koi850(), windows50());
+}
+
+void BM_Utf8ToWindows(benchmark::State& state)
+{
+    const std::string& text = utf850();
+    std::string windows;
+    for (auto _ : state) {
+        windows = cyrillic::Utf8ToWindows(text);
+        benchmark::DoNotOptimize(windows.data());
+        benchmark::ClobberMemory();
+    }
+    if (windows != windows50().substr(0, windows.size()))
+        state.SkipWithError("UTF-8 decoding did not give the Windows text");
+    setBytes(state, text);
+}
+
+// Into one result buffer kept across passes, as the iconv yardstick does.
+void BM_Utf8ToWindowsReusedBuffer(benchmark::State& state)
+{
+    const std::string& text = utf850();
+    std::string windows;
+    for (auto _ : state) {
+        cyrillic::Utf8ToWindows(text, windows);
+        benchmark::DoNotOptimize(windows.data());
+        benchmark::ClobberMemory();
+    }
+    setBytes(state, text);
+}
+
+void BM_IconvUtf8ToWindows(benchmark::State& state)
+{
+    iconvPasses(state, "CP1251", "UTF-8", utf850(), cyrillic::Utf8ToWindows(utf850()));
+}
+
+void BM_WindowsToUtf8(benchmark::State& state)
+{
+    const std::string& text = windows50();
+    std::string utf8;
+    for (auto _ : state) {
+        utf8 = cyrillic::WindowsToUtf8(text);
+        benchmark::DoNotOptimize(utf8.data());
+        benchmark::ClobberMemory();
+    }
+    setBytes(state, text);
+}
+
+void BM_WindowsToUtf8ReusedBuffer(benchmark::State& state)
+{
+    const std::string& text = windows50();
+    std::string utf8;
+    for (auto _ : state) {
+        cyrillic::WindowsToUtf8(text, utf8);
+        benchmark::DoNotOptimize(utf8.data());
+        benchmark::ClobberMemory();
+    }
+    setBytes(state, text);
+}
+
+void BM_IconvWindowsToUtf8(benchmark::State& state)
+{
+    const std::string& text = windows50();
+    const std::string expected = cyrillic::WindowsToUtf8(text);
+    iconv_t cd = iconv_open("UTF-8", "CP1251");
+    std::string out(3 * text.size(), '\0');
+    for (auto _ : state) {
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        char* inPtr = const_cast<char*>(text.data());
+        char* outPtr = out.data();
+        std::size_t inLeft = text.size();
+        std::size_t outLeft = out.size();
+        iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    iconv_close(cd);
+    if (out.compare(0, expected.size(), expected) != 0)
+        state.SkipWithError("iconv's result differs from ours");
+    setBytes(state, text);
+}
+
+// The floor under every conversion that returns a new 50 MB string.
+void BM_FreshResultBuffer50(benchmark::State& state)
+{
+    for (auto _ : state) {
+        std::string fresh(windows50().size(), 'x');
+        benchmark::DoNotOptimize(fresh.data());
+        benchmark::ClobberMemory();
+    }
+    setBytes(state, windows50());
+}
+
+void BM_Memcpy50(benchmark::State& state)
+{
+    const std::string& text = windows50();
+    std::string out(text.size(), '\0');
+    for (auto _ : state) {
+        std::memcpy(out.data(), text.data(), text.size());
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    setBytes(state, text);
+}
+
+// Repair's decision on 50 MB of garbled text: it reads a bounded sample, so
+// the time does not grow with the text. Argument: 0 UTF-8, 1 KOI8-R, 2 DOS.
+void BM_ChooseRepair(benchmark::State& state)
+{
+    const std::string garbled = state.range(0) == 0 ? utf850()
+        : state.range(0) == 1                        ? koi850()
+                                                     : iconvAll("CP866", "CP1251", windows50());
+    cyrillic::Repair repair;
+    for (auto _ : state) {
+        repair = cyrillic::ChooseRepair(garbled);
+        benchmark::DoNotOptimize(repair);
+    }
+    const cyrillic::Recoding expected = state.range(0) == 0 ? cyrillic::Recoding::Utf8
+        : state.range(0) == 1                                ? cyrillic::Recoding::Koi8
+                                                             : cyrillic::Recoding::Dos;
+    if (repair.steps != 1 || repair.recoding != expected)
+        state.SkipWithError("Repair chose the wrong recoding");
+    setBytes(state, garbled);
+}
+
 } // namespace
+
+BENCHMARK(BM_RecodeKoi8)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IconvKoi8ToWindows)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Utf8ToWindows)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Utf8ToWindowsReusedBuffer)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IconvUtf8ToWindows)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WindowsToUtf8)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WindowsToUtf8ReusedBuffer)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IconvWindowsToUtf8)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FreshResultBuffer50)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Memcpy50)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChooseRepair)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_RecodeToDos)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Transliterate)->Unit(benchmark::kMillisecond);

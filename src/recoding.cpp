@@ -1,0 +1,846 @@
+#include "recoding.h"
+
+#include "cyrillic.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
+namespace cyrillic {
+
+// Letters to their Windows letters, ё Ё and the few signs both code pages
+// have to theirs. Box-drawing pieces follow DosToWin: a piece whose line runs
+// on both up and down (│ ├ ┤ ┼ ║ ╞ ╟ ╠ ╡ ╢ ╣ ╪ ╫ ╬) becomes '|', every other
+// line piece '-', shades and blocks (▀ ▄ █ ▌ ▐ ░ ▒ ▓ ■) '#'. The rest
+// (⌠ ⌡ ∙ √ ≈ ≤ ≥ ² ÷) has no Windows-1251 character and becomes '?'.
+constexpr unsigned char KoiToWin[128] = {
+    // 80-8F: ─ │ ┌ ┐ └ ┘ ├ ┤ ┬ ┴ ┼ ▀ ▄ █ ▌ ▐
+    0x2D, 0x7C, 0x2D, 0x2D, 0x2D, 0x2D, 0x7C, 0x7C,
+    0x2D, 0x2D, 0x7C, 0x23, 0x23, 0x23, 0x23, 0x23,
+    // 90-9F: ░ ▒ ▓ ⌠ ■ ∙ √ ≈ ≤ ≥ no-break-space ⌡ ° ² · ÷
+    0x23, 0x23, 0x23, 0x3F, 0x23, 0x3F, 0x3F, 0x3F,
+    0x3F, 0x3F, 0xA0, 0x3F, 0xB0, 0x3F, 0xB7, 0x3F,
+    // A0-AF: ═ ║ ╒ ё ╓ ╔ ╕ ╖ ╗ ╘ ╙ ╚ ╛ ╜ ╝ ╞
+    0x2D, 0x7C, 0x2D, 0xB8, 0x2D, 0x2D, 0x2D, 0x2D,
+    0x2D, 0x2D, 0x2D, 0x2D, 0x2D, 0x2D, 0x2D, 0x7C,
+    // B0-BF: ╟ ╠ ╡ Ё ╢ ╣ ╤ ╥ ╦ ╧ ╨ ╩ ╪ ╫ ╬ ©
+    0x7C, 0x7C, 0x7C, 0xA8, 0x7C, 0x7C, 0x2D, 0x2D,
+    0x2D, 0x2D, 0x2D, 0x2D, 0x7C, 0x7C, 0x7C, 0xA9,
+    // C0-DF: ю а б ц д е ф г х и й к л м н о п я р с т у ж в ь ы з ш э щ ч ъ
+    0xFE, 0xE0, 0xE1, 0xF6, 0xE4, 0xE5, 0xF4, 0xE3,
+    0xF5, 0xE8, 0xE9, 0xEA, 0xEB, 0xEC, 0xED, 0xEE,
+    0xEF, 0xFF, 0xF0, 0xF1, 0xF2, 0xF3, 0xE6, 0xE2,
+    0xFC, 0xFB, 0xE7, 0xF8, 0xFD, 0xF9, 0xF7, 0xFA,
+    // E0-FF: the same capitals
+    0xDE, 0xC0, 0xC1, 0xD6, 0xC4, 0xC5, 0xD4, 0xC3,
+    0xD5, 0xC8, 0xC9, 0xCA, 0xCB, 0xCC, 0xCD, 0xCE,
+    0xCF, 0xDF, 0xD0, 0xD1, 0xD2, 0xD3, 0xC6, 0xC2,
+    0xDC, 0xDB, 0xC7, 0xD8, 0xDD, 0xD9, 0xD7, 0xDA,
+};
+
+// Windows-1251 80-BF: other Cyrillic letters, quotes, dashes and signs;
+// C0-FF are А..я in alphabet order, U+0410..U+044F.
+constexpr char16_t WindowsCodePoints[128] = {
+    // 80-8F
+    0x0402, 0x0403, 0x201A, 0x0453, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x20AC, 0x2030, 0x0409, 0x2039, 0x040A, 0x040C, 0x040B, 0x040F,
+    // 90-9F
+    0x0452, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x0098, 0x2122, 0x0459, 0x203A, 0x045A, 0x045C, 0x045B, 0x045F,
+    // A0-AF
+    0x00A0, 0x040E, 0x045E, 0x0408, 0x00A4, 0x0490, 0x00A6, 0x00A7,
+    0x0401, 0x00A9, 0x0404, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x0407,
+    // B0-BF
+    0x00B0, 0x00B1, 0x0406, 0x0456, 0x0491, 0x00B5, 0x00B6, 0x00B7,
+    0x0451, 0x2116, 0x0454, 0x00BB, 0x0458, 0x0405, 0x0455, 0x0457,
+    // C0-FF
+    0x0410, 0x0411, 0x0412, 0x0413, 0x0414, 0x0415, 0x0416, 0x0417,
+    0x0418, 0x0419, 0x041A, 0x041B, 0x041C, 0x041D, 0x041E, 0x041F,
+    0x0420, 0x0421, 0x0422, 0x0423, 0x0424, 0x0425, 0x0426, 0x0427,
+    0x0428, 0x0429, 0x042A, 0x042B, 0x042C, 0x042D, 0x042E, 0x042F,
+    0x0430, 0x0431, 0x0432, 0x0433, 0x0434, 0x0435, 0x0436, 0x0437,
+    0x0438, 0x0439, 0x043A, 0x043B, 0x043C, 0x043D, 0x043E, 0x043F,
+    0x0440, 0x0441, 0x0442, 0x0443, 0x0444, 0x0445, 0x0446, 0x0447,
+    0x0448, 0x0449, 0x044A, 0x044B, 0x044C, 0x044D, 0x044E, 0x044F,
+};
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Tables derived at compile time
+
+using ByteTable = std::array<unsigned char, 256>;
+
+constexpr ByteTable koiTable()
+{
+    ByteTable table{};
+    for (int b = 0; b < 128; ++b) {
+        table[b] = static_cast<unsigned char>(b);
+        table[b + 128] = KoiToWin[b];
+    }
+    return table;
+}
+
+constexpr ByteTable kKoiToWin = koiTable();
+
+// The Windows byte of a code point from 80 hex up, or '?' when there is none.
+constexpr unsigned char windowsByte(char32_t codePoint)
+{
+    for (int b = 0; b < 128; ++b)
+        if (WindowsCodePoints[b] == codePoint)
+            return static_cast<unsigned char>(b + 128);
+    return '?';
+}
+
+// Two-byte sequences by their 5 + 6 payload bits, lead bytes C0..DF. The
+// overlong leads C0 and C1 hold 0: no sequence that is kept gives byte 0.
+using TwoByteTable = std::array<unsigned char, 32 * 64>;
+
+constexpr TwoByteTable twoByteTable()
+{
+    TwoByteTable table{};
+    for (int index = 2 * 64; index < 32 * 64; ++index)
+        table[index] = windowsByte(static_cast<char32_t>(index));
+    return table;
+}
+
+constexpr TwoByteTable kTwoByte = twoByteTable();
+
+// Every Windows character above U+07FF lies in U+2000..U+21FF, so a longer
+// sequence is looked up only when it falls in that range.
+constexpr bool longCharactersInOneRange()
+{
+    for (char16_t c : WindowsCodePoints)
+        if (c >= 0x800 && (c < 0x2000 || c > 0x21FF))
+            return false;
+    return true;
+}
+
+static_assert(longCharactersInOneRange(), "the long-sequence search assumes U+2000..U+21FF");
+
+// A byte's UTF-8 encoding: up to three bytes and its length, four bytes wide
+// so that the writing loop does one 4-byte store.
+struct alignas(4) Utf8Bytes {
+    unsigned char text[3];
+    unsigned char length;
+};
+
+using Utf8Table = std::array<Utf8Bytes, 256>;
+
+constexpr Utf8Bytes encode(char32_t c)
+{
+    if (c < 0x80)
+        return Utf8Bytes{{static_cast<unsigned char>(c), 0, 0}, 1};
+    if (c < 0x800)
+        return Utf8Bytes{{static_cast<unsigned char>(0xC0 | (c >> 6)),
+                          static_cast<unsigned char>(0x80 | (c & 0x3F)), 0},
+                         2};
+    return Utf8Bytes{{static_cast<unsigned char>(0xE0 | (c >> 12)),
+                      static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F)),
+                      static_cast<unsigned char>(0x80 | (c & 0x3F))},
+                     3};
+}
+
+constexpr Utf8Table utf8Table()
+{
+    Utf8Table table{};
+    for (int b = 0; b < 256; ++b)
+        table[b] = encode(b < 128 ? static_cast<char32_t>(b) : WindowsCodePoints[b - 128]);
+    return table;
+}
+
+constexpr Utf8Table kUtf8 = utf8Table();
+
+// ---------------------------------------------------------------------------
+// UTF-8 -> Windows-1251
+
+bool isContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
+
+// Length of the well-formed sequence of three or four bytes at `in`, 0 when
+// there is none (lead bytes and second-byte ranges as Unicode defines them:
+// no overlong forms, no surrogates, nothing above U+10FFFF).
+std::size_t longSequence(const unsigned char* in, std::size_t left, char32_t& codePoint)
+{
+    const unsigned char lead = in[0];
+    if (lead >= 0xE0 && lead <= 0xEF) {
+        if (left < 3)
+            return 0;
+        const unsigned char low = lead == 0xE0 ? 0xA0 : 0x80;
+        const unsigned char high = lead == 0xED ? 0x9F : 0xBF;
+        if (in[1] < low || in[1] > high || !isContinuation(in[2]))
+            return 0;
+        codePoint = (char32_t(lead & 0x0F) << 12) | (char32_t(in[1] & 0x3F) << 6) | (in[2] & 0x3F);
+        return 3;
+    }
+    if (lead >= 0xF0 && lead <= 0xF4) {
+        if (left < 4)
+            return 0;
+        const unsigned char low = lead == 0xF0 ? 0x90 : 0x80;
+        const unsigned char high = lead == 0xF4 ? 0x8F : 0xBF;
+        if (in[1] < low || in[1] > high || !isContinuation(in[2]) || !isContinuation(in[3]))
+            return 0;
+        codePoint = (char32_t(lead & 0x07) << 18) | (char32_t(in[1] & 0x3F) << 12)
+            | (char32_t(in[2] & 0x3F) << 6) | (in[3] & 0x3F);
+        return 4;
+    }
+    return 0;
+}
+
+unsigned char longCharacterByte(char32_t codePoint)
+{
+    return codePoint >= 0x2000 && codePoint <= 0x21FF ? windowsByte(codePoint) : '?';
+}
+
+// Decodes the character or kept byte at in[i], whatever its kind.
+void decodeOne(const unsigned char* in, std::size_t size, std::size_t& i, unsigned char* out, std::size_t& o)
+{
+    const unsigned char lead = in[i];
+    const std::size_t left = size - i;
+    if (lead < 0x80) {
+        out[o++] = lead;
+        i += 1;
+    } else if (left >= 2 && static_cast<unsigned char>(lead - 0xC2) < 30 && isContinuation(in[i + 1])) {
+        out[o++] = kTwoByte[((lead & 0x1F) << 6) | (in[i + 1] & 0x3F)];
+        i += 2;
+    } else {
+        char32_t codePoint = 0;
+        const std::size_t length = longSequence(in + i, left, codePoint);
+        out[o++] = length == 0 ? lead : longCharacterByte(codePoint); // a byte of no sequence is kept
+        i += length == 0 ? 1 : length;
+    }
+}
+
+constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+constexpr std::uint64_t kHighBits = 0x80 * kOnes;
+
+// Eight bytes at once when they are only what Russian text is made of:
+// ASCII, the letters А..я (D0 90..D1 8F), whose Windows bytes C0..FF follow
+// the code points in order, and Ё ё (D0 81, D1 91 -> A8, B8). Each letter's
+// value is made in its continuation byte; `dropped` marks the lead bytes
+// (bit 7 of each byte), and a lead in the last byte waits for the next
+// eight. False for anything else.
+struct Eight {
+    std::uint64_t value;
+    std::uint64_t dropped;
+    std::size_t used;
+};
+
+// Bit 7 set in each byte of the word that is zero, exactly.
+constexpr std::uint64_t zeroBytes(std::uint64_t x)
+{
+    return ~(((x & (0x7F * kOnes)) + 0x7F * kOnes) | x) & kHighBits;
+}
+
+inline bool decodeEight(const unsigned char* in, Eight& eight)
+{
+    std::uint64_t word;
+    std::memcpy(&word, in, 8);
+    const std::uint64_t high = word & kHighBits;
+    const std::uint64_t leads = zeroBytes((word & (0xFE * kOnes)) ^ (0xD0 * kOnes)); // D0, D1
+    const std::uint64_t continuations = high & ~(word << 1);                         // 10xxxxxx
+    const std::uint64_t lastLead = leads & (std::uint64_t(0x80) << 56);
+    // Bit 7 where the lead before the byte is D1.
+    const std::uint64_t odd = ((word << 8) & kOnes) << 7;
+    // Ё is 81 after D0, ё 91 after D1: bit 4 follows the lead.
+    const std::uint64_t yo = zeroBytes((word & (0xEF * kOnes)) ^ (0x81 * kOnes)) & continuations
+        & ~(((word << 3) & kHighBits) ^ odd);
+    // After D1 only 80..8F (р..я), after D0 only 90..BF (А..п): bits 4-5 of
+    // the continuation are clear exactly when its lead is D1.
+    const std::uint64_t letters = continuations & ~yo;
+    const std::uint64_t upper = (((word & (0x30 * kOnes)) + 0x30 * kOnes) & (0x40 * kOnes)) << 1;
+    if (high != (leads | continuations) || ((leads ^ lastLead) << 8) != continuations
+        || ((odd ^ upper) & letters) != letters)
+        return false;
+    // D0 9x..Bx -> C0..EF is +30, D1 8x -> F0..FF is +70, 81 91 -> A8 B8 is
+    // +27; no byte carries into the next.
+    eight.value = word + (letters >> 7) * 0x30 + ((odd & letters) >> 1) + (yo >> 7) * 0x27;
+    eight.dropped = leads;
+    eight.used = lastLead ? 7 : 8;
+    return true;
+}
+
+// Stores the bytes of eight.value that are not dropped, without a branch.
+inline std::size_t storeKept(const Eight& eight, unsigned char* out)
+{
+    std::size_t o = 0;
+    for (int k = 0; k < 8; ++k) {
+        out[o] = static_cast<unsigned char>(eight.value >> (8 * k));
+        o += ((eight.dropped >> (8 * k + 7)) & 1) ^ 1;
+    }
+    return o;
+}
+
+// Writes the Windows text of `in` to `out` (room for size bytes); returns
+// its length.
+std::size_t utf8ToWindowsPortable(const unsigned char* in, std::size_t size, unsigned char* out)
+{
+    std::size_t i = 0;
+    std::size_t o = 0;
+    Eight eight{};
+    while (i < size) {
+        if (size - i >= 8 && decodeEight(in + i, eight)) {
+            o += storeKept(eight, out + o);
+            i += eight.used;
+        } else {
+            decodeOne(in, size, i, out, o);
+        }
+    }
+    return o;
+}
+
+// The first position from `at` on where a character starts: no sequence,
+// well-formed or not, goes on over a byte that is not a continuation byte.
+std::size_t boundaryFrom(const unsigned char* in, std::size_t size, std::size_t at)
+{
+    while (at < size && isContinuation(in[at]))
+        ++at;
+    return at;
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define TALVEX_HAS_PEXT 1
+#define TALVEX_GATHER __attribute__((target("bmi2,popcnt")))
+
+// Sixteen bytes of ASCII, А..я and Ё ё at once, as decodeEight does with
+// eight, in vector registers; the kept bytes of each half are closed up
+// with the processor's bit gather. Stores sixteen bytes at `out`.
+TALVEX_GATHER inline bool decodeSixteen(const unsigned char* in, unsigned char* out, std::size_t& used,
+                                        std::size_t& stored)
+{
+    const auto bytes = [](int b) { return _mm_set1_epi8(static_cast<char>(b)); };
+    const auto where = [&bytes](__m128i v, int mask, int value) {
+        return _mm_cmpeq_epi8(_mm_and_si128(v, bytes(mask)), bytes(value));
+    };
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+    const __m128i before = _mm_slli_si128(v, 1); // each byte's predecessor
+    const __m128i leadsV = where(v, 0xFE, 0xD0);
+    const __m128i continuationsV = where(v, 0xC0, 0x80);
+    const __m128i oddV = where(before, 0x01, 0x01);
+    const __m128i yoV = _mm_andnot_si128(_mm_xor_si128(where(v, 0x10, 0x10), oddV),
+                                         _mm_and_si128(where(v, 0xEF, 0x81), continuationsV));
+    const __m128i lettersV = _mm_andnot_si128(yoV, continuationsV);
+    const __m128i lowerHalfV = where(v, 0x30, 0x00); // 80..8F: after D1 only
+    const int high = _mm_movemask_epi8(v);
+    const int leads = _mm_movemask_epi8(leadsV);
+    const int continuations = _mm_movemask_epi8(continuationsV);
+    const int misplaced = _mm_movemask_epi8(_mm_and_si128(lettersV, _mm_xor_si128(oddV, lowerHalfV)));
+    const int lastLead = leads & 0x8000;
+    if (high != (leads | continuations) || (((leads ^ lastLead) << 1) & 0xFFFF) != continuations
+        || misplaced != 0)
+        return false;
+    const __m128i add = _mm_or_si128(
+        _mm_and_si128(lettersV, _mm_or_si128(bytes(0x30), _mm_and_si128(oddV, bytes(0x40)))),
+        _mm_and_si128(yoV, bytes(0x27)));
+    const __m128i value = _mm_add_epi8(v, add);
+    const auto kept = static_cast<std::uint64_t>(~leads & 0xFFFF);
+    const auto low = static_cast<std::uint64_t>(_mm_cvtsi128_si64(value));
+    const auto highHalf = static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(value, value)));
+    const std::uint64_t lowPacked = _pext_u64(low, _pdep_u64(kept & 0xFF, kOnes) * 0xFF);
+    const std::uint64_t highPacked = _pext_u64(highHalf, _pdep_u64(kept >> 8, kOnes) * 0xFF);
+    const auto lowCount = static_cast<std::size_t>(__builtin_popcountll(kept & 0xFF));
+    std::memcpy(out, &lowPacked, 8);
+    std::memcpy(out + lowCount, &highPacked, 8);
+    stored = lowCount + static_cast<std::size_t>(__builtin_popcountll(kept >> 8));
+    used = lastLead ? 15 : 16;
+    return true;
+}
+
+// One of the two parts the fast decoder works on side by side.
+struct Part {
+    std::size_t i;
+    std::size_t end;
+    std::size_t o;
+};
+
+TALVEX_GATHER inline void decodeStep(const unsigned char* in, unsigned char* out, Part& part)
+{
+    std::size_t used = 0;
+    std::size_t stored = 0;
+    if (part.end - part.i >= 16 && decodeSixteen(in + part.i, out + part.o, used, stored)) {
+        part.i += used;
+        part.o += stored;
+    } else {
+        decodeOne(in, part.end, part.i, out, part.o);
+    }
+}
+
+// Two halves of the text are decoded side by side, so that each one's wait
+// for its next bytes overlaps the other's work. Each half writes where it
+// begins in `out`, which its result cannot overrun, and sixteen bytes may be
+// stored past a result, which the room of `size` bytes always holds; the
+// second half is moved up at the end.
+TALVEX_GATHER std::size_t utf8ToWindowsGather(const unsigned char* in, std::size_t size, unsigned char* out)
+{
+    const std::size_t middle = boundaryFrom(in, size, size / 2);
+    Part parts[2] = {{0, middle, 0}, {middle, size, middle}};
+    while (parts[0].i < parts[0].end && parts[1].i < parts[1].end) {
+        decodeStep(in, out, parts[0]);
+        decodeStep(in, out, parts[1]);
+    }
+    for (Part& part : parts) {
+        while (part.i < part.end)
+            decodeStep(in, out, part);
+    }
+    std::memmove(out + parts[0].o, out + middle, parts[1].o - middle);
+    return parts[0].o + (parts[1].o - middle);
+}
+#endif
+
+std::size_t utf8ToWindowsBy(bool gather, const unsigned char* in, std::size_t size, unsigned char* out)
+{
+#ifdef TALVEX_HAS_PEXT
+    if (gather)
+        return utf8ToWindowsGather(in, size, out);
+#endif
+    (void)gather;
+    return utf8ToWindowsPortable(in, size, out);
+}
+
+bool processorGathers()
+{
+#ifdef TALVEX_HAS_PEXT
+    static const bool gathers = __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
+    return gathers;
+#else
+    return false;
+#endif
+}
+
+std::size_t utf8ToWindows(const unsigned char* in, std::size_t size, unsigned char* out)
+{
+    return utf8ToWindowsBy(processorGathers(), in, size, out);
+}
+
+// ---------------------------------------------------------------------------
+// Windows-1251 -> UTF-8
+
+std::size_t utf8Size(const unsigned char* in, std::size_t size)
+{
+    std::size_t total = 0;
+    for (std::size_t i = 0; i < size; ++i)
+        total += kUtf8[in[i]].length;
+    return total;
+}
+
+// Writes all four table bytes every time and advances by the real length, so
+// out needs three spare bytes past the result.
+void windowsToUtf8(const unsigned char* in, std::size_t size, unsigned char* out)
+{
+    std::size_t i = 0;
+    while (i < size) {
+        if (size - i >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, in + i, 8);
+            if ((word & kHighBits) == 0) {
+                std::memcpy(out, &word, 8);
+                i += 8;
+                out += 8;
+                continue;
+            }
+        }
+        const Utf8Bytes bytes = kUtf8[in[i++]];
+        std::memcpy(out, &bytes, 4);
+        out += bytes.length;
+    }
+}
+
+} // namespace
+
+void RecodeKoi8(char* text, std::size_t length)
+{
+    auto* bytes = reinterpret_cast<unsigned char*>(text);
+    for (std::size_t i = 0; i < length; ++i)
+        bytes[i] = kKoiToWin[bytes[i]];
+}
+
+void RecodeKoi8(std::string& text)
+{
+    RecodeKoi8(text.data(), text.size());
+}
+
+void Utf8ToWindows(std::string_view text, std::string& windows)
+{
+    windows.resize(text.size());
+    windows.resize(utf8ToWindows(reinterpret_cast<const unsigned char*>(text.data()), text.size(),
+                                 reinterpret_cast<unsigned char*>(windows.data())));
+}
+
+std::string detail::Utf8ToWindowsPortable(std::string_view text)
+{
+    std::string windows(text.size(), '\0');
+    windows.resize(utf8ToWindowsBy(false, reinterpret_cast<const unsigned char*>(text.data()), text.size(),
+                                   reinterpret_cast<unsigned char*>(windows.data())));
+    return windows;
+}
+
+std::string Utf8ToWindows(std::string_view text)
+{
+    std::string windows;
+    Utf8ToWindows(text, windows);
+    return windows;
+}
+
+void WindowsToUtf8(std::string_view text, std::string& utf8)
+{
+    const auto* in = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t size = utf8Size(in, text.size());
+    utf8.resize(size + 3);
+    windowsToUtf8(in, text.size(), reinterpret_cast<unsigned char*>(utf8.data()));
+    utf8.resize(size);
+}
+
+std::string WindowsToUtf8(std::string_view text)
+{
+    std::string utf8;
+    WindowsToUtf8(text, utf8);
+    return utf8;
+}
+
+std::string ApplyRecoding(Recoding recoding, std::string_view text)
+{
+    switch (recoding) {
+    case Recoding::Utf8:
+        return Utf8ToWindows(text);
+    case Recoding::Koi8: {
+        std::string windows(text);
+        RecodeKoi8(windows);
+        return windows;
+    }
+    case Recoding::Dos:
+        break;
+    }
+    std::string windows(text);
+    Recode(windows, false);
+    return windows;
+}
+
+std::string ApplyRepair(const Repair& repair, std::string_view text)
+{
+    if (repair.steps <= 0)
+        return std::string(text);
+    std::string once = ApplyRecoding(repair.recoding, text);
+    if (repair.steps == 1)
+        return once;
+    return ApplyRecoding(repair.second, once);
+}
+
+// ---------------------------------------------------------------------------
+// Repair Russian Text
+//
+// Each candidate recoding is applied to a sample of the text and the result
+// is scored by how much it reads like Russian in Windows-1251; the text as it
+// stands is scored the same way. The score uses only facts of Russian
+// writing, no word lists or frequency tables. In half points:
+//  - a letter of a word that reads as Russian counts +2 (+1 past the first
+//    letter of a word in capitals: texts are mostly small letters); a word
+//    reads as Russian when it is cased so (all small, a capital first, all
+//    capitals), has a vowel (short capital abbreviations aside), and if it
+//    is one letter, is а в и к о с у я standing alone. Letters of any other
+//    word cost 4: KOI8-R read as Windows swaps cases ("пРИВЕТ"), DOS and
+//    UTF-8 read wrongly leave single letters between signs;
+//  - letter pairs Russian does not write (й after a consonant, ь ъ ы after a
+//    vowel, ...) and ъ ь ы at a word's start cost 6 each;
+//  - about 42% of the letters are vowels and two thirds are among the ten
+//    commonest; beyond one standard deviation each share costs 4 a letter,
+//    which catches the letter shuffles of KOI8-R;
+//  - a byte 80-BF that is not a Russian letter costs 2 if it is punctuation
+//    Russian texts use (« » — … № and the like) and 6 otherwise: UTF-8 read
+//    as Windows is Р and С between such signs, DOS 866 is full of them too.
+// A clean text scores about twice its number of letters and no recoding can
+// score much more, so a clean text is left alone.
+
+namespace {
+
+enum : unsigned char {
+    kLetter = 1,  // а..я, А..Я, ё, Ё
+    kCapital = 2,
+    kVowel = 4,
+    kCommon = 8,
+    kSymbol = 16, // 80-BF: punctuation of Russian texts
+    kForeign = 32 // 80-BF: anything else
+};
+
+constexpr bool isVowel(int small)
+{
+    constexpr unsigned char vowels[] = {0xE0, 0xE5, 0xE8, 0xEE, 0xF3, 0xFB, 0xFD, 0xFE, 0xFF, 0xB8};
+    for (unsigned char v : vowels)
+        if (v == small)
+            return true;
+    return false;
+}
+
+// The ten commonest Russian letters, о е а и н т с р в л, make about two
+// thirds of the letters of any text.
+constexpr bool isCommon(int small)
+{
+    constexpr unsigned char common[] = {0xEE, 0xE5, 0xE0, 0xE8, 0xED, 0xF2, 0xF1, 0xF0, 0xE2, 0xEB};
+    for (unsigned char c : common)
+        if (c == small)
+            return true;
+    return false;
+}
+
+constexpr bool isRussianPunctuation(int b)
+{
+    // „ … ‘ ’ “ ” • – — no-break space § © « ® ° ± · № »
+    constexpr unsigned char signs[] = {0x84, 0x85, 0x91, 0x92, 0x93, 0x94, 0x95, 0x96, 0x97,
+                                       0xA0, 0xA7, 0xA9, 0xAB, 0xAE, 0xB0, 0xB1, 0xB7, 0xB9, 0xBB};
+    for (unsigned char s : signs)
+        if (s == b)
+            return true;
+    return false;
+}
+
+constexpr bool isLetter(int b) { return b >= 0xC0 || b == 0xA8 || b == 0xB8; }
+
+// The small letter of a letter byte.
+constexpr int smallOf(int b) { return b == 0xA8 ? 0xB8 : (b >= 0xC0 && b < 0xE0 ? b + 0x20 : b); }
+
+constexpr ByteTable scorerFlags()
+{
+    ByteTable flags{};
+    for (int b = 0x80; b < 0x100; ++b) {
+        if (!isLetter(b)) {
+            flags[b] = isRussianPunctuation(b) ? kSymbol : kForeign;
+            continue;
+        }
+        unsigned char f = kLetter;
+        if (smallOf(b) != b)
+            f |= kCapital;
+        if (isVowel(smallOf(b)))
+            f |= kVowel;
+        if (isCommon(smallOf(b)))
+            f |= kCommon;
+        flags[b] = f;
+    }
+    return flags;
+}
+
+// Letter pairs Russian spelling does not write, by small letters:
+//  - ь ъ ы after a vowel, and ь ъ after ь or ъ;
+//  - й after anything but a vowel;
+//  - after ъ anything but е ё ю я;
+//  - ы я ю after ж ш ч щ.
+// KOI8-R read as Windows turns every и into Й, so the second alone tells
+// most garbled texts apart.
+constexpr bool spellingForbids(int first, int second)
+{
+    constexpr int hard = 0xFA, soft = 0xFC, yery = 0xFB, shortI = 0xE9;
+    const bool sign = second == hard || second == soft;
+    if (isVowel(first) && (sign || second == yery))
+        return true;
+    if ((first == hard || first == soft) && sign)
+        return true;
+    if (second == shortI && !isVowel(first))
+        return true;
+    if (first == hard && second != 0xE5 && second != 0xB8 && second != 0xFE && second != 0xFF)
+        return true;
+    const bool hushing = first == 0xE6 || first == 0xF8 || first == 0xF7 || first == 0xF9;
+    return hushing && (second == yery || second == 0xFF || second == 0xFE);
+}
+
+// Pairs of letter bytes, 128 x 128 (index byte - 128), 1 where forbidden.
+using PairTable = std::array<unsigned char, 128 * 128>;
+
+constexpr PairTable forbiddenPairs()
+{
+    PairTable table{};
+    for (int a = 0x80; a < 0x100; ++a)
+        for (int b = 0x80; b < 0x100; ++b)
+            if (isLetter(a) && isLetter(b))
+                table[(a - 128) * 128 + (b - 128)] = spellingForbids(smallOf(a), smallOf(b));
+    return table;
+}
+
+// ь ъ ы do not begin a word.
+constexpr bool cannotBegin(int small) { return small == 0xFA || small == 0xFC || small == 0xFB; }
+
+constexpr ByteTable kFlags = scorerFlags();
+constexpr PairTable kForbidden = forbiddenPairs();
+
+struct Word {
+    long letters = 0;
+    long capitals = 0;
+    long vowels = 0;
+    bool capitalFirst = false;
+    unsigned char single = 0; // the letter of a one-letter word, small
+};
+
+bool casedAsRussian(const Word& w)
+{
+    return w.capitals == 0 || w.capitals == w.letters || (w.capitals == 1 && w.capitalFirst);
+}
+
+// Russian words of one letter: the prepositions, conjunctions and я.
+bool isOneLetterWord(unsigned char small)
+{
+    return small == 0xE0 || small == 0xE2 || small == 0xE8 || small == 0xEA
+        || small == 0xEE || small == 0xF1 || small == 0xF3 || small == 0xFF;
+}
+
+// Bytes that may follow a one-letter word: it stands on its own.
+bool endsOneLetterWord(int next)
+{
+    return next < 0 || next == ' ' || next == '\r' || next == '\n' || next == ',' || next == '.'
+        || next == '!' || next == '?' || next == ':' || next == ';' || next == ')';
+}
+
+bool readsAsRussian(const Word& w, int next)
+{
+    if (!casedAsRussian(w))
+        return false;
+    if (w.letters == 1)
+        return isOneLetterWord(w.single) && endsOneLetterWord(next);
+    // Words without a vowel are abbreviations, written in capitals and short.
+    const bool capitals = w.capitals == w.letters;
+    return w.vowels > 0 || (capitals && w.letters <= 4);
+}
+
+// Cost of a share of letters far from what Russian has: beyond one standard
+// deviation of the share in a text of this many letters, two points a
+// letter. The letter shuffles of KOI8-R move both shares far.
+long shareCost(long letters, long count, double share)
+{
+    const double off = std::fabs(count - share * letters);
+    const double allowed = std::sqrt(share * (1 - share) * letters);
+    return off > allowed ? static_cast<long>(4 * (off - allowed)) : 0;
+}
+
+long score(std::string_view sample)
+{
+    long total = 0;
+    long letters = 0;
+    long vowels = 0;
+    long common = 0;
+    Word word;
+    unsigned char previous = 0; // the byte before
+    auto endWord = [&](int next) {
+        if (word.letters > 0)
+            total += !readsAsRussian(word, next) ? -4 * word.letters
+                : word.capitals > 1                  ? word.letters + 1 // capitals past the first
+                                                     : 2 * word.letters;
+        word = Word{};
+    };
+    for (const char c : sample) {
+        const auto b = static_cast<unsigned char>(c);
+        const unsigned char f = kFlags[b];
+        if (f & kLetter) {
+            if (word.letters == 0) {
+                word.capitalFirst = (f & kCapital) != 0;
+                word.single = static_cast<unsigned char>(smallOf(b));
+                if (cannotBegin(word.single))
+                    total -= 6;
+            } else if (kForbidden[(previous - 128) * 128 + (b - 128)]) {
+                total -= 6;
+            }
+            ++word.letters;
+            word.capitals += (f & kCapital) != 0;
+            word.vowels += (f & kVowel) != 0;
+            common += (f & kCommon) != 0;
+        } else {
+            letters += word.letters;
+            vowels += word.vowels;
+            endWord(b);
+            if (f & kSymbol)
+                total -= 2;
+            else if (f & kForeign)
+                total -= 6;
+        }
+        previous = b;
+    }
+    letters += word.letters;
+    vowels += word.vowels;
+    endWord(-1);
+    return total - shareCost(letters, vowels, 0.42) - shareCost(letters, common, 0.67);
+}
+
+// Bytes of the sample: enough for reliable statistics, small enough that
+// trying every candidate on it is instant.
+constexpr std::size_t kSampleSize = 64 * 1024;
+
+// Where the first byte above 7F is, or size if there is none.
+std::size_t firstHighByte(std::string_view text)
+{
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    std::size_t i = 0;
+    for (; text.size() - i >= 8; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes + i, 8);
+        if (word & kHighBits)
+            break;
+    }
+    while (i < text.size() && bytes[i] < 0x80)
+        ++i;
+    return i;
+}
+
+bool isHigh(char c) { return static_cast<unsigned char>(c) >= 0x80; }
+
+// The sample begins at the start of the word holding the first byte above 7F
+// and ends after an ASCII byte, so that it cuts no word and no UTF-8
+// sequence (which never holds an ASCII byte) when the text is long.
+std::string_view sampleOf(std::string_view text, std::size_t firstHigh)
+{
+    std::size_t begin = firstHigh;
+    while (begin > 0 && firstHigh - begin < 64 && !isHigh(text[begin - 1])
+           && text[begin - 1] != ' ' && text[begin - 1] != '\n')
+        --begin;
+    std::size_t end = std::min(text.size(), begin + kSampleSize);
+    if (end < text.size()) {
+        std::size_t cut = end;
+        while (cut > end - 256 && isHigh(text[cut - 1]))
+            --cut;
+        if (cut > end - 256)
+            end = cut;
+    }
+    return text.substr(begin, end - begin);
+}
+
+struct Candidate {
+    Repair repair;
+    long score = 0;
+};
+
+constexpr Recoding kRecodings[] = {Recoding::Dos, Recoding::Koi8, Recoding::Utf8};
+
+} // namespace
+
+Repair ChooseRepair(std::string_view text)
+{
+    const std::size_t firstHigh = firstHighByte(text);
+    if (firstHigh == text.size())
+        return Repair{};
+    const std::string_view sample = sampleOf(text, firstHigh);
+
+    const long asItIs = score(sample);
+    Candidate best;
+    best.score = asItIs;
+    auto consider = [&best](const Repair& repair, long s) {
+        if (s > best.score)
+            best = Candidate{repair, s};
+    };
+    for (const Recoding first : kRecodings) {
+        const std::string once = ApplyRecoding(first, sample);
+        consider(Repair{1, first, first}, score(once));
+        for (const Recoding second : kRecodings)
+            consider(Repair{2, first, second}, score(ApplyRecoding(second, once)));
+    }
+
+    // A clear margin: a little more than the noise of the letter statistics.
+    long highBytes = 0;
+    for (const char c : sample)
+        highBytes += isHigh(c);
+    const long margin = 6 + highBytes / 10;
+    if (best.repair.steps == 0 || best.score < asItIs + margin)
+        return Repair{};
+    return best.repair;
+}
+
+} // namespace cyrillic

@@ -1,0 +1,75 @@
+#pragma once
+// Recoding texts that arrive in another Russian encoding into Windows-1251:
+// KOI8-R, UTF-8 and back, and "Repair Russian Text", which finds the
+// recoding (or two in a row) that makes a garbled text read as Russian.
+//
+// Text is an 8-bit byte string in Windows-1251, one character per byte.
+// Bytes below 80 hex (ASCII, CR and LF among them) are never changed by any
+// of these. Nothing here depends on Qt or does any I/O.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace cyrillic {
+
+// KOI8-R byte -> Windows-1251 byte, index byte - 128. Box-drawing pieces
+// become - | # as in DosToWin; other characters Windows-1251 lacks become '?'.
+extern const unsigned char KoiToWin[128];
+
+// Windows-1251 byte -> Unicode code point, index byte - 128. Byte 98, which
+// has no character in Windows-1251, stands for U+0098 so that every byte
+// survives a trip through UTF-8.
+extern const char16_t WindowsCodePoints[128];
+
+// KOI8-R -> Windows-1251 in place; bytes below 128 never change and the
+// length never changes.
+void RecodeKoi8(char* text, std::size_t length);
+void RecodeKoi8(std::string& text);
+
+// Every well-formed UTF-8 sequence becomes its Windows-1251 byte, or '?' when
+// Windows-1251 lacks the character; bytes that are not part of a well-formed
+// sequence are kept as they are. The result is never longer than the text.
+std::string Utf8ToWindows(std::string_view text);
+
+// The same into `windows`, reusing its storage: on large texts the pages of a
+// fresh result cost more than the decoding. text and windows must not overlap.
+void Utf8ToWindows(std::string_view text, std::string& windows);
+
+namespace detail {
+// UTF-8 To Windows by the decoder for processors without a bit gather, which
+// this one may not be using; for tests.
+std::string Utf8ToWindowsPortable(std::string_view text);
+} // namespace detail
+
+// Every byte becomes its character's UTF-8 encoding (byte 98 -> U+0098), so
+// Utf8ToWindows(WindowsToUtf8(text)) == text for any bytes.
+std::string WindowsToUtf8(std::string_view text);
+void WindowsToUtf8(std::string_view text, std::string& utf8);
+
+// The recodings Repair chooses among: each reads the text as that encoding
+// and gives it in Windows-1251.
+enum class Recoding { Dos, Koi8, Utf8 };
+
+// What Repair does to a text: nothing (steps 0), one recoding (steps 1), or
+// two in a row (steps 2: first `recoding`, then `second`), for a text that
+// was mis-decoded twice over. `second` is used only when steps is 2.
+struct Repair {
+    int steps = 0;
+    Recoding recoding = Recoding::Dos;
+    Recoding second = Recoding::Dos;
+};
+
+// Chooses the repair under which the text reads most like Russian written in
+// Windows-1251; steps 0 when none is clearly better than the text as it is,
+// always for a text without a byte above 7F. Looks at a bounded sample only,
+// so it takes the same short time on any size of text.
+Repair ChooseRepair(std::string_view text);
+
+// The text with the repair applied to all of it.
+std::string ApplyRepair(const Repair& repair, std::string_view text);
+
+// Applies one recoding to the whole text.
+std::string ApplyRecoding(Recoding recoding, std::string_view text);
+
+} // namespace cyrillic
