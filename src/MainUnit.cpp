@@ -182,6 +182,11 @@ void TMainForm::createActions()
     ToLatinItem = makeAction(tr("Convert To &Latin"), &TMainForm::ToLatinItemClick, NoImage, QKeySequence(Qt::CTRL | Qt::Key_L));
     ToDosItem = makeAction(tr("Windows To &DOS"), &TMainForm::ToDosItemClick);
     ToWinItem = makeAction(tr("DOS To &Windows"), &TMainForm::ToWinItemClick);
+    KoiToWinItem = makeAction(tr("&KOI8-R To Windows"), &TMainForm::KoiToWinItemClick);
+    UtfToWinItem = makeAction(tr("&UTF-8 To Windows"), &TMainForm::UtfToWinItemClick);
+    WinToUtfItem = makeAction(tr("Windows To UT&F-8"), &TMainForm::WinToUtfItemClick);
+    RepairItem = makeAction(tr("Re&pair Russian Text"), &TMainForm::RepairItemClick, NoImage,
+                            QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R));
 
     FindItem = makeAction(tr("&Find..."), &TMainForm::FindItemClick, FindImage, QKeySequence(Qt::CTRL | Qt::Key_F));
     SearchAgainItem = makeAction(tr("&Search Again"), &TMainForm::SearchAgainItemClick, NoImage, QKeySequence(Qt::Key_F3));
@@ -193,7 +198,7 @@ void TMainForm::createActions()
 
     // Commands are reached from the whole window, not only the editor.
     addActions({OpenItem, SaveItem, PrintItem, CutItem, CopyItem, PasteItem, SelectAllItem, DateTimeItem,
-                RussianItem, EnglishItem, ToLatinItem, FindItem, SearchAgainItem});
+                RussianItem, EnglishItem, ToLatinItem, RepairItem, FindItem, SearchAgainItem});
 }
 
 void TMainForm::createMenus()
@@ -216,6 +221,8 @@ void TMainForm::createMenus()
     LangugesMenu->addActions({RussianItem, EnglishItem});
     MenuLine6 = LangugesMenu->addSeparator();
     LangugesMenu->addActions({ToLatinItem, ToDosItem, ToWinItem});
+    MenuLine7 = LangugesMenu->addSeparator();
+    LangugesMenu->addActions({KoiToWinItem, UtfToWinItem, WinToUtfItem, RepairItem});
 
     SearchMenu = menuBar()->addMenu(tr("&Search"));
     SearchMenu->addActions({FindItem, SearchAgainItem});

@@ -66,6 +66,7 @@ public:
     QAction *CutItem, *CopyItem, *PasteItem, *DeleteItem, *MenuLine4, *SelectAllItem, *DateTimeItem,
         *MenuLine5, *WrapItem;
     QAction *RussianItem, *EnglishItem, *MenuLine6, *ToLatinItem, *ToDosItem, *ToWinItem;
+    QAction *MenuLine7, *KoiToWinItem, *UtfToWinItem, *WinToUtfItem, *RepairItem;
     QAction *FindItem, *SearchAgainItem;
     QAction *FontItem, *ShowHintItem;
     QAction* AboutItem;
@@ -137,6 +138,10 @@ public:
     void ToLatinItemClick();
     void ToDosItemClick();
     void ToWinItemClick();
+    void KoiToWinItemClick();
+    void UtfToWinItemClick();
+    void WinToUtfItemClick();
+    void RepairItemClick();
     void Recode(bool ToDos);
 
     // Keyboard hint panel.

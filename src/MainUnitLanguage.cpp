@@ -3,11 +3,31 @@
 #include "MainUnit.h"
 
 #include "cyrillic.h"
+#include "recoding.h"
 #include "platform/Application.h"
 #include "platform/Memo.h"
 #include "platform/StatusBar.h"
 
 #include <QAction>
+
+namespace {
+
+// Recodes a piece of text in place, for the recodings that keep its length.
+void recodeInPlace(cyrillic::Recoding recoding, char* text, size_t length)
+{
+    if (recoding == cyrillic::Recoding::Koi8)
+        cyrillic::RecodeKoi8(text, length);
+    else
+        cyrillic::Recode(text, length, false);
+}
+
+bool keepsLength(const cyrillic::Repair& repair)
+{
+    const bool firstKeeps = repair.recoding != cyrillic::Recoding::Utf8;
+    return firstKeeps && (repair.steps < 2 || repair.second != cyrillic::Recoding::Utf8);
+}
+
+} // namespace
 
 // In Russian mode every typed character becomes its phonetic letter.
 void TMainForm::EditKeyPress(unsigned char& Key)
@@ -65,5 +85,50 @@ void TMainForm::Recode(bool ToDos)
 {
     const platform::WaitCursor wait;
     Edit->TransformText([ToDos](char* text, size_t length) { cyrillic::Recode(text, length, ToDos); });
+    ShowCaretPos();
+}
+
+void TMainForm::KoiToWinItemClick()
+{
+    const platform::WaitCursor wait;
+    Edit->TransformText([](char* text, size_t length) { cyrillic::RecodeKoi8(text, length); });
+    ShowCaretPos();
+}
+
+void TMainForm::UtfToWinItemClick()
+{
+    const platform::WaitCursor wait;
+    Edit->ConvertText([](std::string_view text) { return cyrillic::Utf8ToWindows(text); });
+    ShowCaretPos();
+}
+
+void TMainForm::WinToUtfItemClick()
+{
+    const platform::WaitCursor wait;
+    Edit->ConvertText([](std::string_view text) { return cyrillic::WindowsToUtf8(text); });
+    ShowCaretPos();
+}
+
+// Undoes the mix-up of code pages that garbled the text, when one is
+// recognised; a repair that keeps the length works in place.
+void TMainForm::RepairItemClick()
+{
+    cyrillic::Repair repair;
+    Edit->ReadText([&repair](std::string_view text) { repair = cyrillic::ChooseRepair(text); });
+    if (repair.steps == 0) {
+        platform::ShowMessage(this, QMessageBox::Information, QStringLiteral("Talvex"),
+                              tr("The text already reads as Russian."));
+        return;
+    }
+    const platform::WaitCursor wait;
+    if (keepsLength(repair)) {
+        Edit->TransformText([&repair](char* text, size_t length) {
+            recodeInPlace(repair.recoding, text, length);
+            if (repair.steps == 2)
+                recodeInPlace(repair.second, text, length);
+        });
+    } else {
+        Edit->ConvertText([&repair](std::string_view text) { return cyrillic::ApplyRepair(repair, text); });
+    }
     ShowCaretPos();
 }

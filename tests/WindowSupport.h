@@ -1,7 +1,11 @@
 #pragma once
-// Helpers for driving the real window: answering its modal dialogs and
-// message boxes, dropping data on it, and making writes fail as on a full
-// disk.
+// Helpers for driving the real window: the window shown as a user first
+// sees it, answering its modal dialogs and message boxes, dropping data on
+// it, and making writes fail as on a full disk.
+
+#include "MainUnit.h"
+#include "platform/Memo.h"
+#include "platform/StatusBar.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -14,6 +18,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPointer>
+#include <QStringList>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
@@ -21,9 +26,88 @@
 
 #include <csignal>
 #include <functional>
+#include <memory>
+#include <string_view>
 #include <sys/resource.h>
 
 namespace testsupport {
+
+// The main window shown and active, the editor focused, as a user first
+// sees it. Owns the window and reaches it as a pointer does: w->Edit.
+class ShownWindow {
+public:
+    // A new window, started with this command line (without the program name).
+    explicit ShownWindow(const QStringList& arguments = {}) : ShownWindow(std::make_unique<TMainForm>(arguments)) {}
+
+    // A window made elsewhere: while its start-up messages were answered,
+    // or set up before it is shown.
+    explicit ShownWindow(std::unique_ptr<TMainForm> form) : m_form(std::move(form))
+    {
+        m_form->show();
+        m_shown = QTest::qWaitForWindowExposed(m_form.get());
+        activate();
+        m_form->Edit->setFocus();
+    }
+
+    // A new window holding this text as if it had just been opened.
+    static ShownWindow holding(std::string_view bytes)
+    {
+        ShownWindow window;
+        window.setText(bytes);
+        return window;
+    }
+
+    TMainForm& form() const { return *m_form; }
+    TMainForm* operator->() const { return m_form.get(); }
+    // Whether the window system showed the window.
+    bool shown() const { return m_shown; }
+
+    // The editor holds this text as after opening a file: unmodified,
+    // unmarked, the caret at the start.
+    void setText(std::string_view bytes) const
+    {
+        m_form->Edit->SetText(bytes);
+        m_form->Edit->SetSelStart(0);
+        m_form->Edit->SetModified(false);
+        m_form->StatusBar->SetPanelText(TMainForm::ModifiedPanel, QString());
+    }
+    // The editor's bytes, as a test failure prints them readably.
+    QByteArray text() const { return QByteArray::fromStdString(m_form->Edit->Text()); }
+
+    void select(int start, int length) const
+    {
+        m_form->Edit->SetSelStart(start);
+        m_form->Edit->SetSelLength(length);
+    }
+    // A key pressed in the editor. Command keys need the window active,
+    // which the offscreen window system does not make it again after a
+    // dialog.
+    void key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) const
+    {
+        if (QApplication::activeWindow() != m_form.get())
+            activate();
+        QTest::keyClick(m_form->Edit, key, modifiers);
+    }
+    void type(const QString& keys) const { QTest::keyClicks(m_form->Edit, keys); }
+
+    // The status bar's mark of a modified document.
+    QString marker() const { return m_form->StatusBar->PanelText(TMainForm::ModifiedPanel); }
+    bool marked() const { return m_form->Edit->Modified() && marker() == QStringLiteral("Modified"); }
+    bool unmarked() const { return !m_form->Edit->Modified() && marker().isEmpty(); }
+
+private:
+    // Where the window system cannot make a window active, the tests still
+    // run, with a warning.
+    void activate() const
+    {
+        m_form->activateWindow();
+        if (!QTest::qWaitForWindowActive(m_form.get()))
+            qWarning("window not active");
+    }
+
+    std::unique_ptr<TMainForm> m_form;
+    bool m_shown = false;
+};
 
 // What a modal window showed: a message box by its text, a file dialog by
 // its title, folder and the name it proposed.

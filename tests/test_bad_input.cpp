@@ -40,6 +40,7 @@
 using platform::DecodeFileName;
 using platform::EncodeFileName;
 using testsupport::answering;
+using testsupport::ShownWindow;
 
 namespace {
 
@@ -81,29 +82,16 @@ std::string everyByte()
 // ---- the window ----------------------------------------------------------------
 
 // Starts the window as the program entry does, from a command line in
-// bytes; returns what the error boxes said.
-QStringList startWith(std::unique_ptr<TMainForm>& form, const QByteArray& argument)
+// bytes; `seen` gets what the error boxes said.
+ShownWindow startedWith(const QByteArray& argument, QStringList& seen)
 {
     QByteArray program("talvex");
     QByteArray copy(argument);
     char* argv[] = {program.data(), copy.data(), nullptr};
     const QStringList arguments = platform::CommandLineArguments(2, argv);
-    const QStringList seen = answering({QStringLiteral("OK")}, [&] { form = std::make_unique<TMainForm>(arguments); });
-    form->show();
-    form->activateWindow();
-    if (!QTest::qWaitForWindowActive(form.get()))
-        qWarning("window not active");
-    return seen;
-}
-
-std::unique_ptr<TMainForm> shownForm()
-{
-    auto form = std::make_unique<TMainForm>();
-    form->show();
-    form->activateWindow();
-    if (!QTest::qWaitForWindowActive(form.get()))
-        qWarning("window not active");
-    return form;
+    std::unique_ptr<TMainForm> form;
+    seen = answering({QStringLiteral("OK")}, [&] { form = std::make_unique<TMainForm>(arguments); });
+    return ShownWindow(std::move(form));
 }
 
 // Runs the current case again in this program, as nobody, and checks that
@@ -126,18 +114,6 @@ void passesAsNobody()
     QVERIFY2(output.contains(" 0 failed, 0 skipped,"), output.constData());
 }
 
-// A key pressed in the editor. Command keys need the window active, which
-// the offscreen window system does not make it again after a dialog.
-void key(TMainForm& form, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-{
-    if (QApplication::activeWindow() != &form) {
-        form.activateWindow();
-        if (!QTest::qWaitForWindowActive(&form))
-            qWarning("window not active");
-    }
-    QTest::keyClick(form.Edit, key, modifiers);
-}
-
 // What a failure must leave as it was.
 struct Document {
     std::string text;
@@ -147,9 +123,9 @@ struct Document {
     QString marker;
 };
 
-Document documentOf(const TMainForm& form)
+Document documentOf(const ShownWindow& w)
 {
-    return {form.Edit->Text(), form.FileName, form.windowTitle(), form.Edit->Modified(), form.StatusBar->PanelText(1)};
+    return {w->Edit->Text(), w->FileName, w->windowTitle(), w->Edit->Modified(), w.marker()};
 }
 
 void compareDocuments(const Document& now, const Document& before)
@@ -309,28 +285,25 @@ void TestBadInput::oddNamesFromTheCommandLineAndDrops()
 
     for (const bool drop : {false, true}) {
         QVERIFY(writeRaw(file, text));
-        std::unique_ptr<TMainForm> form;
         QStringList seen;
+        const ShownWindow w = drop ? ShownWindow() : startedWith(file, seen);
         if (drop) {
-            form = shownForm();
             const std::unique_ptr<QMimeData> data(uriListOf(file));
-            seen = answering({}, [&] { testsupport::dropOn(form->Edit, *data); });
-        } else {
-            seen = startWith(form, file);
+            seen = answering({}, [&] { testsupport::dropOn(w->Edit, *data); });
         }
         QCOMPARE(seen, QStringList());
-        QCOMPARE(EncodeFileName(form->FileName), file);
-        QCOMPARE(form->windowTitle(), DecodeFileName(name) + QStringLiteral(" - Talvex"));
-        QVERIFY(form->Edit->Text() == text);
-        QVERIFY(!form->Edit->Modified());
+        QCOMPARE(EncodeFileName(w->FileName), file);
+        QCOMPARE(w->windowTitle(), DecodeFileName(name) + QStringLiteral(" - Talvex"));
+        QVERIFY(w->Edit->Text() == text);
+        QVERIFY(!w->Edit->Modified());
 
-        key(*form, Qt::Key_End, Qt::ControlModifier);
-        QTest::keyClicks(form->Edit, QStringLiteral("!"));
-        QCOMPARE(answering({}, [&] { form->SaveItem->trigger(); }), QStringList());
-        QCOMPARE(readRaw(file), form->Edit->Text());
+        w.key(Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClicks(w->Edit, QStringLiteral("!"));
+        QCOMPARE(answering({}, [&] { w->SaveItem->trigger(); }), QStringList());
+        QCOMPARE(readRaw(file), w->Edit->Text());
         QVERIFY(readRaw(file) != text);
         QCOMPARE(namesIn(where), QList<QByteArray>{name});
-        QVERIFY(!form->Edit->Modified());
+        QVERIFY(!w->Edit->Modified());
     }
 }
 
@@ -353,10 +326,10 @@ void TestBadInput::oddNamesThroughTheDialogs()
     const QString where = QFile::decodeName(folder);
     const QString file = where + QLatin1Char('/') + name;
     QVERIFY(testsupport::writeBytes(file, "text"));
-    const auto form = shownForm();
+    ShownWindow w;
 
     if (typed) {
-        QCOMPARE(answering({QStringLiteral("pick ") + file}, [&] { form->OpenItem->trigger(); }).size(), 1);
+        QCOMPARE(answering({QStringLiteral("pick ") + file}, [&] { w->OpenItem->trigger(); }).size(), 1);
     } else {
         const bool shown = testsupport::whenModal(
             [&](QWidget* modal) {
@@ -373,26 +346,26 @@ void TestBadInput::oddNamesThroughTheDialogs()
                 }());
                 QTest::keyClick(list, Qt::Key_Return);
             },
-            [&] { form->OpenItem->trigger(); });
+            [&] { w->OpenItem->trigger(); });
         QVERIFY(shown);
     }
-    QCOMPARE(form->FileName, file);
-    QCOMPARE(form->windowTitle(), name + QStringLiteral(" - Talvex"));
-    QCOMPARE(form->Edit->Text(), std::string("text"));
+    QCOMPARE(w->FileName, file);
+    QCOMPARE(w->windowTitle(), name + QStringLiteral(" - Talvex"));
+    QCOMPARE(w->Edit->Text(), std::string("text"));
 
-    QTest::keyClicks(form->Edit, QStringLiteral("new "));
-    QVERIFY(form->Edit->Text() != "text");
+    QTest::keyClicks(w->Edit, QStringLiteral("new "));
+    QVERIFY(w->Edit->Text() != "text");
     if (typed) {
         const QString saved = where + QStringLiteral("/saved ") + name;
-        QCOMPARE(answering({QStringLiteral("pick ") + saved}, [&] { form->SaveAsItem->trigger(); }).size(), 1);
-        QCOMPARE(form->FileName, saved);
-        QCOMPARE(testsupport::readBytes(saved), form->Edit->Text());
+        QCOMPARE(answering({QStringLiteral("pick ") + saved}, [&] { w->SaveAsItem->trigger(); }).size(), 1);
+        QCOMPARE(w->FileName, saved);
+        QCOMPARE(testsupport::readBytes(saved), w->Edit->Text());
         QStringList both{name, QStringLiteral("saved ") + name};
         both.sort();
         QCOMPARE(QDir(where).entryList(QDir::Files | QDir::Hidden, QDir::Name), both);
     } else {
-        QCOMPARE(answering({}, [&] { form->SaveItem->trigger(); }), QStringList());
-        QCOMPARE(testsupport::readBytes(file), form->Edit->Text());
+        QCOMPARE(answering({}, [&] { w->SaveItem->trigger(); }), QStringList());
+        QCOMPARE(testsupport::readBytes(file), w->Edit->Text());
         QCOMPARE(QDir(where).entryList(QDir::Files | QDir::Hidden), QStringList{name});
     }
 }
@@ -456,31 +429,33 @@ void TestBadInput::readFailures()
     const QString error = message.contains(QLatin1String("%1")) ? message.arg(name) : message;
 
     if (how == QLatin1String("command line")) {
-        std::unique_ptr<TMainForm> form;
-        QCOMPARE(startWith(form, QFile::encodeName(name)), QStringList{error});
+        QStringList errors;
+        const ShownWindow w = startedWith(QFile::encodeName(name), errors);
+        QCOMPARE(errors, QStringList{error});
         // An unnamed empty document, ready for work.
-        COMPARE_DOCUMENTS(documentOf(*form), (Document{std::string(), QString(), noName(), false, QString()}));
-        QTest::keyClicks(form->Edit, QStringLiteral("a"));
-        QVERIFY(form->Edit->Modified());
-        form->Edit->SetModified(false);
+        COMPARE_DOCUMENTS(documentOf(w), (Document{std::string(), QString(), noName(), false, QString()}));
+        QTest::keyClicks(w->Edit, QStringLiteral("a"));
+        QVERIFY(w->Edit->Modified());
+        w->Edit->SetModified(false);
         return;
     }
 
     const QString current = where + QStringLiteral("/current.txt");
     QVERIFY(testsupport::writeBytes(current, "current"));
-    std::unique_ptr<TMainForm> form;
-    QCOMPARE(startWith(form, QFile::encodeName(current)), QStringList());
-    QTest::keyClicks(form->Edit, QStringLiteral("edit "));
-    const Document before = documentOf(*form);
+    QStringList errors;
+    const ShownWindow w = startedWith(QFile::encodeName(current), errors);
+    QCOMPARE(errors, QStringList());
+    QTest::keyClicks(w->Edit, QStringLiteral("edit "));
+    const Document before = documentOf(w);
     const QStringList seen = how == QLatin1String("open")
         ? answering({QStringLiteral("No"), QStringLiteral("pick ") + name, QStringLiteral("OK")},
-                    [&] { form->OpenItem->trigger(); })
-        : answering({QStringLiteral("No"), QStringLiteral("OK")}, [&] { testsupport::dropFiles(form->Edit, {name}); });
+                    [&] { w->OpenItem->trigger(); })
+        : answering({QStringLiteral("No"), QStringLiteral("OK")}, [&] { testsupport::dropFiles(w->Edit, {name}); });
     QVERIFY2(seen.size() == (how == QLatin1String("drop") ? 2 : 3), qPrintable(seen.join(QStringLiteral(" | "))));
     QCOMPARE(seen.last(), error);
-    COMPARE_DOCUMENTS(documentOf(*form), before);
+    COMPARE_DOCUMENTS(documentOf(w), before);
     // Save still writes the document's own file.
-    QCOMPARE(answering({}, [&] { form->SaveItem->trigger(); }), QStringList());
+    QCOMPARE(answering({}, [&] { w->SaveItem->trigger(); }), QStringList());
     QCOMPARE(testsupport::readBytes(current), before.text);
 }
 
@@ -492,23 +467,24 @@ void TestBadInput::everyByteAndLongNulRuns()
         + "\r\n\xCF\xF0\xE8\xE2\xE5\xF2\r\n" + everyByte() + std::string(5000, '\0');
     const QByteArray original = path("every byte.txt");
     QVERIFY(writeRaw(original, bytes));
-    std::unique_ptr<TMainForm> form;
-    QCOMPARE(startWith(form, original), QStringList());
-    QVERIFY(form->Edit->Text() == bytes);
-    QVERIFY(!form->Edit->Modified());
-    QCOMPARE(form->StatusBar->PanelText(0), QStringLiteral("1: 1"));
-    key(*form, Qt::Key_End, Qt::ControlModifier);
-    QCOMPARE(form->StatusBar->PanelText(0), QStringLiteral("4: %1").arg(everyByte().size() + 5000 + 1));
+    QStringList errors;
+    const ShownWindow w = startedWith(original, errors);
+    QCOMPARE(errors, QStringList());
+    QVERIFY(w->Edit->Text() == bytes);
+    QVERIFY(!w->Edit->Modified());
+    QCOMPARE(w->StatusBar->PanelText(TMainForm::CaretPanel), QStringLiteral("1: 1"));
+    w.key(Qt::Key_End, Qt::ControlModifier);
+    QCOMPARE(w->StatusBar->PanelText(TMainForm::CaretPanel), QStringLiteral("4: %1").arg(everyByte().size() + 5000 + 1));
 
     const QString saved = DecodeFileName(path("saved.txt"));
-    QCOMPARE(answering({QStringLiteral("pick ") + saved}, [&] { form->SaveAsItem->trigger(); }).size(), 1);
+    QCOMPARE(answering({QStringLiteral("pick ") + saved}, [&] { w->SaveAsItem->trigger(); }).size(), 1);
     QVERIFY(readRaw(path("saved.txt")) == bytes);
 
     // The same bytes read back are the same text: nothing changes.
-    QSignalSpy changes(form->Edit, &platform::Memo::changed);
-    QCOMPARE(answering({QStringLiteral("pick ") + DecodeFileName(original)}, [&] { form->OpenItem->trigger(); }).size(), 1);
+    QSignalSpy changes(w->Edit, &platform::Memo::changed);
+    QCOMPARE(answering({QStringLiteral("pick ") + DecodeFileName(original)}, [&] { w->OpenItem->trigger(); }).size(), 1);
     QCOMPARE(changes.count(), 0);
-    QCOMPARE(EncodeFileName(form->FileName), original);
+    QCOMPARE(EncodeFileName(w->FileName), original);
     QVERIFY(readRaw(original) == bytes);
 }
 
@@ -523,20 +499,21 @@ void TestBadInput::tenMegabyteLine()
     line.resize(10 << 20);
     const QByteArray original = path("line.txt");
     QVERIFY(writeRaw(original, line));
-    std::unique_ptr<TMainForm> form;
-    QCOMPARE(startWith(form, original), QStringList());
-    QCOMPARE(form->Edit->Text().size(), line.size());
-    QVERIFY(form->Edit->Text() == line);
-    key(*form, Qt::Key_End, Qt::ControlModifier);
-    QCOMPARE(form->StatusBar->PanelText(0), QStringLiteral("1: %1").arg(line.size() + 1));
-    QCOMPARE(form->Edit->SelStart(), int(line.size()));
-    key(*form, Qt::Key_Home);
-    QCOMPARE(form->StatusBar->PanelText(0), QStringLiteral("1: 1"));
+    QStringList errors;
+    const ShownWindow w = startedWith(original, errors);
+    QCOMPARE(errors, QStringList());
+    QCOMPARE(w->Edit->Text().size(), line.size());
+    QVERIFY(w->Edit->Text() == line);
+    w.key(Qt::Key_End, Qt::ControlModifier);
+    QCOMPARE(w->StatusBar->PanelText(TMainForm::CaretPanel), QStringLiteral("1: %1").arg(line.size() + 1));
+    QCOMPARE(w->Edit->SelStart(), int(line.size()));
+    w.key(Qt::Key_Home);
+    QCOMPARE(w->StatusBar->PanelText(TMainForm::CaretPanel), QStringLiteral("1: 1"));
 
     const QString saved = DecodeFileName(path("saved.txt"));
-    QCOMPARE(answering({QStringLiteral("pick ") + saved}, [&] { form->SaveAsItem->trigger(); }).size(), 1);
+    QCOMPARE(answering({QStringLiteral("pick ") + saved}, [&] { w->SaveAsItem->trigger(); }).size(), 1);
     QVERIFY(readRaw(path("saved.txt")) == line);
-    QVERIFY(!form->Edit->Modified());
+    QVERIFY(!w->Edit->Modified());
 }
 
 // ---- writing --------------------------------------------------------------------------
@@ -560,11 +537,12 @@ void TestBadInput::saveKeepsPermissionsAndLinks()
     QCOMPARE(::symlink(name.constData(), link.constData()), 0);
 
     for (const QByteArray& opened : {file, link}) {
-        std::unique_ptr<TMainForm> form;
-        QCOMPARE(startWith(form, opened), QStringList());
-        QTest::keyClicks(form->Edit, QStringLiteral("new "));
-        QCOMPARE(answering({}, [&] { form->SaveItem->trigger(); }), QStringList());
-        QCOMPARE(readRaw(file), form->Edit->Text());
+        QStringList errors;
+        const ShownWindow w = startedWith(opened, errors);
+        QCOMPARE(errors, QStringList());
+        QTest::keyClicks(w->Edit, QStringLiteral("new "));
+        QCOMPARE(answering({}, [&] { w->SaveItem->trigger(); }), QStringList());
+        QCOMPARE(readRaw(file), w->Edit->Text());
         struct stat st {};
         QCOMPARE(::stat(file.constData(), &st), 0);
         QCOMPARE(st.st_mode & 07777, mode_t(0640));
@@ -588,23 +566,24 @@ void TestBadInput::saveIntoAVanishedFolder()
     const QByteArray file = where + '/' + name;
     QCOMPARE(::mkdir(where.constData(), 0755), 0);
     QVERIFY(writeRaw(file, "old"));
-    std::unique_ptr<TMainForm> form;
-    QCOMPARE(startWith(form, file), QStringList());
-    QTest::keyClicks(form->Edit, QStringLiteral("new "));
-    const Document before = documentOf(*form);
+    QStringList errors;
+    const ShownWindow w = startedWith(file, errors);
+    QCOMPARE(errors, QStringList());
+    QTest::keyClicks(w->Edit, QStringLiteral("new "));
+    const Document before = documentOf(w);
     QCOMPARE(::unlink(file.constData()), 0);
     QCOMPARE(::rmdir(where.constData()), 0);
 
-    QCOMPARE(answering({QStringLiteral("OK")}, [&] { key(*form, Qt::Key_S, Qt::ControlModifier); }),
+    QCOMPARE(answering({QStringLiteral("OK")}, [&] { w.key(Qt::Key_S, Qt::ControlModifier); }),
              QStringList{QStringLiteral("Cannot create file %1\nNo such file or directory.").arg(DecodeFileName(file))});
-    COMPARE_DOCUMENTS(documentOf(*form), before);
+    COMPARE_DOCUMENTS(documentOf(w), before);
     QCOMPARE(namesIn(folder), QList<QByteArray>());
 
     // Saved elsewhere, nothing is lost.
     const QString elsewhere = DecodeFileName(path("elsewhere.txt"));
-    QCOMPARE(answering({QStringLiteral("pick ") + elsewhere}, [&] { form->SaveAsItem->trigger(); }).size(), 1);
+    QCOMPARE(answering({QStringLiteral("pick ") + elsewhere}, [&] { w->SaveAsItem->trigger(); }).size(), 1);
     QCOMPARE(readRaw(path("elsewhere.txt")), before.text);
-    QVERIFY(!form->Edit->Modified());
+    QVERIFY(!w->Edit->Modified());
 }
 
 void TestBadInput::saveOntoAFullFileSystem_data()
@@ -639,27 +618,28 @@ void TestBadInput::saveOntoAFullFileSystem()
     const QByteArray file = where + '/' + name;
     const std::string old(64 * 1024, 'o');
     QVERIFY(writeRaw(file, old));
-    std::unique_ptr<TMainForm> form;
-    QCOMPARE(startWith(form, file), QStringList());
-    key(*form, Qt::Key_End, Qt::ControlModifier);
-    QTest::keyClicks(form->Edit, QStringLiteral(" and more"));
-    const Document before = documentOf(*form);
+    QStringList errors;
+    const ShownWindow w = startedWith(file, errors);
+    QCOMPARE(errors, QStringList());
+    w.key(Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(w->Edit, QStringLiteral(" and more"));
+    const Document before = documentOf(w);
     const QList<QByteArray> fillers = fill(where, blocks);
     QVERIFY(!fillers.isEmpty());
     const QList<QByteArray> present = namesIn(where);
 
-    QCOMPARE(answering({QStringLiteral("OK")}, [&] { key(*form, Qt::Key_S, Qt::ControlModifier); }),
+    QCOMPARE(answering({QStringLiteral("OK")}, [&] { w.key(Qt::Key_S, Qt::ControlModifier); }),
              QStringList{message.contains(QLatin1String("%1")) ? message.arg(DecodeFileName(file)) : message});
-    COMPARE_DOCUMENTS(documentOf(*form), before);
+    COMPARE_DOCUMENTS(documentOf(w), before);
     QVERIFY(readRaw(file) == old);
     QCOMPARE(namesIn(where), present);
 
     for (const QByteArray& filler : fillers)
         QCOMPARE(::unlink(filler.constData()), 0);
-    QCOMPARE(answering({}, [&] { key(*form, Qt::Key_S, Qt::ControlModifier); }), QStringList());
+    QCOMPARE(answering({}, [&] { w.key(Qt::Key_S, Qt::ControlModifier); }), QStringList());
     QVERIFY(readRaw(file) == before.text);
     QCOMPARE(namesIn(where), QList<QByteArray>{name});
-    QVERIFY(!form->Edit->Modified());
+    QVERIFY(!w->Edit->Modified());
 }
 
 QTEST_MAIN(TestBadInput)

@@ -31,6 +31,7 @@
 #include <string>
 
 using platform::Application;
+using testsupport::ShownWindow;
 using testsupport::whenModal;
 
 namespace {
@@ -40,42 +41,6 @@ const std::string kYel = "\xE5\xEB\xFC";         // ель
 const std::string kYelCapital = "\xC5\xEB\xFC";  // Ель
 const std::string kYelCapitals = "\xC5\xCB\xDC"; // ЕЛЬ
 const std::string kPrivet = "\xCF\xF0\xE8\xE2\xE5\xF2"; // Привет
-
-// A shown main window holding text, unmodified, with the caret at the start.
-class Window {
-public:
-    explicit Window(const std::string& text = {})
-    {
-        form.show();
-        form.activateWindow();
-        ok = QTest::qWaitForWindowExposed(&form);
-        form.Edit->SetText(text);
-        form.Edit->SetSelStart(0);
-        form.Edit->SetModified(false);
-        form.StatusBar->SetPanelText(1, QString());
-        form.Edit->setFocus();
-    }
-    TMainForm form;
-    bool ok = false;
-
-    void select(int start, int length)
-    {
-        form.Edit->SetSelStart(start);
-        form.Edit->SetSelLength(length);
-    }
-    void key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-    {
-        QTest::keyClick(form.Edit, key, modifiers);
-    }
-    bool marked() const
-    {
-        return form.Edit->Modified() && form.StatusBar->PanelText(1) == QStringLiteral("Modified");
-    }
-    bool unmarked() const
-    {
-        return !form.Edit->Modified() && form.StatusBar->PanelText(1).isEmpty();
-    }
-};
 
 // The nine items and buttons that need a selection.
 QList<QObject*> selectionCommands(const TMainForm& form)
@@ -224,43 +189,44 @@ void TestCommands::initTestCase()
 
 void TestCommands::selectionCommandsFollowTheSelection()
 {
-    Window w("one two\r\nthree");
-    QVERIFY(w.ok);
-    QCOMPARE(commandStateFault(w.form), QString());
-    QVERIFY(!w.form.CutItem->isEnabled());
+    auto w = ShownWindow::holding("one two\r\nthree");
+    QVERIFY(w.shown());
+    QCOMPARE(commandStateFault(w.form()), QString());
+    QVERIFY(!w->CutItem->isEnabled());
 
     const QList<QPair<const char*, std::function<void()>>> steps = {
         {"Shift+Right", [&] { w.key(Qt::Key_Right, Qt::ShiftModifier); }},
         {"Right", [&] { w.key(Qt::Key_Right); }},
         {"Ctrl+A", [&] { w.key(Qt::Key_A, Qt::ControlModifier); }},
-        {"typing over it", [&] { QTest::keyClicks(w.form.Edit, QStringLiteral("1")); }},
-        {"Select All popup item", [&] { w.form.SelectAllPopupItem->trigger(); }},
-        {"Delete button", [&] { QTest::mouseClick(w.form.DeleteButton, Qt::LeftButton); }},
-        {"typing", [&] { QTest::keyClicks(w.form.Edit, QStringLiteral("12345")); }},
+        {"typing over it", [&] { QTest::keyClicks(w->Edit, QStringLiteral("1")); }},
+        {"Select All popup item", [&] { w->SelectAllPopupItem->trigger(); }},
+        {"Delete button", [&] { QTest::mouseClick(w->DeleteButton, Qt::LeftButton); }},
+        {"typing", [&] { QTest::keyClicks(w->Edit, QStringLiteral("12345")); }},
         {"Shift+Home", [&] { w.key(Qt::Key_Home, Qt::ShiftModifier); }},
         {"Ctrl+X", [&] { w.key(Qt::Key_X, Qt::ControlModifier); }},
         {"Ctrl+Z", [&] { w.key(Qt::Key_Z, Qt::ControlModifier); }},
-        {"Select All item", [&] { w.form.SelectAllItem->trigger(); }},
-        {"Delete item", [&] { w.form.DeleteItem->trigger(); }},
+        {"Select All item", [&] { w->SelectAllItem->trigger(); }},
+        {"Delete item", [&] { w->DeleteItem->trigger(); }},
     };
     for (const auto& [name, step] : steps) {
         step();
-        QVERIFY2(commandStateFault(w.form).isEmpty(), qPrintable(name + QStringLiteral(": ") + commandStateFault(w.form)));
+        QVERIFY2(commandStateFault(w.form()).isEmpty(),
+                 qPrintable(name + QStringLiteral(": ") + commandStateFault(w.form())));
     }
 }
 
 void TestCommands::deleteWithoutSelectionDoesNothing()
 {
-    Window w("abc");
-    QVERIFY(w.ok);
+    auto w = ShownWindow::holding("abc");
+    QVERIFY(w.shown());
     w.select(1, 0);
     // The items are disabled then; their handler alone does nothing either.
-    w.form.DeleteItem->trigger();
-    QTest::mouseClick(w.form.DeleteButton, Qt::LeftButton);
-    w.form.DeleteItemClick();
-    QCOMPARE(w.form.Edit->Text(), std::string("abc"));
+    w->DeleteItem->trigger();
+    QTest::mouseClick(w->DeleteButton, Qt::LeftButton);
+    w->DeleteItemClick();
+    QCOMPARE(w->Edit->Text(), std::string("abc"));
     QVERIFY(w.unmarked());
-    QCOMPARE(w.form.Edit->SelStart(), 1);
+    QCOMPARE(w->Edit->SelStart(), 1);
 }
 
 void TestCommands::clipboardCommands_data()
@@ -277,26 +243,26 @@ void TestCommands::clipboardCommands_data()
 void TestCommands::clipboardCommands()
 {
     QFETCH(QString, how);
-    Window w(kPrivet + " world");
-    QVERIFY(w.ok);
+    auto w = ShownWindow::holding(kPrivet + " world");
+    QVERIFY(w.shown());
     struct Ways {
         std::function<void()> cut, copy, paste, remove;
     };
     const QMap<QString, Ways> ways = {
         {QStringLiteral("keys"),
          {[&] { w.key(Qt::Key_X, Qt::ControlModifier); }, [&] { w.key(Qt::Key_C, Qt::ControlModifier); },
-          [&] { w.key(Qt::Key_V, Qt::ControlModifier); }, [&] { w.form.DeleteItem->trigger(); }}},
+          [&] { w.key(Qt::Key_V, Qt::ControlModifier); }, [&] { w->DeleteItem->trigger(); }}},
         {QStringLiteral("menu"),
-         {[&] { w.form.CutItem->trigger(); }, [&] { w.form.CopyItem->trigger(); },
-          [&] { w.form.PasteItem->trigger(); }, [&] { w.form.DeleteItem->trigger(); }}},
+         {[&] { w->CutItem->trigger(); }, [&] { w->CopyItem->trigger(); },
+          [&] { w->PasteItem->trigger(); }, [&] { w->DeleteItem->trigger(); }}},
         {QStringLiteral("popup"),
-         {[&] { w.form.CutPopupItem->trigger(); }, [&] { w.form.CopyPopupItem->trigger(); },
-          [&] { w.form.PastePopupItem->trigger(); }, [&] { w.form.DeletePopupItem->trigger(); }}},
+         {[&] { w->CutPopupItem->trigger(); }, [&] { w->CopyPopupItem->trigger(); },
+          [&] { w->PastePopupItem->trigger(); }, [&] { w->DeletePopupItem->trigger(); }}},
         {QStringLiteral("buttons"),
-         {[&] { QTest::mouseClick(w.form.CutButton, Qt::LeftButton); },
-          [&] { QTest::mouseClick(w.form.CopyButton, Qt::LeftButton); },
-          [&] { QTest::mouseClick(w.form.PasteButton, Qt::LeftButton); },
-          [&] { QTest::mouseClick(w.form.DeleteButton, Qt::LeftButton); }}},
+         {[&] { QTest::mouseClick(w->CutButton, Qt::LeftButton); },
+          [&] { QTest::mouseClick(w->CopyButton, Qt::LeftButton); },
+          [&] { QTest::mouseClick(w->PasteButton, Qt::LeftButton); },
+          [&] { QTest::mouseClick(w->DeleteButton, Qt::LeftButton); }}},
     };
     const Ways& way = ways[how];
     QApplication::clipboard()->clear();
@@ -308,54 +274,54 @@ void TestCommands::clipboardCommands()
 
     w.select(6, 0);
     way.paste();
-    QCOMPARE(w.form.Edit->Text(), kPrivet + kPrivet + " world");
+    QCOMPARE(w->Edit->Text(), kPrivet + kPrivet + " world");
     QVERIFY(w.marked());
 
-    w.form.Edit->SetModified(false);
-    w.form.StatusBar->SetPanelText(1, QString());
+    w->Edit->SetModified(false);
+    w->StatusBar->SetPanelText(TMainForm::ModifiedPanel, QString());
     w.select(12, 6);
     way.cut();
-    QCOMPARE(w.form.Edit->Text(), kPrivet + kPrivet);
+    QCOMPARE(w->Edit->Text(), kPrivet + kPrivet);
     QCOMPARE(QApplication::clipboard()->text(), QStringLiteral(" world"));
     QVERIFY(w.marked());
 
-    w.form.Edit->SetModified(false);
-    w.form.StatusBar->SetPanelText(1, QString());
+    w->Edit->SetModified(false);
+    w->StatusBar->SetPanelText(TMainForm::ModifiedPanel, QString());
     w.select(0, 6);
     way.remove();
-    QCOMPARE(w.form.Edit->Text(), kPrivet);
+    QCOMPARE(w->Edit->Text(), kPrivet);
     QVERIFY(w.marked());
     QCOMPARE(QApplication::clipboard()->text(), QStringLiteral(" world"));
 }
 
 void TestCommands::dateTimeAtTheCaretAndOverTheSelection()
 {
-    Window w("abcdef");
-    QVERIFY(w.ok);
+    auto w = ShownWindow::holding("abcdef");
+    QVERIFY(w.shown());
     const QLocale locale = QLocale::system();
-    QCOMPARE(w.form.FormatSettings, locale);
+    QCOMPARE(w->FormatSettings, locale);
 
     // F5 in the middle of a word.
     w.select(3, 0);
     QDateTime before = QDateTime::currentDateTime();
     w.key(Qt::Key_F5);
     QDateTime after = QDateTime::currentDateTime();
-    std::string text = w.form.Edit->Text();
+    std::string text = w->Edit->Text();
     QVERIFY2(text == "abc" + bytes(stamp(locale, QStringLiteral(":"), before)) + "def"
                  || text == "abc" + bytes(stamp(locale, QStringLiteral(":"), after)) + "def",
              text.c_str());
     QVERIFY(w.marked());
-    QCOMPARE(w.form.Edit->SelLength(), 0);
-    QCOMPARE(w.form.Edit->SelStart(), int(text.size()) - 3); // the caret after the insertion
+    QCOMPARE(w->Edit->SelLength(), 0);
+    QCOMPARE(w->Edit->SelStart(), int(text.size()) - 3); // the caret after the insertion
 
     // Over a selection, by the tool button: the selection is replaced, no
     // line break is added.
-    w.form.Edit->SetText("abcdef");
+    w->Edit->SetText("abcdef");
     w.select(1, 4);
     before = QDateTime::currentDateTime();
-    QTest::mouseClick(w.form.DateTimeButton, Qt::LeftButton);
+    QTest::mouseClick(w->DateTimeButton, Qt::LeftButton);
     after = QDateTime::currentDateTime();
-    text = w.form.Edit->Text();
+    text = w->Edit->Text();
     QVERIFY2(text == "a" + bytes(stamp(locale, QStringLiteral(":"), before)) + "f"
                  || text == "a" + bytes(stamp(locale, QStringLiteral(":"), after)) + "f",
              text.c_str());
@@ -379,13 +345,13 @@ void TestCommands::dateTimeInTheRegionalSettings()
 {
     QFETCH(QString, locale);
     QFETCH(QString, separator);
-    Window w;
-    QVERIFY(w.ok);
-    w.form.FormatSettings = QLocale(locale);
+    ShownWindow w;
+    QVERIFY(w.shown());
+    w->FormatSettings = QLocale(locale);
     const QDateTime before = QDateTime::currentDateTime();
-    w.form.DateTimeItem->trigger();
+    w->DateTimeItem->trigger();
     const QDateTime after = QDateTime::currentDateTime();
-    const std::string text = w.form.Edit->Text();
+    const std::string text = w->Edit->Text();
     const std::string early = bytes(stamp(QLocale(locale), separator, before));
     const std::string late = bytes(stamp(QLocale(locale), separator, after));
     QVERIFY2(text == early || text == late, (text + " / " + early).c_str());
@@ -396,23 +362,23 @@ void TestCommands::dateTimeInTheRegionalSettings()
 // of the regional settings announced by the system is taken up.
 void TestCommands::dateTimeFollowsALocaleChange()
 {
-    Window w;
-    QVERIFY(w.ok);
-    w.form.FormatSettings = QLocale(QStringLiteral("ar_EG"));
+    ShownWindow w;
+    QVERIFY(w.shown());
+    w->FormatSettings = QLocale(QStringLiteral("ar_EG"));
     w.key(Qt::Key_F5);
-    const std::string arabic = w.form.Edit->Text();
+    const std::string arabic = w->Edit->Text();
     QVERIFY2(arabic.find('?') == std::string::npos, arabic.c_str());
     QVERIFY2(arabic.find(std::to_string(QDate::currentDate().year())) != std::string::npos, arabic.c_str());
 
-    w.form.Edit->Clear();
-    w.form.FormatSettings = QLocale(QStringLiteral("fi_FI"));
+    w->Edit->Clear();
+    w->FormatSettings = QLocale(QStringLiteral("fi_FI"));
     QEvent change(QEvent::LocaleChange);
     QCoreApplication::sendEvent(qApp, &change);
-    QCOMPARE(w.form.FormatSettings, QLocale::system());
+    QCOMPARE(w->FormatSettings, QLocale::system());
     const QDateTime before = QDateTime::currentDateTime();
     w.key(Qt::Key_F5);
     const QDateTime after = QDateTime::currentDateTime();
-    const std::string text = w.form.Edit->Text();
+    const std::string text = w->Edit->Text();
     QVERIFY(text == bytes(stamp(QLocale::system(), QStringLiteral(":"), before))
             || text == bytes(stamp(QLocale::system(), QStringLiteral(":"), after)));
 }
@@ -423,33 +389,33 @@ void TestCommands::wordWrapKeepsTheTextAndTheSavedBytes()
     for (int i = 0; i < 40; ++i)
         text += kPrivet + " ";
     text += "\r\nshort\r\n";
-    Window w(text);
-    QVERIFY(w.ok);
-    QVERIFY(!w.form.WrapItem->isChecked());
-    QVERIFY(!w.form.Edit->WordWrap());
-    w.form.Edit->Lines().SaveToFile(path(QStringLiteral("unwrapped.txt")));
+    auto w = ShownWindow::holding(text);
+    QVERIFY(w.shown());
+    QVERIFY(!w->WrapItem->isChecked());
+    QVERIFY(!w->Edit->WordWrap());
+    w->Edit->Lines().SaveToFile(path(QStringLiteral("unwrapped.txt")));
 
-    w.form.WrapItem->trigger();
-    QVERIFY(w.form.WrapItem->isChecked());
-    QVERIFY(w.form.Edit->WordWrap());
+    w->WrapItem->trigger();
+    QVERIFY(w->WrapItem->isChecked());
+    QVERIFY(w->Edit->WordWrap());
     QVERIFY(w.unmarked());
-    QCOMPARE(w.form.Edit->Text(), text);
-    w.form.Edit->Lines().SaveToFile(path(QStringLiteral("wrapped.txt")));
+    QCOMPARE(w->Edit->Text(), text);
+    w->Edit->Lines().SaveToFile(path(QStringLiteral("wrapped.txt")));
     QCOMPARE(testsupport::readBytes(path(QStringLiteral("wrapped.txt"))), text);
     QCOMPARE(testsupport::readBytes(path(QStringLiteral("unwrapped.txt"))), text);
 
-    w.form.WrapItem->trigger();
-    QVERIFY(!w.form.WrapItem->isChecked());
-    QVERIFY(!w.form.Edit->WordWrap());
+    w->WrapItem->trigger();
+    QVERIFY(!w->WrapItem->isChecked());
+    QVERIFY(!w->Edit->WordWrap());
     QVERIFY(w.unmarked());
-    QCOMPARE(w.form.Edit->Text(), text);
+    QCOMPARE(w->Edit->Text(), text);
 }
 
 void TestCommands::cancelledFontDialogChangesNothing()
 {
-    Window w(kPrivet);
-    QVERIFY(w.ok);
-    const QFont before = w.form.Edit->Font();
+    auto w = ShownWindow::holding(kPrivet);
+    QVERIFY(w.shown());
+    const QFont before = w->Edit->Font();
     const bool shown = whenModal(
         [](QWidget* modal) {
             auto* dialog = qobject_cast<QFontDialog*>(modal);
@@ -459,17 +425,17 @@ void TestCommands::cancelledFontDialogChangesNothing()
             dialog->setCurrentFont(other);
             dialog->reject();
         },
-        [&] { QTest::mouseClick(w.form.FontButton, Qt::LeftButton); });
+        [&] { QTest::mouseClick(w->FontButton, Qt::LeftButton); });
     QVERIFY(shown);
-    QCOMPARE(w.form.Edit->Font(), before);
+    QCOMPARE(w->Edit->Font(), before);
     QVERIFY(w.unmarked());
 }
 
 void TestCommands::chosenFontGoesToTheEditor()
 {
-    Window w(kPrivet);
-    QVERIFY(w.ok);
-    const QFont before = w.form.Edit->Font();
+    auto w = ShownWindow::holding(kPrivet);
+    QVERIFY(w.shown());
+    const QFont before = w->Edit->Font();
     QFont shownFont;
     const bool shown = whenModal(
         [&](QWidget* modal) {
@@ -481,59 +447,59 @@ void TestCommands::chosenFontGoesToTheEditor()
             dialog->setCurrentFont(other);
             dialog->accept();
         },
-        [&] { w.form.FontItem->trigger(); });
+        [&] { w->FontItem->trigger(); });
     QVERIFY(shown);
     // The dialog opened on the editor's font.
     QCOMPARE(QFontInfo(shownFont).family(), QFontInfo(before).family());
     QCOMPARE(QFontInfo(shownFont).pixelSize(), 12);
-    QCOMPARE(QFontInfo(w.form.Edit->Font()).family(), QStringLiteral("DejaVu Serif"));
-    QCOMPARE(w.form.Edit->Font().pointSize(), 30);
-    QCOMPARE(w.form.Edit->Text(), kPrivet);
+    QCOMPARE(QFontInfo(w->Edit->Font()).family(), QStringLiteral("DejaVu Serif"));
+    QCOMPARE(w->Edit->Font().pointSize(), 30);
+    QCOMPARE(w->Edit->Text(), kPrivet);
     QVERIFY(w.unmarked());
 }
 
 void TestCommands::findThroughTheDialogAndAgain()
 {
     // ель, Ель, ЕЛЬ, ельник on two lines.
-    Window w(kYel + " " + kYelCapital + "\r\n" + kYelCapitals + " " + kYel + "\xED\xE8\xEA");
-    QVERIFY(w.ok);
-    QVERIFY(!w.form.FindDialog->isVisible());
+    auto w = ShownWindow::holding(kYel + " " + kYelCapital + "\r\n" + kYelCapitals + " " + kYel + "\xED\xE8\xEA");
+    QVERIFY(w.shown());
+    QVERIFY(!w->FindDialog->isVisible());
     w.key(Qt::Key_F, Qt::ControlModifier);
-    QVERIFY(w.form.FindDialog->isVisible());
-    QVERIFY(!w.form.FindDialog->isModal());
+    QVERIFY(w->FindDialog->isVisible());
+    QVERIFY(!w->FindDialog->isModal());
     QVERIFY(QApplication::activeModalWidget() == nullptr);
-    QVERIFY(!findNextButton(w.form)->isEnabled());
+    QVERIFY(!findNextButton(w.form())->isEnabled());
 
-    testsupport::typeText(findWhat(w.form), QStringLiteral("el'")); // Russian keys
-    QCOMPARE(w.form.FindDialog->FindText(), QString::fromUtf8("ель"));
-    QVERIFY(findNextButton(w.form)->isEnabled());
+    testsupport::typeText(findWhat(w.form()), QStringLiteral("el'")); // Russian keys
+    QCOMPARE(w->FindDialog->FindText(), QString::fromUtf8("ель"));
+    QVERIFY(findNextButton(w.form())->isEnabled());
 
     w.select(1, 0); // downward from the caret: the first one is passed
-    auto outcome = search(w.form, [&] { QTest::mouseClick(findNextButton(w.form), Qt::LeftButton); });
+    auto outcome = search(w.form(), [&] { QTest::mouseClick(findNextButton(w.form()), Qt::LeftButton); });
     QCOMPARE(outcome.start, 4);
-    QCOMPARE(w.form.Edit->SelText(), kYelCapital);
+    QCOMPARE(w->Edit->SelText(), kYelCapital);
     // F3, from the dialog and from the editor.
-    outcome = search(w.form, [&] { QTest::keyClick(findWhat(w.form), Qt::Key_F3); });
+    outcome = search(w.form(), [&] { QTest::keyClick(findWhat(w.form()), Qt::Key_F3); });
     QCOMPARE(outcome.start, 9);
-    outcome = search(w.form, [&] { w.key(Qt::Key_F3); });
+    outcome = search(w.form(), [&] { w.key(Qt::Key_F3); });
     QCOMPARE(outcome.start, 13);
-    QCOMPARE(w.form.Edit->SelLength(), 3);
+    QCOMPARE(w->Edit->SelLength(), 3);
 
     // No more below: a message, and the selection stays; no wrapping round.
     for (int i = 0; i < 2; ++i) {
-        outcome = search(w.form, [&] { w.form.SearchAgainItem->trigger(); });
+        outcome = search(w.form(), [&] { w->SearchAgainItem->trigger(); });
         QCOMPARE(outcome.message, QString::fromUtf8("Cannot find \"ель\""));
         // The program's name, not the window's title with the file name.
         QCOMPARE(outcome.caption, QStringLiteral("Talvex"));
-        QVERIFY(w.form.windowTitle() != outcome.caption);
-        QCOMPARE(w.form.Edit->SelStart(), 13);
-        QCOMPARE(w.form.Edit->SelLength(), 3);
+        QVERIFY(w->windowTitle() != outcome.caption);
+        QCOMPARE(w->Edit->SelStart(), 13);
+        QCOMPARE(w->Edit->SelLength(), 3);
     }
     QVERIFY(w.unmarked());
-    QVERIFY(w.form.FindDialog->isVisible());
+    QVERIFY(w->FindDialog->isVisible());
 
-    QTest::mouseClick(w.form.FindDialog->findChild<QPushButton*>(QStringLiteral("Cancel")), Qt::LeftButton);
-    QVERIFY(!w.form.FindDialog->isVisible());
+    QTest::mouseClick(w->FindDialog->findChild<QPushButton*>(QStringLiteral("Cancel")), Qt::LeftButton);
+    QVERIFY(!w->FindDialog->isVisible());
 }
 
 void TestCommands::findOptions_data()
@@ -553,22 +519,22 @@ void TestCommands::findOptions()
     QFETCH(bool, matchCase);
     QFETCH(bool, wholeWord);
     QFETCH(QList<int>, starts);
-    Window w(kYelCapital + " " + kYel + " " + kYelCapitals + " " + kYel + "\xED\xE8\xEA " + kYel);
-    QVERIFY(w.ok);
-    w.form.FindItem->trigger();
-    testsupport::typeText(findWhat(w.form), QStringLiteral("el'")); // Russian keys
-    auto* caseBox = w.form.FindDialog->findChild<QCheckBox*>(QStringLiteral("MatchCase"));
-    auto* wordBox = w.form.FindDialog->findChild<QCheckBox*>(QStringLiteral("WholeWord"));
+    auto w = ShownWindow::holding(kYelCapital + " " + kYel + " " + kYelCapitals + " " + kYel + "\xED\xE8\xEA " + kYel);
+    QVERIFY(w.shown());
+    w->FindItem->trigger();
+    testsupport::typeText(findWhat(w.form()), QStringLiteral("el'")); // Russian keys
+    auto* caseBox = w->FindDialog->findChild<QCheckBox*>(QStringLiteral("MatchCase"));
+    auto* wordBox = w->FindDialog->findChild<QCheckBox*>(QStringLiteral("WholeWord"));
     if (matchCase)
         QTest::mouseClick(caseBox, Qt::LeftButton, {}, QPoint(8, caseBox->height() / 2));
     if (wholeWord)
         QTest::mouseClick(wordBox, Qt::LeftButton, {}, QPoint(8, wordBox->height() / 2));
-    QCOMPARE(w.form.FindDialog->MatchCase(), matchCase);
-    QCOMPARE(w.form.FindDialog->WholeWord(), wholeWord);
+    QCOMPARE(w->FindDialog->MatchCase(), matchCase);
+    QCOMPARE(w->FindDialog->WholeWord(), wholeWord);
 
     QList<int> found;
     for (int i = 0; i < 10; ++i) {
-        const SearchOutcome outcome = search(w.form, [&] { w.key(Qt::Key_F3); });
+        const SearchOutcome outcome = search(w.form(), [&] { w.key(Qt::Key_F3); });
         if (outcome.start < 0)
             break;
         found.append(outcome.start);
@@ -578,37 +544,37 @@ void TestCommands::findOptions()
 
 void TestCommands::searchAgainWithoutTextOpensTheDialog()
 {
-    Window w("text");
-    QVERIFY(w.ok);
-    w.form.FindDialog->SetFindText(QString());
+    auto w = ShownWindow::holding("text");
+    QVERIFY(w.shown());
+    w->FindDialog->SetFindText(QString());
     w.key(Qt::Key_F3);
-    QVERIFY(w.form.FindDialog->isVisible());
-    QCOMPARE(w.form.Edit->SelLength(), 0);
+    QVERIFY(w->FindDialog->isVisible());
+    QCOMPARE(w->Edit->SelLength(), 0);
 
-    w.form.FindDialog->hide();
-    QTest::mouseClick(w.form.FindButton, Qt::LeftButton);
-    QVERIFY(w.form.FindDialog->isVisible());
+    w->FindDialog->hide();
+    QTest::mouseClick(w->FindButton, Qt::LeftButton);
+    QVERIFY(w->FindDialog->isVisible());
 }
 
 void TestCommands::findDialogKeepsItsTextAndHoldsOnlyWindows1251()
 {
-    Window w("a?b");
-    QVERIFY(w.ok);
-    w.form.EnglishItem->trigger(); // Latin letters as typed
-    w.form.FindItem->trigger();
+    auto w = ShownWindow::holding("a?b");
+    QVERIFY(w.shown());
+    w->EnglishItem->trigger(); // Latin letters as typed
+    w->FindItem->trigger();
     // A character Windows-1251 lacks is a '?' there, as in the editor.
-    testsupport::typeText(findWhat(w.form), QString::fromUtf8("a\xE4\xB8\xAD"));
-    QCOMPARE(w.form.FindDialog->FindText(), QStringLiteral("a?"));
-    w.form.FindDialog->SetFindText(QString::fromUtf8("\xE2\x82\xAC\xE4\xB8\xAD\nsecond line"));
-    QCOMPARE(w.form.FindDialog->FindText(), QString::fromUtf8("\xE2\x82\xAC?"));
-    w.form.FindDialog->SetFindText(QStringLiteral("a?"));
+    testsupport::typeText(findWhat(w.form()), QString::fromUtf8("a\xE4\xB8\xAD"));
+    QCOMPARE(w->FindDialog->FindText(), QStringLiteral("a?"));
+    w->FindDialog->SetFindText(QString::fromUtf8("\xE2\x82\xAC\xE4\xB8\xAD\nsecond line"));
+    QCOMPARE(w->FindDialog->FindText(), QString::fromUtf8("\xE2\x82\xAC?"));
+    w->FindDialog->SetFindText(QStringLiteral("a?"));
 
-    w.form.FindDialog->reject(); // Escape or Cancel
-    QVERIFY(!w.form.FindDialog->isVisible());
-    w.form.FindItem->trigger();
-    QCOMPARE(w.form.FindDialog->FindText(), QStringLiteral("a?"));
-    QCOMPARE(search(w.form, [&] { w.key(Qt::Key_F3); }).start, 0);
-    QCOMPARE(w.form.Edit->SelText(), std::string("a?"));
+    w->FindDialog->reject(); // Escape or Cancel
+    QVERIFY(!w->FindDialog->isVisible());
+    w->FindItem->trigger();
+    QCOMPARE(w->FindDialog->FindText(), QStringLiteral("a?"));
+    QCOMPARE(search(w.form(), [&] { w.key(Qt::Key_F3); }).start, 0);
+    QCOMPARE(w->Edit->SelText(), std::string("a?"));
 }
 
 void TestCommands::findTextFollowsTheInputLanguage_data()
@@ -643,19 +609,19 @@ void TestCommands::findTextFollowsTheInputLanguage()
     QFETCH(bool, english);
     QFETCH(QStringList, steps);
     QFETCH(QString, text);
-    Window w;
-    QVERIFY(w.ok);
-    QAction* startLanguage = english ? w.form.EnglishItem : w.form.RussianItem;
+    ShownWindow w;
+    QVERIFY(w.shown());
+    QAction* startLanguage = english ? w->EnglishItem : w->RussianItem;
     startLanguage->trigger();
-    w.form.FindItem->trigger();
-    enterSteps(findWhat(w.form), steps);
-    QCOMPARE(w.form.FindDialog->FindText(), text);
+    w->FindItem->trigger();
+    enterSteps(findWhat(w.form()), steps);
+    QCOMPARE(w->FindDialog->FindText(), text);
 
-    w.form.FindDialog->hide();
+    w->FindDialog->hide();
     startLanguage->trigger();
-    w.form.Edit->setFocus();
-    enterSteps(w.form.Edit, steps);
-    QCOMPARE(w.form.Edit->Text(), bytes(text));
+    w->Edit->setFocus();
+    enterSteps(w->Edit, steps);
+    QCOMPARE(w->Edit->Text(), bytes(text));
 }
 
 void TestCommands::findStartsFromTheSelection_data()
@@ -676,20 +642,20 @@ void TestCommands::findStartsFromTheSelection()
     QFETCH(int, start);
     QFETCH(int, length);
     QFETCH(QString, text);
-    Window w(kPrivet + " " + kYel + "\r\n" + kYel);
-    QVERIFY(w.ok);
-    w.form.FindDialog->SetFindText(QStringLiteral("old"));
+    auto w = ShownWindow::holding(kPrivet + " " + kYel + "\r\n" + kYel);
+    QVERIFY(w.shown());
+    w->FindDialog->SetFindText(QStringLiteral("old"));
     w.select(start, length);
     w.key(Qt::Key_F, Qt::ControlModifier);
-    QVERIFY(w.form.FindDialog->isVisible());
-    QCOMPARE(w.form.FindDialog->FindText(), text);
-    QCOMPARE(findWhat(w.form)->selectedText(), text);
-    QCOMPARE(w.form.Edit->SelStart(), start); // the editor's selection stays
-    QCOMPARE(w.form.Edit->SelLength(), length);
+    QVERIFY(w->FindDialog->isVisible());
+    QCOMPARE(w->FindDialog->FindText(), text);
+    QCOMPARE(findWhat(w.form())->selectedText(), text);
+    QCOMPARE(w->Edit->SelStart(), start); // the editor's selection stays
+    QCOMPARE(w->Edit->SelLength(), length);
 
     // Typing replaces it.
-    testsupport::typeText(findWhat(w.form), QStringLiteral("mir"));
-    QCOMPARE(w.form.FindDialog->FindText(), QString::fromUtf8("мир"));
+    testsupport::typeText(findWhat(w.form()), QStringLiteral("mir"));
+    QCOMPARE(w->FindDialog->FindText(), QString::fromUtf8("мир"));
 }
 
 void TestCommands::printToPdfThroughThePrintDialog_data()
@@ -704,8 +670,8 @@ void TestCommands::printToPdfThroughThePrintDialog_data()
 void TestCommands::printToPdfThroughThePrintDialog()
 {
     QFETCH(QString, how);
-    Window w("\xD1\xFA\xE5\xF8\xFC \xE6\xE5 \xE5\xF9\xB8\r\n" + kPrivet + ", " + kYel);
-    QVERIFY(w.ok);
+    auto w = ShownWindow::holding("\xD1\xFA\xE5\xF8\xFC \xE6\xE5 \xE5\xF9\xB8\r\n" + kPrivet + ", " + kYel);
+    QVERIFY(w.shown());
     const QString pdf = path(QStringLiteral("printed-%1.pdf").arg(how));
     QString printerName;
     const bool shown = whenModal(
@@ -721,9 +687,9 @@ void TestCommands::printToPdfThroughThePrintDialog()
             if (how == QStringLiteral("key"))
                 w.key(Qt::Key_P, Qt::ControlModifier);
             else if (how == QStringLiteral("menu"))
-                w.form.PrintItem->trigger();
+                w->PrintItem->trigger();
             else
-                QTest::mouseClick(w.form.PrintButton, Qt::LeftButton);
+                QTest::mouseClick(w->PrintButton, Qt::LeftButton);
         });
     QVERIFY(shown);
     QVERIFY(QFile::exists(pdf));
@@ -734,15 +700,15 @@ void TestCommands::printToPdfThroughThePrintDialog()
 
 void TestCommands::cancelledPrintDialogPrintsNothing()
 {
-    Window w(kPrivet);
-    QVERIFY(w.ok);
+    auto w = ShownWindow::holding(kPrivet);
+    QVERIFY(w.shown());
     const QString pdf = path(QStringLiteral("cancelled.pdf"));
     const bool shown = whenModal(
         [&](QWidget* modal) {
             modal->findChild<QLineEdit*>(QStringLiteral("filename"))->setText(pdf);
             static_cast<QDialog*>(modal)->reject();
         },
-        [&] { w.form.PrintItem->trigger(); });
+        [&] { w->PrintItem->trigger(); });
     QVERIFY(shown);
     QVERIFY(!QFile::exists(pdf));
 }
@@ -751,8 +717,8 @@ void TestCommands::printerSetupWithoutPrinter()
 {
     if (!QPrinterInfo::defaultPrinterName().isEmpty())
         QSKIP("this machine has a default printer");
-    Window w;
-    QVERIFY(w.ok);
+    ShownWindow w;
+    QVERIFY(w.shown());
     QString text, caption;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     const bool shown = whenModal(
@@ -764,7 +730,7 @@ void TestCommands::printerSetupWithoutPrinter()
             }
             modal->close();
         },
-        [&] { w.form.PrinterSetupItem->trigger(); });
+        [&] { w->PrinterSetupItem->trigger(); });
     QVERIFY(shown);
     QCOMPARE(text, QStringLiteral("There is no default printer currently selected."));
     QCOMPARE(caption, Application::Title());
@@ -775,30 +741,30 @@ void TestCommands::printerSetupWithoutPrinter()
 // are not.
 void TestCommands::undoAndRedoBesideTheCommandKeys()
 {
-    Window w;
-    QVERIFY(w.ok);
-    QTest::keyClicks(w.form.Edit, QStringLiteral("12 34"));
-    QCOMPARE(w.form.Edit->Text(), std::string("12 34"));
+    ShownWindow w;
+    QVERIFY(w.shown());
+    QTest::keyClicks(w->Edit, QStringLiteral("12 34"));
+    QCOMPARE(w->Edit->Text(), std::string("12 34"));
     w.key(Qt::Key_Z, Qt::ControlModifier);
-    QCOMPARE(w.form.Edit->Text(), std::string());
+    QCOMPARE(w->Edit->Text(), std::string());
     w.key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
-    QCOMPARE(w.form.Edit->Text(), std::string("12 34"));
+    QCOMPARE(w->Edit->Text(), std::string("12 34"));
     w.key(Qt::Key_Z, Qt::ControlModifier);
-    QCOMPARE(w.form.Edit->Text(), std::string());
+    QCOMPARE(w->Edit->Text(), std::string());
     w.key(Qt::Key_Y, Qt::ControlModifier);
-    QCOMPARE(w.form.Edit->Text(), std::string("12 34"));
+    QCOMPARE(w->Edit->Text(), std::string("12 34"));
 
     // Commands are undone like typing.
     w.key(Qt::Key_A, Qt::ControlModifier);
     w.key(Qt::Key_X, Qt::ControlModifier);
-    QCOMPARE(w.form.Edit->Text(), std::string());
+    QCOMPARE(w->Edit->Text(), std::string());
     w.key(Qt::Key_Z, Qt::ControlModifier);
-    QCOMPARE(w.form.Edit->Text(), std::string("12 34"));
+    QCOMPARE(w->Edit->Text(), std::string("12 34"));
     w.select(2, 0);
     w.key(Qt::Key_F5);
-    QVERIFY(w.form.Edit->Text().size() > 5);
+    QVERIFY(w->Edit->Text().size() > 5);
     w.key(Qt::Key_Z, Qt::ControlModifier);
-    QCOMPARE(w.form.Edit->Text(), std::string("12 34"));
+    QCOMPARE(w->Edit->Text(), std::string("12 34"));
 }
 
 // Undo is a change like any other: taking a document back to its saved text
@@ -807,23 +773,23 @@ void TestCommands::undoToTheSavedTextLeavesTheDocumentModified()
 {
     const QString name = path(QStringLiteral("saved.txt"));
     QVERIFY(testsupport::writeBytes(name, "saved text"));
-    Window w;
-    QVERIFY(w.ok);
-    QCOMPARE(testsupport::answering({QStringLiteral("pick ") + name}, [&] { w.form.OpenItem->trigger(); }).size(), 1);
-    QCOMPARE(w.form.Edit->Text(), std::string("saved text"));
+    ShownWindow w;
+    QVERIFY(w.shown());
+    QCOMPARE(testsupport::answering({QStringLiteral("pick ") + name}, [&] { w->OpenItem->trigger(); }).size(), 1);
+    QCOMPARE(w->Edit->Text(), std::string("saved text"));
     QVERIFY(w.unmarked());
 
     w.select(5, 0);
-    QTest::keyClicks(w.form.Edit, QStringLiteral("x"));
-    QVERIFY(w.form.Edit->Text() != std::string("saved text"));
+    QTest::keyClicks(w->Edit, QStringLiteral("x"));
+    QVERIFY(w->Edit->Text() != std::string("saved text"));
     QVERIFY(w.marked());
     w.key(Qt::Key_Z, Qt::ControlModifier);
-    QCOMPARE(w.form.Edit->Text(), std::string("saved text"));
-    QCOMPARE(w.form.StatusBar->PanelText(1), QStringLiteral("Modified"));
-    QVERIFY(w.form.Edit->Modified());
+    QCOMPARE(w->Edit->Text(), std::string("saved text"));
+    QCOMPARE(w->StatusBar->PanelText(TMainForm::ModifiedPanel), QStringLiteral("Modified"));
+    QVERIFY(w->Edit->Modified());
 
     bool closed = false;
-    const QStringList seen = testsupport::answering({QStringLiteral("No")}, [&] { closed = w.form.close(); });
+    const QStringList seen = testsupport::answering({QStringLiteral("No")}, [&] { closed = w->close(); });
     QCOMPARE(seen, QStringList{QStringLiteral("File %1 was modified.\r\nSave changes?").arg(name)});
     QVERIFY(closed);
     QCOMPARE(testsupport::readBytes(name), std::string("saved text"));
@@ -833,12 +799,12 @@ void TestCommands::undoToTheSavedTextLeavesTheDocumentModified()
 // business; here the window simply closes.
 void TestCommands::exitClosesTheWindow()
 {
-    Window w("text");
-    QVERIFY(w.ok);
-    w.form.FindItem->trigger();
-    QVERIFY(w.form.FindDialog->isVisible());
-    w.form.ExitItem->trigger();
-    QVERIFY(!w.form.isVisible());
+    auto w = ShownWindow::holding("text");
+    QVERIFY(w.shown());
+    w->FindItem->trigger();
+    QVERIFY(w->FindDialog->isVisible());
+    w->ExitItem->trigger();
+    QVERIFY(!w->isVisible());
 }
 
 QTEST_MAIN(TestCommands)

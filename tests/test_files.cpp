@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -46,6 +47,7 @@ using testsupport::dropFiles;
 using testsupport::dropOn;
 using testsupport::FileSizeLimit;
 using testsupport::readBytes;
+using testsupport::ShownWindow;
 
 namespace {
 
@@ -101,6 +103,16 @@ bool closeBox(TMainForm& form)
     return event.isAccepted();
 }
 
+// The cursor shown over the whole program, named as a failure prints it.
+QString overrideCursorName()
+{
+    const QCursor* cursor = QApplication::overrideCursor();
+    if (!cursor)
+        return QStringLiteral("none");
+    return cursor->shape() == Qt::WaitCursor ? QStringLiteral("wait cursor")
+                                             : QStringLiteral("cursor shape %1").arg(cursor->shape());
+}
+
 // Every byte but the line break bytes, which a document holds only as pairs.
 std::string everyByte()
 {
@@ -128,14 +140,11 @@ class TestFiles : public QObject {
         return p;
     }
 
-    static void type(TMainForm& form, const char* keys) { QTest::keyClicks(form.Edit, QLatin1String(keys)); }
-    static QString marker(const TMainForm& form) { return form.StatusBar->PanelText(1); }
-
     // Opens a file through File > Open and its dialog.
-    static void open(TMainForm& form, const QString& name)
+    static void open(const ShownWindow& w, const QString& name)
     {
-        QCOMPARE(answering({QStringLiteral("pick ") + name}, [&] { form.OpenItem->trigger(); }).size(), 1);
-        QCOMPARE(form.FileName, name);
+        QCOMPARE(answering({QStringLiteral("pick ") + name}, [&] { w->OpenItem->trigger(); }).size(), 1);
+        QCOMPARE(w->FileName, name);
     }
 
 private slots:
@@ -152,6 +161,8 @@ private slots:
     void openingTheSameBytesOnlyClearsTheModifiedState();
     void saveOnUnnamedDocumentIsSaveAs();
     void saveAsAddsTxtAndAsksBeforeOverwriting();
+    void waitCursorWhileTheTextIsReadOrChanged_data();
+    void waitCursorWhileTheTextIsReadOrChanged();
     void dialogsStartAtTheDocumentsFile();
     void typedNameReplacesTheProposedOne();
     void dropOpensTheFirstLocalFile_data();
@@ -214,12 +225,11 @@ void TestFiles::promptShowsTheDocumentsName_data()
 void TestFiles::promptShowsTheDocumentsName()
 {
     QFETCH(bool, named);
-    TMainForm form;
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    ShownWindow w;
+    QVERIFY(w.shown());
     if (named)
-        open(form, file(QStringLiteral("<b>letter.txt"), "old"));
-    type(form, "x");
+        open(w, file(QStringLiteral("<b>letter.txt"), "old"));
+    w.type("x");
 
     QString text, title;
     Qt::TextFormat format = Qt::AutoText;
@@ -238,7 +248,7 @@ void TestFiles::promptShowsTheDocumentsName()
             format = box->textFormat();
             QTest::mouseClick(box->button(QMessageBox::Cancel), Qt::LeftButton);
         },
-        [&] { form.NewItem->trigger(); });
+        [&] { w->NewItem->trigger(); });
     QVERIFY(shown);
     QCOMPARE(text, named ? promptFor(path(QStringLiteral("<b>letter.txt"))) : kNoNamePrompt);
     QCOMPARE(format, Qt::PlainText); // a name is shown as it is, never as markup
@@ -271,170 +281,246 @@ void TestFiles::newCommand()
     QFETCH(QStringList, answers);
     QFETCH(bool, cleared);
     QFETCH(bool, written);
-    TMainForm form;
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    ShownWindow w;
+    QVERIFY(w.shown());
     const QString target = named ? file(QStringLiteral("doc.txt"), "old text") : path(QStringLiteral("saved.txt"));
     if (named)
-        open(form, target);
+        open(w, target);
     if (modified)
-        type(form, "abc");
-    const std::string text = form.Edit->Text();
-    const QString nameBefore = form.FileName;
+        w.type("abc");
+    const std::string text = w->Edit->Text();
+    const QString nameBefore = w->FileName;
     for (QString& token : answers)
         token.replace(QLatin1String("pick "), QLatin1String("pick ") + folder + QLatin1Char('/'));
 
-    const QStringList seen = answering(answers, [&] { form.NewItem->trigger(); });
+    const QStringList seen = answering(answers, [&] { w->NewItem->trigger(); });
     QCOMPARE(seen.size(), answers.size());
     if (modified)
         QCOMPARE(seen.first(), named ? promptFor(target) : kNoNamePrompt);
 
     QCOMPARE(readBytes(target), written ? text : named ? std::string("old text") : std::string("<unreadable>"));
     if (cleared) {
-        QCOMPARE(form.Edit->Text(), std::string());
-        QCOMPARE(form.FileName, QString());
-        QCOMPARE(form.windowTitle(), QStringLiteral("[no name] - Talvex"));
+        QCOMPARE(w->Edit->Text(), std::string());
+        QCOMPARE(w->FileName, QString());
+        QCOMPARE(w->windowTitle(), QStringLiteral("[no name] - Talvex"));
         QCOMPARE(platform::Application::Title(), QStringLiteral("[no name] - Talvex"));
-        QVERIFY(!form.Edit->Modified());
-        QCOMPARE(marker(form), QString());
-        QCOMPARE(form.StatusBar->PanelText(0), QStringLiteral("1: 1"));
+        QVERIFY(!w->Edit->Modified());
+        QCOMPARE(w.marker(), QString());
+        QCOMPARE(w->StatusBar->PanelText(TMainForm::CaretPanel), QStringLiteral("1: 1"));
     } else {
-        QCOMPARE(form.Edit->Text(), text);
-        QCOMPARE(form.FileName, nameBefore);
-        QVERIFY(form.Edit->Modified());
-        QCOMPARE(marker(form), QStringLiteral("Modified"));
+        QCOMPARE(w->Edit->Text(), text);
+        QCOMPARE(w->FileName, nameBefore);
+        QVERIFY(w->Edit->Modified());
+        QCOMPARE(w.marker(), QStringLiteral("Modified"));
     }
 }
 
 void TestFiles::openAskYesThenCancelledSaveDialogEndsOpen()
 {
-    TMainForm form;
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
-    type(form, "draft");
-    const std::string text = form.Edit->Text();
+    ShownWindow w;
+    QVERIFY(w.shown());
+    w.type("draft");
+    const std::string text = w->Edit->Text();
     const QStringList seen = answering({QStringLiteral("Yes"), QStringLiteral("Esc"), QStringLiteral("Esc")},
-                                       [&] { form.OpenItem->trigger(); });
+                                       [&] { w->OpenItem->trigger(); });
     // The prompt and the save dialog; the open dialog never comes.
     QCOMPARE(seen.size(), 2);
     QCOMPARE(seen.at(0), kNoNamePrompt);
     QVERIFY2(seen.at(1).startsWith(QLatin1String("Save As dialog")), qPrintable(seen.at(1)));
-    QCOMPARE(form.Edit->Text(), text);
-    QCOMPARE(form.FileName, QString());
-    QVERIFY(form.Edit->Modified());
-    QCOMPARE(marker(form), QStringLiteral("Modified"));
+    QCOMPARE(w->Edit->Text(), text);
+    QCOMPARE(w->FileName, QString());
+    QVERIFY(w->Edit->Modified());
+    QCOMPARE(w.marker(), QStringLiteral("Modified"));
     QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList());
 }
 
 void TestFiles::openAskNoThenCancelledOpenDialogKeepsTheText()
 {
-    TMainForm form;
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
-    type(form, "draft");
-    const std::string text = form.Edit->Text();
-    const QStringList seen = answering({QStringLiteral("No"), QStringLiteral("Esc")}, [&] { form.OpenItem->trigger(); });
+    ShownWindow w;
+    QVERIFY(w.shown());
+    w.type("draft");
+    const std::string text = w->Edit->Text();
+    const QStringList seen = answering({QStringLiteral("No"), QStringLiteral("Esc")}, [&] { w->OpenItem->trigger(); });
     QCOMPARE(seen.size(), 2);
     QVERIFY2(seen.at(1).startsWith(QLatin1String("Open dialog")), qPrintable(seen.at(1)));
-    QCOMPARE(form.Edit->Text(), text);
-    QVERIFY(form.Edit->Modified());
-    QCOMPARE(marker(form), QStringLiteral("Modified"));
-    QCOMPARE(form.windowTitle(), QStringLiteral("[no name] - Talvex"));
+    QCOMPARE(w->Edit->Text(), text);
+    QVERIFY(w->Edit->Modified());
+    QCOMPARE(w.marker(), QStringLiteral("Modified"));
+    QCOMPARE(w->windowTitle(), QStringLiteral("[no name] - Talvex"));
 }
 
 void TestFiles::openReadsEveryByteAndSaveWritesItBack()
 {
     const std::string bytes = everyByte();
     const QString name = file(QStringLiteral("every byte.txt"), bytes);
-    TMainForm form;
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
-    type(form, "abc");
-    QCOMPARE(answering({QStringLiteral("No"), QStringLiteral("pick ") + name}, [&] { form.OpenItem->trigger(); }).size(), 2);
-    QCOMPARE(form.Edit->Text(), bytes);
-    QCOMPARE(form.FileName, name);
-    QCOMPARE(form.windowTitle(), QStringLiteral("every byte.txt - Talvex"));
-    QVERIFY(!form.Edit->Modified());
-    QCOMPARE(marker(form), QString());
-    QCOMPARE(form.StatusBar->PanelText(0), QStringLiteral("1: 1"));
+    ShownWindow w;
+    QVERIFY(w.shown());
+    w.type("abc");
+    QCOMPARE(answering({QStringLiteral("No"), QStringLiteral("pick ") + name}, [&] { w->OpenItem->trigger(); }).size(), 2);
+    QCOMPARE(w->Edit->Text(), bytes);
+    QCOMPARE(w->FileName, name);
+    QCOMPARE(w->windowTitle(), QStringLiteral("every byte.txt - Talvex"));
+    QVERIFY(!w->Edit->Modified());
+    QCOMPARE(w.marker(), QString());
+    QCOMPARE(w->StatusBar->PanelText(TMainForm::CaretPanel), QStringLiteral("1: 1"));
 
     // Ctrl+S writes the same bytes back over the file. Another program's
     // scribble is noticed, and written over once the user agrees.
     testsupport::writeBytes(name, "scribbled over");
-    form.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&form));
-    QCOMPARE(answering({QStringLiteral("Yes")}, [&] { QTest::keyClick(form.Edit, Qt::Key_S, Qt::ControlModifier); }),
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w.form()));
+    QCOMPARE(answering({QStringLiteral("Yes")}, [&] { QTest::keyClick(w->Edit, Qt::Key_S, Qt::ControlModifier); }),
              QStringList{overwritePromptFor(name)});
     QCOMPARE(readBytes(name), bytes);
 }
 
 void TestFiles::openingTheSameBytesOnlyClearsTheModifiedState()
 {
-    TMainForm form;
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
-    type(form, "same");
-    const QString name = file(QStringLiteral("same.txt"), form.Edit->Text());
-    QSignalSpy changes(form.Edit, &platform::Memo::changed);
-    QCOMPARE(answering({QStringLiteral("No"), QStringLiteral("pick ") + name}, [&] { form.OpenItem->trigger(); }).size(), 2);
+    ShownWindow w;
+    QVERIFY(w.shown());
+    w.type("same");
+    const QString name = file(QStringLiteral("same.txt"), w->Edit->Text());
+    QSignalSpy changes(w->Edit, &platform::Memo::changed);
+    QCOMPARE(answering({QStringLiteral("No"), QStringLiteral("pick ") + name}, [&] { w->OpenItem->trigger(); }).size(), 2);
     QCOMPARE(changes.count(), 0);
-    QCOMPARE(form.FileName, name);
-    QVERIFY(!form.Edit->Modified());
-    QCOMPARE(marker(form), QString());
+    QCOMPARE(w->FileName, name);
+    QVERIFY(!w->Edit->Modified());
+    QCOMPARE(w.marker(), QString());
 }
 
 void TestFiles::saveOnUnnamedDocumentIsSaveAs()
 {
-    TMainForm form;
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
-    type(form, "notes");
-    const std::string text = form.Edit->Text();
+    ShownWindow w;
+    QVERIFY(w.shown());
+    w.type("notes");
+    const std::string text = w->Edit->Text();
 
-    QStringList seen = answering({QStringLiteral("Esc")}, [&] { form.SaveItem->trigger(); });
+    QStringList seen = answering({QStringLiteral("Esc")}, [&] { w->SaveItem->trigger(); });
     QCOMPARE(seen.size(), 1);
     QVERIFY2(seen.at(0).startsWith(QLatin1String("Save As dialog")), qPrintable(seen.at(0)));
-    QCOMPARE(marker(form), QStringLiteral("Modified"));
-    QVERIFY(form.Edit->Modified());
-    QCOMPARE(form.FileName, QString());
+    QCOMPARE(w.marker(), QStringLiteral("Modified"));
+    QVERIFY(w->Edit->Modified());
+    QCOMPARE(w->FileName, QString());
 
-    seen = answering({QStringLiteral("pick ") + path(QStringLiteral("notes.txt"))}, [&] { form.SaveItem->trigger(); });
+    seen = answering({QStringLiteral("pick ") + path(QStringLiteral("notes.txt"))}, [&] { w->SaveItem->trigger(); });
     QCOMPARE(seen.size(), 1);
     QCOMPARE(readBytes(path(QStringLiteral("notes.txt"))), text);
-    QCOMPARE(form.FileName, path(QStringLiteral("notes.txt")));
-    QCOMPARE(form.windowTitle(), QStringLiteral("notes.txt - Talvex"));
-    QCOMPARE(marker(form), QString());
-    QVERIFY(!form.Edit->Modified());
+    QCOMPARE(w->FileName, path(QStringLiteral("notes.txt")));
+    QCOMPARE(w->windowTitle(), QStringLiteral("notes.txt - Talvex"));
+    QCOMPARE(w.marker(), QString());
+    QVERIFY(!w->Edit->Modified());
 }
 
 void TestFiles::saveAsAddsTxtAndAsksBeforeOverwriting()
 {
-    TMainForm form;
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
-    type(form, "one");
-    const std::string text = form.Edit->Text();
+    ShownWindow w;
+    QVERIFY(w.shown());
+    w.type("one");
+    const std::string text = w->Edit->Text();
 
     // A name typed without an extension gets ".txt"; one with an extension keeps it.
-    answering({QStringLiteral("pick ") + path(QStringLiteral("plain"))}, [&] { form.SaveAsItem->trigger(); });
-    QCOMPARE(form.FileName, path(QStringLiteral("plain.txt")));
+    answering({QStringLiteral("pick ") + path(QStringLiteral("plain"))}, [&] { w->SaveAsItem->trigger(); });
+    QCOMPARE(w->FileName, path(QStringLiteral("plain.txt")));
     QCOMPARE(readBytes(path(QStringLiteral("plain.txt"))), text);
-    answering({QStringLiteral("pick ") + path(QStringLiteral("page.htm"))}, [&] { form.SaveAsItem->trigger(); });
-    QCOMPARE(form.FileName, path(QStringLiteral("page.htm")));
+    answering({QStringLiteral("pick ") + path(QStringLiteral("page.htm"))}, [&] { w->SaveAsItem->trigger(); });
+    QCOMPARE(w->FileName, path(QStringLiteral("page.htm")));
 
     // An existing file: the dialog asks first; No goes back to the dialog.
     const QString existing = file(QStringLiteral("existing.txt"), "keep me");
     QStringList seen = answering({QStringLiteral("pick ") + existing, QStringLiteral("No"), QStringLiteral("Esc")},
-                                 [&] { form.SaveAsItem->trigger(); });
+                                 [&] { w->SaveAsItem->trigger(); });
     QCOMPARE(seen.size(), 3);
     QVERIFY2(seen.at(1).contains(QLatin1String("existing.txt")), qPrintable(seen.at(1)));
     QCOMPARE(readBytes(existing), std::string("keep me"));
-    QCOMPARE(form.FileName, path(QStringLiteral("page.htm")));
+    QCOMPARE(w->FileName, path(QStringLiteral("page.htm")));
 
-    seen = answering({QStringLiteral("pick ") + existing, QStringLiteral("Yes")}, [&] { form.SaveAsItem->trigger(); });
+    seen = answering({QStringLiteral("pick ") + existing, QStringLiteral("Yes")}, [&] { w->SaveAsItem->trigger(); });
     QCOMPARE(seen.size(), 2);
     QCOMPARE(readBytes(existing), text);
-    QCOMPARE(form.FileName, existing);
+    QCOMPARE(w->FileName, existing);
+}
+
+void TestFiles::waitCursorWhileTheTextIsReadOrChanged_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<bool>("changesText"); // so that the cursor can be seen while it works
+    QTest::addColumn<QString>("error");    // the message it ends with; %1: the file's name
+
+    const QString none;
+    QTest::newRow("Open") << QStringLiteral("Open") << true << none;
+    QTest::newRow("drop") << QStringLiteral("drop") << true << none;
+    QTest::newRow("Windows To DOS") << QStringLiteral("Windows To DOS") << true << none;
+    QTest::newRow("DOS To Windows") << QStringLiteral("DOS To Windows") << true << none;
+    QTest::newRow("Convert To Latin") << QStringLiteral("Convert To Latin") << true << none;
+    QTest::newRow("Save") << QStringLiteral("Save") << false << none;
+    QTest::newRow("Open of a missing file") << QStringLiteral("Open of a missing file") << false
+                                            << QStringLiteral("Cannot open file %1\nNo such file or directory.");
+    QTest::newRow("Save that fails") << QStringLiteral("Save that fails") << false
+                                     << QStringLiteral("Stream write error\nFile too large.");
+}
+
+// The wait cursor is up while a file is read or the whole text is converted,
+// seen from inside as the editor's text changes; after every command, a
+// failed one too, the cursor is the usual one again.
+void TestFiles::waitCursorWhileTheTextIsReadOrChanged()
+{
+    QFETCH(QString, command);
+    QFETCH(bool, changesText);
+    QFETCH(QString, error);
+    const std::string privet = "\xCF\xF0\xE8\xE2\xE5\xF2";    // Привет in Windows-1251
+    const std::string privetDos = "\x8F\xE0\xA8\xA2\xA5\xE2"; // and in the DOS code page
+    constexpr rlim_t kLimit = 64 * 1024;
+    const bool saving = command.startsWith(QLatin1String("Save"));
+    // Larger than a write may grow while the size limit holds.
+    const QString name = file(QStringLiteral("doc.txt"), saving ? std::string(3 * kLimit, 'o') : privet + "\r\n");
+    ShownWindow w;
+    QVERIFY(w.shown());
+    if (command == QLatin1String("DOS To Windows"))
+        w.setText(privetDos);
+    else if (command == QLatin1String("Windows To DOS") || command == QLatin1String("Convert To Latin"))
+        w.setText(privet);
+    if (saving) {
+        open(w, name);
+        w.type("new");
+    }
+    QCOMPARE(QApplication::overrideCursor(), nullptr);
+
+    QStringList cursors; // one at each change of the text
+    const QMetaObject::Connection watch =
+        connect(w->Edit, &platform::Memo::changed, this, [&] { cursors << overrideCursorName(); });
+    QStringList seen;
+    if (command == QLatin1String("Open")) {
+        seen = answering({QStringLiteral("pick ") + name}, [&] { w->OpenItem->trigger(); });
+    } else if (command == QLatin1String("Open of a missing file")) {
+        seen = answering({QStringLiteral("vanishing ") + name, QStringLiteral("OK")}, [&] { w->OpenItem->trigger(); });
+    } else if (command == QLatin1String("drop")) {
+        seen = answering({}, [&] { dropFiles(w->Edit, {name}); });
+    } else if (command == QLatin1String("Windows To DOS")) {
+        w->ToDosItem->trigger();
+    } else if (command == QLatin1String("DOS To Windows")) {
+        w->ToWinItem->trigger();
+    } else if (command == QLatin1String("Convert To Latin")) {
+        w->ToLatinItem->trigger();
+    } else if (command == QLatin1String("Save")) {
+        seen = answering({}, [&] { w->SaveItem->trigger(); });
+    } else {
+        FileSizeLimit limit(kLimit);
+        if (!limit.active())
+            QSKIP("This system does not let a process limit the size of the files it writes.");
+        seen = answering({QStringLiteral("OK")}, [&] { w->SaveItem->trigger(); });
+    }
+    disconnect(watch);
+
+    cursors.removeDuplicates();
+    QCOMPARE(cursors, changesText ? QStringList{QStringLiteral("wait cursor")} : QStringList());
+    QCOMPARE(QApplication::overrideCursor(), nullptr);
+    // The command did its work, or failed as it was made to.
+    if (!error.isEmpty())
+        QCOMPARE(seen.value(seen.size() - 1), error.contains(QLatin1String("%1")) ? error.arg(name) : error);
+    else if (command == QLatin1String("Open") || command == QLatin1String("drop"))
+        QCOMPARE(w->FileName, name);
+    else if (command == QLatin1String("Save"))
+        QCOMPARE(readBytes(name), w->Edit->Text());
 }
 
 void TestFiles::dialogsStartAtTheDocumentsFile()
@@ -445,30 +531,29 @@ void TestFiles::dialogsStartAtTheDocumentsFile()
     const QString saved = path(QStringLiteral("a/written.txt"));
     const QString a = path(QStringLiteral("a"));
     const QString b = path(QStringLiteral("b"));
-    TMainForm form;
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    ShownWindow w;
+    QVERIFY(w.shown());
     const auto proposal = [&](QAction* command) {
         return answering({QStringLiteral("Esc")}, [&] { command->trigger(); }).value(0);
     };
 
     // An unnamed document proposes no name.
-    QVERIFY2(proposal(form.SaveAsItem).endsWith(QLatin1String("proposing \"\"")), qPrintable(proposal(form.SaveAsItem)));
+    QVERIFY2(proposal(w->SaveAsItem).endsWith(QLatin1String("proposing \"\"")), qPrintable(proposal(w->SaveAsItem)));
 
-    answering({QStringLiteral("pick ") + saved}, [&] { form.SaveAsItem->trigger(); });
-    QCOMPARE(proposal(form.SaveAsItem), QStringLiteral("Save As dialog in %1 proposing \"written.txt\"").arg(a));
-    QCOMPARE(proposal(form.OpenItem), QStringLiteral("Open dialog in %1 proposing \"written.txt\"").arg(a));
+    answering({QStringLiteral("pick ") + saved}, [&] { w->SaveAsItem->trigger(); });
+    QCOMPARE(proposal(w->SaveAsItem), QStringLiteral("Save As dialog in %1 proposing \"written.txt\"").arg(a));
+    QCOMPARE(proposal(w->OpenItem), QStringLiteral("Open dialog in %1 proposing \"written.txt\"").arg(a));
 
     // Both dialogs follow the document, whichever dialog named it.
-    open(form, opened);
-    QCOMPARE(proposal(form.OpenItem), QStringLiteral("Open dialog in %1 proposing \"read.txt\"").arg(b));
-    QCOMPARE(proposal(form.SaveAsItem), QStringLiteral("Save As dialog in %1 proposing \"read.txt\"").arg(b));
+    open(w, opened);
+    QCOMPARE(proposal(w->OpenItem), QStringLiteral("Open dialog in %1 proposing \"read.txt\"").arg(b));
+    QCOMPARE(proposal(w->SaveAsItem), QStringLiteral("Save As dialog in %1 proposing \"read.txt\"").arg(b));
 
     // A cancelled dialog leaves the document's name alone.
-    QCOMPARE(form.FileName, opened);
+    QCOMPARE(w->FileName, opened);
 
-    form.NewItem->trigger();
-    const QString afterNew = proposal(form.SaveAsItem);
+    w->NewItem->trigger();
+    const QString afterNew = proposal(w->SaveAsItem);
     QVERIFY2(afterNew.endsWith(QLatin1String("proposing \"\"")), qPrintable(afterNew));
 }
 
@@ -487,10 +572,9 @@ void TestFiles::typedNameReplacesTheProposedOne()
 {
     const QString first = file(QStringLiteral("utf8.txt"), "first");
     const QString second = file(QStringLiteral("privet.txt"), "second");
-    TMainForm form;
-    form.show();
-    QVERIFY(QTest::qWaitForWindowActive(&form));
-    open(form, first);
+    ShownWindow w;
+    QVERIFY(QTest::qWaitForWindowActive(&w.form()));
+    open(w, first);
 
     QString selectedOnShow;
     const bool shown = testsupport::whenModal(
@@ -505,22 +589,22 @@ void TestFiles::typedNameReplacesTheProposedOne()
             typeIntoFocus(QStringLiteral("privet.txt"));
             QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Return);
         },
-        [&] { form.OpenItem->trigger(); });
+        [&] { w->OpenItem->trigger(); });
     QVERIFY(shown);
     QCOMPARE(selectedOnShow, QStringLiteral("utf8.txt"));
-    QCOMPARE(form.FileName, second);
-    QCOMPARE(form.Edit->Text(), std::string("second"));
+    QCOMPARE(w->FileName, second);
+    QCOMPARE(w->Edit->Text(), std::string("second"));
 
     QCOMPARE(QApplication::activePopupWidget(), nullptr);
     // The window system hands the keyboard back once the dialog has gone.
     const auto editorHasFocus = [&] {
         QWidget* focus = QApplication::focusWidget();
-        return focus == form.Edit || form.Edit->isAncestorOf(focus);
+        return focus == w->Edit || w->Edit->isAncestorOf(focus);
     };
     QTRY_VERIFY(editorHasFocus());
     // A digit, which reads the same in either keyboard language.
     typeIntoFocus(QStringLiteral("7"));
-    QCOMPARE(form.Edit->Text(), std::string("7second"));
+    QCOMPARE(w->Edit->Text(), std::string("7second"));
 }
 
 void TestFiles::dropOpensTheFirstLocalFile_data()
@@ -535,10 +619,9 @@ void TestFiles::dropOpensTheFirstLocalFile()
     QFETCH(QString, where);
     const QString first = file(QStringLiteral("first.txt"), "first\r\nfile");
     const QString second = file(QStringLiteral("second.txt"), "second");
-    TMainForm form;
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
-    QWidget* target = form.findChild<QWidget*>(where);
+    ShownWindow w;
+    QVERIFY(w.shown());
+    QWidget* target = w->findChild<QWidget*>(where);
     QVERIFY(target);
 
     QMimeData data;
@@ -547,12 +630,12 @@ void TestFiles::dropOpensTheFirstLocalFile()
     Qt::DropAction action = Qt::IgnoreAction;
     QCOMPARE(answering({}, [&] { action = dropOn(target, data); }), QStringList());
     QCOMPARE(action, Qt::CopyAction);
-    QCOMPARE(form.Edit->Text(), std::string("first\r\nfile"));
-    QCOMPARE(form.FileName, first);
-    QCOMPARE(form.windowTitle(), QStringLiteral("first.txt - Talvex"));
-    QVERIFY(!form.Edit->Modified());
-    QCOMPARE(marker(form), QString());
-    QCOMPARE(form.StatusBar->PanelText(0), QStringLiteral("1: 1"));
+    QCOMPARE(w->Edit->Text(), std::string("first\r\nfile"));
+    QCOMPARE(w->FileName, first);
+    QCOMPARE(w->windowTitle(), QStringLiteral("first.txt - Talvex"));
+    QVERIFY(!w->Edit->Modified());
+    QCOMPARE(w.marker(), QString());
+    QCOMPARE(w->StatusBar->PanelText(TMainForm::CaretPanel), QStringLiteral("1: 1"));
     QCOMPARE(readBytes(second), std::string("second"));
 }
 
@@ -573,20 +656,19 @@ void TestFiles::dropOnModifiedDocumentAsksFirst()
     QFETCH(bool, written);
     const QString current = file(QStringLiteral("current.txt"), "current");
     const QString dropped = file(QStringLiteral("dropped.txt"), "dropped");
-    TMainForm form;
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
-    open(form, current);
-    type(form, "edit");
-    const std::string text = form.Edit->Text();
+    ShownWindow w;
+    QVERIFY(w.shown());
+    open(w, current);
+    w.type("edit");
+    const std::string text = w->Edit->Text();
 
-    const QStringList seen = answering({reply}, [&] { dropFiles(form.Edit, {dropped}); });
+    const QStringList seen = answering({reply}, [&] { dropFiles(w->Edit, {dropped}); });
     QCOMPARE(seen, QStringList{promptFor(current)});
     QCOMPARE(readBytes(current), written ? text : std::string("current"));
-    QCOMPARE(form.FileName, opened ? dropped : current);
-    QCOMPARE(form.Edit->Text(), opened ? std::string("dropped") : text);
-    QCOMPARE(form.Edit->Modified(), !opened);
-    QCOMPARE(marker(form), opened ? QString() : QStringLiteral("Modified"));
+    QCOMPARE(w->FileName, opened ? dropped : current);
+    QCOMPARE(w->Edit->Text(), opened ? std::string("dropped") : text);
+    QCOMPARE(w->Edit->Modified(), !opened);
+    QCOMPARE(w.marker(), opened ? QString() : QStringLiteral("Modified"));
 }
 
 void TestFiles::dropOfAnyPathLength()
@@ -600,79 +682,74 @@ void TestFiles::dropOfAnyPathLength()
     longPath += QStringLiteral("/long name.txt");
     QVERIFY(longPath.size() > 370);
     QVERIFY(testsupport::writeBytes(longPath, "far away"));
-    TMainForm form;
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
-    QCOMPARE(dropFiles(form.Edit, {longPath}), Qt::CopyAction);
-    QCOMPARE(form.FileName, longPath);
-    QCOMPARE(form.Edit->Text(), std::string("far away"));
-    QCOMPARE(form.windowTitle(), QStringLiteral("long name.txt - Talvex"));
+    ShownWindow w;
+    QVERIFY(w.shown());
+    QCOMPARE(dropFiles(w->Edit, {longPath}), Qt::CopyAction);
+    QCOMPARE(w->FileName, longPath);
+    QCOMPARE(w->Edit->Text(), std::string("far away"));
+    QCOMPARE(w->windowTitle(), QStringLiteral("long name.txt - Talvex"));
 }
 
 void TestFiles::dropsTakeOnlyCopiesOfLocalFiles()
 {
     const QString name = file(QStringLiteral("moved.txt"), "stay here");
-    TMainForm form;
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    ShownWindow w;
+    QVERIFY(w.shown());
 
     // A drag that can only move the file is refused: taking it would let
     // the source delete the file.
     QMimeData local;
     local.setUrls({QUrl::fromLocalFile(name)});
-    QCOMPARE(dropOn(form.StatusBar, local, Qt::MoveAction), Qt::IgnoreAction);
+    QCOMPARE(dropOn(w->StatusBar, local, Qt::MoveAction), Qt::IgnoreAction);
     // Addresses that are not local files are refused.
     QMimeData remote;
     remote.setUrls({QUrl(QStringLiteral("https://example.org/a.txt"))});
-    QCOMPARE(dropOn(form.StatusBar, remote), Qt::IgnoreAction);
-    QCOMPARE(form.FileName, QString());
-    QCOMPARE(form.Edit->Text(), std::string());
+    QCOMPARE(dropOn(w->StatusBar, remote), Qt::IgnoreAction);
+    QCOMPARE(w->FileName, QString());
+    QCOMPARE(w->Edit->Text(), std::string());
     // Offered both, it copies.
-    QCOMPARE(dropOn(form.StatusBar, local, Qt::CopyAction | Qt::MoveAction), Qt::CopyAction);
-    QCOMPARE(form.FileName, name);
+    QCOMPARE(dropOn(w->StatusBar, local, Qt::CopyAction | Qt::MoveAction), Qt::CopyAction);
+    QCOMPARE(w->FileName, name);
 }
 
 void TestFiles::textDragInsideTheEditorStillWorks()
 {
-    TMainForm form;
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
-    type(form, "abc");
-    const std::string before = form.Edit->Text();
+    ShownWindow w;
+    QVERIFY(w.shown());
+    w.type("abc");
+    const std::string before = w->Edit->Text();
     QMimeData text;
     text.setText(QStringLiteral("dragged"));
-    QVERIFY(dropOn(form.Edit, text) != Qt::IgnoreAction);
-    QVERIFY2(form.Edit->Text().find("dragged") != std::string::npos, form.Edit->Text().c_str());
-    QCOMPARE(form.Edit->Text().size(), before.size() + 7);
-    QCOMPARE(form.FileName, QString());
-    QVERIFY(form.Edit->Modified());
+    QVERIFY(dropOn(w->Edit, text) != Qt::IgnoreAction);
+    QVERIFY2(w->Edit->Text().find("dragged") != std::string::npos, w->Edit->Text().c_str());
+    QCOMPARE(w->Edit->Text().size(), before.size() + 7);
+    QCOMPARE(w->FileName, QString());
+    QVERIFY(w->Edit->Modified());
 }
 
 void TestFiles::dropRegistrationEndsWithTheWindow()
 {
     const QString name = file(QStringLiteral("late.txt"), "late");
-    TMainForm form;
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
-    QVERIFY(FileDrop::IsAccepting(&form));
-    QVERIFY(form.acceptDrops());
+    ShownWindow w;
+    QVERIFY(w.shown());
+    QVERIFY(FileDrop::IsAccepting(&w.form()));
+    QVERIFY(w->acceptDrops());
 
-    form.FormDestroy(); // as the window's end runs it
-    QVERIFY(!FileDrop::IsAccepting(&form));
-    QVERIFY(!form.acceptDrops());
-    QCOMPARE(dropFiles(form.StatusBar, {name}), Qt::IgnoreAction);
+    w->FormDestroy(); // as the window's end runs it
+    QVERIFY(!FileDrop::IsAccepting(&w.form()));
+    QVERIFY(!w->acceptDrops());
+    QCOMPARE(dropFiles(w->StatusBar, {name}), Qt::IgnoreAction);
     // The editor may still take the drag as text of its own; no file is opened.
-    dropFiles(form.Edit, {name});
-    QCOMPARE(form.FileName, QString());
-    QVERIFY(form.Edit->Text() != "late");
+    dropFiles(w->Edit, {name});
+    QCOMPARE(w->FileName, QString());
+    QVERIFY(w->Edit->Text() != "late");
 }
 
 void TestFiles::dropOnAFileDialogIsTheDialogs()
 {
     const QString name = file(QStringLiteral("aside.txt"), "aside");
-    TMainForm form;
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    ShownWindow w;
+    QVERIFY(w.shown());
     bool sidebarFound = false;
     testsupport::whenModal(
         [&](QWidget* dialog) {
@@ -683,10 +760,10 @@ void TestFiles::dropOnAFileDialogIsTheDialogs()
             }
             QTest::keyClick(dialog, Qt::Key_Escape);
         },
-        [&] { form.OpenItem->trigger(); });
+        [&] { w->OpenItem->trigger(); });
     QVERIFY(sidebarFound);
-    QCOMPARE(form.FileName, QString());
-    QCOMPARE(form.Edit->Text(), std::string());
+    QCOMPARE(w->FileName, QString());
+    QCOMPARE(w->Edit->Text(), std::string());
 }
 
 void TestFiles::failedReadChangesNothing_data()
@@ -723,26 +800,25 @@ void TestFiles::failedReadChangesNothing()
     }
     const QString bad = name.startsWith(QLatin1Char('/')) ? name : path(name);
     const QString current = file(QStringLiteral("current.txt"), "current");
-    TMainForm form;
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
-    open(form, current);
-    type(form, "edit");
-    const std::string text = form.Edit->Text();
+    ShownWindow w;
+    QVERIFY(w.shown());
+    open(w, current);
+    w.type("edit");
+    const std::string text = w->Edit->Text();
 
     const QString vanishing = name == QLatin1String("vanished.txt") ? QStringLiteral("vanishing ") : QStringLiteral("pick ");
     const QStringList seen = how == QLatin1String("open")
-        ? answering({QStringLiteral("No"), vanishing + bad, QStringLiteral("OK")}, [&] { form.OpenItem->trigger(); })
-        : answering({QStringLiteral("No"), QStringLiteral("OK")}, [&] { dropFiles(form.Edit, {bad}); });
+        ? answering({QStringLiteral("No"), vanishing + bad, QStringLiteral("OK")}, [&] { w->OpenItem->trigger(); })
+        : answering({QStringLiteral("No"), QStringLiteral("OK")}, [&] { dropFiles(w->Edit, {bad}); });
     QCOMPARE(seen.last(), error.arg(bad));
-    QCOMPARE(form.FileName, current);
-    QCOMPARE(form.windowTitle(), QStringLiteral("current.txt - Talvex"));
+    QCOMPARE(w->FileName, current);
+    QCOMPARE(w->windowTitle(), QStringLiteral("current.txt - Talvex"));
     QCOMPARE(platform::Application::Title(), QStringLiteral("current.txt - Talvex"));
-    QCOMPARE(form.Edit->Text(), text);
-    QVERIFY(form.Edit->Modified());
-    QCOMPARE(marker(form), QStringLiteral("Modified"));
+    QCOMPARE(w->Edit->Text(), text);
+    QVERIFY(w->Edit->Modified());
+    QCOMPARE(w.marker(), QStringLiteral("Modified"));
     // A later Save still writes the document's own file.
-    form.SaveItem->trigger();
+    w->SaveItem->trigger();
     QCOMPARE(readBytes(current), text);
 }
 
@@ -775,12 +851,11 @@ void TestFiles::failedWriteKeepsFileAndDocument()
     const std::string original(3 * kLimit, 'o'); // larger than any write may grow now
     const QString name = file(QStringLiteral("big.txt"), original);
     const QString other = file(QStringLiteral("other.txt"), "other");
-    TMainForm form;
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
-    open(form, name);
-    type(form, "new");
-    const std::string text = form.Edit->Text();
+    ShownWindow w;
+    QVERIFY(w.shown());
+    open(w, name);
+    w.type("new");
+    const std::string text = w->Edit->Text();
 
     QStringList seen;
     bool closed = false;
@@ -790,18 +865,18 @@ void TestFiles::failedWriteKeepsFileAndDocument()
             QSKIP("This system does not let a process limit the size of the files it writes.");
         const QStringList yesThenOk{QStringLiteral("Yes"), QStringLiteral("OK")};
         if (how == QLatin1String("save")) {
-            form.activateWindow();
-            QVERIFY(QTest::qWaitForWindowActive(&form));
+            w->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&w.form()));
             seen = answering({QStringLiteral("OK")},
-                             [&] { QTest::keyClick(form.Edit, Qt::Key_S, Qt::ControlModifier); });
+                             [&] { QTest::keyClick(w->Edit, Qt::Key_S, Qt::ControlModifier); });
         } else if (how == QLatin1String("new")) {
-            seen = answering(yesThenOk, [&] { form.NewItem->trigger(); });
+            seen = answering(yesThenOk, [&] { w->NewItem->trigger(); });
         } else if (how == QLatin1String("open")) {
-            seen = answering(yesThenOk, [&] { form.OpenItem->trigger(); });
+            seen = answering(yesThenOk, [&] { w->OpenItem->trigger(); });
         } else if (how == QLatin1String("drop")) {
-            seen = answering(yesThenOk, [&] { dropFiles(form.Edit, {other}); });
+            seen = answering(yesThenOk, [&] { dropFiles(w->Edit, {other}); });
         } else {
-            seen = answering(yesThenOk, [&] { closed = form.close(); });
+            seen = answering(yesThenOk, [&] { closed = w->close(); });
         }
     }
     // Nothing but the error follows the failed write: no open dialog, no clearing.
@@ -809,15 +884,15 @@ void TestFiles::failedWriteKeepsFileAndDocument()
     QCOMPARE(seen.size(), how == QLatin1String("save") ? 1 : 2);
     QCOMPARE(readBytes(name), original);
     QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), (QStringList{"big.txt", "other.txt"}));
-    QCOMPARE(form.Edit->Text(), text);
-    QCOMPARE(form.FileName, name);
-    QVERIFY(form.Edit->Modified());
-    QCOMPARE(marker(form), QStringLiteral("Modified"));
+    QCOMPARE(w->Edit->Text(), text);
+    QCOMPARE(w->FileName, name);
+    QVERIFY(w->Edit->Modified());
+    QCOMPARE(w.marker(), QStringLiteral("Modified"));
     QVERIFY(!closed);
-    QVERIFY(form.isVisible());
+    QVERIFY(w->isVisible());
 
     // Once the write can succeed, the same command saves.
-    form.SaveItem->trigger();
+    w->SaveItem->trigger();
     QCOMPARE(readBytes(name), text);
 }
 
@@ -835,20 +910,19 @@ void TestFiles::failedSaveAsNamesTheNewFile()
     QFETCH(QString, reason);
     file(QStringLiteral("plain"), "a file, not a folder");
     const QString target = path(name);
-    TMainForm form;
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
-    type(form, "text");
-    const std::string text = form.Edit->Text();
+    ShownWindow w;
+    QVERIFY(w.shown());
+    w.type("text");
+    const std::string text = w->Edit->Text();
     const QStringList seen = answering({QStringLiteral("pick ") + target, QStringLiteral("OK")},
-                                       [&] { form.SaveAsItem->trigger(); });
+                                       [&] { w->SaveAsItem->trigger(); });
     QCOMPARE(seen.size(), 2);
     QCOMPARE(seen.last(), QStringLiteral("Cannot create file ") + target + QLatin1Char('\n') + reason + QLatin1Char('.'));
-    QCOMPARE(form.FileName, target);
-    QCOMPARE(form.windowTitle(), QStringLiteral("note.txt - Talvex"));
-    QCOMPARE(form.Edit->Text(), text);
-    QVERIFY(form.Edit->Modified());
-    QCOMPARE(marker(form), QStringLiteral("Modified"));
+    QCOMPARE(w->FileName, target);
+    QCOMPARE(w->windowTitle(), QStringLiteral("note.txt - Talvex"));
+    QCOMPARE(w->Edit->Text(), text);
+    QVERIFY(w->Edit->Modified());
+    QCOMPARE(w.marker(), QStringLiteral("Modified"));
 }
 
 void TestFiles::closing_data()
@@ -884,34 +958,33 @@ void TestFiles::closing()
         QFile::remove(target);
         if (named)
             file(QStringLiteral("closing.txt"), "old");
-        TMainForm form;
-        form.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        ShownWindow w;
+        QVERIFY(w.shown());
         if (named)
-            open(form, target);
+            open(w, target);
         if (modified)
-            type(form, "abc");
-        const std::string text = form.Edit->Text();
+            w.type("abc");
+        const std::string text = w->Edit->Text();
 
         bool closed = false;
         const QStringList seen = answering(answers, [&] {
             if (way == CloseBox) {
-                closed = closeBox(form);
+                closed = closeBox(w.form());
             } else if (way == CloseRequest) {
-                closed = form.close();
+                closed = w->close();
             } else {
-                form.ExitItem->trigger();
-                closed = !form.isVisible();
+                w->ExitItem->trigger();
+                closed = !w->isVisible();
             }
         });
         QCOMPARE(seen.size(), answers.size());
         QCOMPARE(closed, closes);
-        QCOMPARE(form.isVisible(), !closes);
+        QCOMPARE(w->isVisible(), !closes);
         QCOMPARE(readBytes(target), written ? text : named ? std::string("old") : std::string("<unreadable>"));
         if (!closes) {
-            QCOMPARE(form.Edit->Text(), text);
-            QVERIFY(form.Edit->Modified());
-            QCOMPARE(marker(form), QStringLiteral("Modified"));
+            QCOMPARE(w->Edit->Text(), text);
+            QVERIFY(w->Edit->Modified());
+            QCOMPARE(w.marker(), QStringLiteral("Modified"));
         }
     }
 }
@@ -938,16 +1011,15 @@ void TestFiles::sessionEnd()
     QFETCH(QStringList, answers);
     QFETCH(bool, mayEnd);
     QFETCH(bool, askedForInteraction);
-    TMainForm form;
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    ShownWindow w;
+    QVERIFY(w.shown());
     if (modified)
-        type(form, "abc");
+        w.type("abc");
 
     bool asked = false;
     bool result = false;
     const QStringList seen = answering(answers, [&] {
-        result = form.SessionMayEnd([&] {
+        result = w->SessionMayEnd([&] {
             asked = true;
             return interactionAllowed;
         });
@@ -957,8 +1029,8 @@ void TestFiles::sessionEnd()
         QCOMPARE(seen.first(), kNoNamePrompt);
     QCOMPARE(result, mayEnd);
     QCOMPARE(asked, askedForInteraction);
-    QCOMPARE(form.Edit->Modified(), modified);
-    QVERIFY(form.isVisible());
+    QCOMPARE(w->Edit->Modified(), modified);
+    QVERIFY(w->isVisible());
 }
 
 void TestFiles::newDocumentClearsTheFindText_data()
@@ -972,18 +1044,17 @@ void TestFiles::newDocumentClearsTheFindText_data()
 void TestFiles::newDocumentClearsTheFindText()
 {
     QFETCH(QString, how);
-    TMainForm form;
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
-    form.FindDialog->SetFindText(QStringLiteral("needle"));
+    ShownWindow w;
+    QVERIFY(w.shown());
+    w->FindDialog->SetFindText(QStringLiteral("needle"));
     const QString other = file(QStringLiteral("other.txt"), "other");
     if (how == QLatin1String("new"))
-        form.NewItem->trigger();
+        w->NewItem->trigger();
     else if (how == QLatin1String("open"))
-        open(form, other);
+        open(w, other);
     else
-        QCOMPARE(dropFiles(form.Edit, {other}), Qt::CopyAction);
-    QCOMPARE(form.FindDialog->FindText(), QString());
+        QCOMPARE(dropFiles(w->Edit, {other}), Qt::CopyAction);
+    QCOMPARE(w->FindDialog->FindText(), QString());
 }
 
 void TestFiles::identityIsTheFileTheNameLeadsTo()
@@ -1029,11 +1100,10 @@ void TestFiles::identityIsTheFileTheNameLeadsTo()
 void TestFiles::overwritePromptLooksLikeTheSavePrompt()
 {
     const QString name = file(QStringLiteral("<b>letter.txt"), "old");
-    TMainForm form;
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
-    open(form, name);
-    type(form, "x");
+    ShownWindow w;
+    QVERIFY(w.shown());
+    open(w, name);
+    w.type("x");
     QVERIFY(testsupport::writeBytes(name, "changed elsewhere"));
 
     QString text, title;
@@ -1057,7 +1127,7 @@ void TestFiles::overwritePromptLooksLikeTheSavePrompt()
             noButton = box->button(QMessageBox::No);
             QTest::mouseClick(noButton, Qt::LeftButton);
         },
-        [&] { form.SaveItem->trigger(); });
+        [&] { w->SaveItem->trigger(); });
     QVERIFY(shown);
     QCOMPARE(text, overwritePromptFor(name));
     QCOMPARE(format, Qt::PlainText);
@@ -1107,12 +1177,11 @@ void TestFiles::saveAfterAnotherProgramsChange()
         opened = path(QStringLiteral("link.txt"));
         QCOMPARE(::symlink("doc.txt", QFile::encodeName(opened).constData()), 0);
     }
-    TMainForm form;
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
-    open(form, opened);
-    type(form, "x");
-    const std::string text = form.Edit->Text();
+    ShownWindow w;
+    QVERIFY(w.shown());
+    open(w, opened);
+    w.type("x");
+    const std::string text = w->Edit->Text();
 
     if (change == QLatin1String("rewrite"))
         QVERIFY(testsupport::writeBytes(opened, left));
@@ -1128,24 +1197,24 @@ void TestFiles::saveAfterAnotherProgramsChange()
     const bool asked = !answer.isEmpty();
     const bool written = answer != QLatin1String("No");
     const QStringList prompt{overwritePromptFor(opened)};
-    QStringList seen = answering(asked ? QStringList{answer} : QStringList(), [&] { form.SaveItem->trigger(); });
+    QStringList seen = answering(asked ? QStringList{answer} : QStringList(), [&] { w->SaveItem->trigger(); });
     QCOMPARE(seen, asked ? prompt : QStringList());
     QCOMPARE(readBytes(opened), written ? text : left);
-    QCOMPARE(form.Edit->Text(), text);
-    QCOMPARE(form.FileName, opened);
-    QCOMPARE(form.Edit->Modified(), !written);
-    QCOMPARE(marker(form), written ? QString() : QStringLiteral("Modified"));
+    QCOMPARE(w->Edit->Text(), text);
+    QCOMPARE(w->FileName, opened);
+    QCOMPARE(w->Edit->Modified(), !written);
+    QCOMPARE(w.marker(), written ? QString() : QStringLiteral("Modified"));
     if (change == QLatin1String("retarget"))
         QCOMPARE(readBytes(doc), std::string("original"));
 
     // Once written, the file is this program's again and a further Save
     // just writes; refused, the next Save asks again.
-    type(form, "y");
-    const std::string more = form.Edit->Text();
-    seen = answering(written ? QStringList() : QStringList{answer}, [&] { form.SaveItem->trigger(); });
+    w.type("y");
+    const std::string more = w->Edit->Text();
+    seen = answering(written ? QStringList() : QStringList{answer}, [&] { w->SaveItem->trigger(); });
     QCOMPARE(seen, written ? QStringList() : prompt);
     QCOMPARE(readBytes(opened), written ? more : left);
-    QCOMPARE(form.Edit->Modified(), !written);
+    QCOMPARE(w->Edit->Modified(), !written);
 }
 
 void TestFiles::everyReadIsRemembered_data()
@@ -1166,33 +1235,28 @@ void TestFiles::everyReadIsRemembered()
     QFETCH(bool, changed);
     const QString doc = file(QStringLiteral("doc.txt"), "original");
     const std::string elsewhere = "changed elsewhere";
-    std::unique_ptr<TMainForm> form;
-    if (how == QLatin1String("command line"))
-        form = std::make_unique<TMainForm>(QStringList{doc});
-    else
-        form = std::make_unique<TMainForm>();
-    form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    ShownWindow w(how == QLatin1String("command line") ? QStringList{doc} : QStringList());
+    QVERIFY(w.shown());
     if (how == QLatin1String("open")) {
-        open(*form, doc);
+        open(w, doc);
     } else if (how == QLatin1String("drop")) {
-        QCOMPARE(dropFiles(form->Edit, {doc}), Qt::CopyAction);
+        QCOMPARE(dropFiles(w->Edit, {doc}), Qt::CopyAction);
     } else if (how == QLatin1String("open again")) {
-        open(*form, doc);
+        open(w, doc);
         QVERIFY(testsupport::writeBytes(doc, elsewhere));
-        open(*form, doc);
-        QCOMPARE(form->Edit->Text(), elsewhere);
+        open(w, doc);
+        QCOMPARE(w->Edit->Text(), elsewhere);
     }
-    QCOMPARE(form->FileName, doc);
+    QCOMPARE(w->FileName, doc);
     if (changed)
         QVERIFY(testsupport::writeBytes(doc, elsewhere));
-    type(*form, "x");
-    const std::string text = form->Edit->Text();
+    w.type("x");
+    const std::string text = w->Edit->Text();
 
-    const QStringList seen = answering(changed ? QStringList{"No"} : QStringList(), [&] { form->SaveItem->trigger(); });
+    const QStringList seen = answering(changed ? QStringList{"No"} : QStringList(), [&] { w->SaveItem->trigger(); });
     QCOMPARE(seen, changed ? QStringList{overwritePromptFor(doc)} : QStringList());
     QCOMPARE(readBytes(doc), changed ? elsewhere : text);
-    QCOMPARE(form->Edit->Modified(), changed);
+    QCOMPARE(w->Edit->Modified(), changed);
 }
 
 void TestFiles::saveAsNeverAsks_data()
@@ -1207,48 +1271,46 @@ void TestFiles::saveAsNeverAsks()
     QFETCH(bool, sameName);
     const QString doc = file(QStringLiteral("doc.txt"), "original");
     const QString target = sameName ? doc : path(QStringLiteral("copy.txt"));
-    TMainForm form;
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
-    open(form, doc);
-    type(form, "x");
-    const std::string text = form.Edit->Text();
+    ShownWindow w;
+    QVERIFY(w.shown());
+    open(w, doc);
+    w.type("x");
+    const std::string text = w->Edit->Text();
     QVERIFY(testsupport::writeBytes(doc, "changed elsewhere"));
 
     // The file dialog asks on its own before replacing an existing file.
     const QStringList answers = sameName ? QStringList{QStringLiteral("pick ") + target, QStringLiteral("Yes")}
                                          : QStringList{QStringLiteral("pick ") + target};
-    QStringList seen = answering(answers, [&] { form.SaveAsItem->trigger(); });
+    QStringList seen = answering(answers, [&] { w->SaveAsItem->trigger(); });
     QCOMPARE(seen.size(), answers.size());
     QVERIFY(!seen.contains(overwritePromptFor(doc)));
     QCOMPARE(readBytes(target), text);
     QCOMPARE(readBytes(doc), sameName ? text : std::string("changed elsewhere"));
-    QCOMPARE(form.FileName, target);
-    QVERIFY(!form.Edit->Modified());
+    QCOMPARE(w->FileName, target);
+    QVERIFY(!w->Edit->Modified());
 
     // Saving twice in a row asks nothing either.
     for (const char* keys : {"y", "z"}) {
-        type(form, keys);
-        const std::string more = form.Edit->Text();
-        seen = answering({}, [&] { form.SaveItem->trigger(); });
+        w.type(keys);
+        const std::string more = w->Edit->Text();
+        seen = answering({}, [&] { w->SaveItem->trigger(); });
         QCOMPARE(seen, QStringList());
         QCOMPARE(readBytes(target), more);
-        QVERIFY(!form.Edit->Modified());
-        QCOMPARE(marker(form), QString());
+        QVERIFY(!w->Edit->Modified());
+        QCOMPARE(w.marker(), QString());
     }
 }
 
 void TestFiles::newForgetsTheFile()
 {
     const QString doc = file(QStringLiteral("doc.txt"), "original");
-    TMainForm form;
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
-    open(form, doc);
-    QVERIFY(form.FileOnDisk.exists);
-    QCOMPARE(form.FileOnDisk.size, off_t(8));
-    form.NewItem->trigger();
-    QVERIFY(!form.FileOnDisk.exists);
+    ShownWindow w;
+    QVERIFY(w.shown());
+    open(w, doc);
+    QVERIFY(w->FileOnDisk.exists);
+    QCOMPARE(w->FileOnDisk.size, off_t(8));
+    w->NewItem->trigger();
+    QVERIFY(!w->FileOnDisk.exists);
 }
 
 void TestFiles::promptsBeforeDiscardingAfterAnotherProgramsChange_data()
@@ -1269,12 +1331,11 @@ void TestFiles::promptsBeforeDiscardingAfterAnotherProgramsChange()
     const QString doc = file(QStringLiteral("doc.txt"), "original");
     const QString other = file(QStringLiteral("other.txt"), "other");
     const std::string elsewhere = "changed elsewhere";
-    TMainForm form;
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
-    open(form, doc);
-    type(form, "x");
-    const std::string text = form.Edit->Text();
+    ShownWindow w;
+    QVERIFY(w.shown());
+    open(w, doc);
+    w.type("x");
+    const std::string text = w->Edit->Text();
     QVERIFY(testsupport::writeBytes(doc, elsewhere));
 
     QStringList answers{QStringLiteral("Yes"), overwrite};
@@ -1284,20 +1345,20 @@ void TestFiles::promptsBeforeDiscardingAfterAnotherProgramsChange()
     bool mayEnd = false;
     const QStringList seen = answering(answers, [&] {
         if (how == QLatin1String("close box")) {
-            closed = closeBox(form);
+            closed = closeBox(w.form());
         } else if (how == QLatin1String("close request")) {
-            closed = form.close();
+            closed = w->close();
         } else if (how == QLatin1String("Exit")) {
-            form.ExitItem->trigger();
-            closed = !form.isVisible();
+            w->ExitItem->trigger();
+            closed = !w->isVisible();
         } else if (how == QLatin1String("New")) {
-            form.NewItem->trigger();
+            w->NewItem->trigger();
         } else if (how == QLatin1String("Open")) {
-            form.OpenItem->trigger();
+            w->OpenItem->trigger();
         } else if (how == QLatin1String("drop")) {
-            dropFiles(form.Edit, {other});
+            dropFiles(w->Edit, {other});
         } else {
-            mayEnd = form.SessionMayEnd([] { return true; });
+            mayEnd = w->SessionMayEnd([] { return true; });
         }
     });
     QCOMPARE(seen.mid(0, 2), (QStringList{promptFor(doc), overwritePromptFor(doc)}));
@@ -1308,32 +1369,32 @@ void TestFiles::promptsBeforeDiscardingAfterAnotherProgramsChange()
         QCOMPARE(seen.size(), 2);
         QVERIFY(!closed);
         QVERIFY(!mayEnd); // the session's end is refused
-        QVERIFY(form.isVisible());
+        QVERIFY(w->isVisible());
         QCOMPARE(readBytes(doc), elsewhere);
-        QCOMPARE(form.FileName, doc);
-        QCOMPARE(form.Edit->Text(), text);
-        QVERIFY(form.Edit->Modified());
-        QCOMPARE(marker(form), QStringLiteral("Modified"));
-        QCOMPARE(form.windowTitle(), QStringLiteral("doc.txt - Talvex"));
+        QCOMPARE(w->FileName, doc);
+        QCOMPARE(w->Edit->Text(), text);
+        QVERIFY(w->Edit->Modified());
+        QCOMPARE(w.marker(), QStringLiteral("Modified"));
+        QCOMPARE(w->windowTitle(), QStringLiteral("doc.txt - Talvex"));
         return;
     }
     QCOMPARE(readBytes(doc), text);
     if (how == QLatin1String("New")) {
-        QCOMPARE(form.FileName, QString());
-        QCOMPARE(form.Edit->Text(), std::string());
+        QCOMPARE(w->FileName, QString());
+        QCOMPARE(w->Edit->Text(), std::string());
     } else if (how == QLatin1String("Open")) {
         QCOMPARE(seen.size(), 3); // the open dialog came, and was cancelled
-        QCOMPARE(form.FileName, doc);
-        QVERIFY(!form.Edit->Modified());
+        QCOMPARE(w->FileName, doc);
+        QVERIFY(!w->Edit->Modified());
     } else if (how == QLatin1String("drop")) {
-        QCOMPARE(form.FileName, other);
-        QCOMPARE(form.Edit->Text(), std::string("other"));
+        QCOMPARE(w->FileName, other);
+        QCOMPARE(w->Edit->Text(), std::string("other"));
     } else if (how == QLatin1String("session end")) {
         QVERIFY(mayEnd);
-        QVERIFY(!form.Edit->Modified());
+        QVERIFY(!w->Edit->Modified());
     } else {
         QVERIFY(closed);
-        QVERIFY(!form.isVisible());
+        QVERIFY(!w->isVisible());
     }
 }
 

@@ -3,6 +3,7 @@
 
 #include "MainUnit.h"
 #include "TestSupport.h"
+#include "WindowSupport.h"
 #include "platform/Application.h"
 #include "platform/Memo.h"
 #include "platform/StatusBar.h"
@@ -11,37 +12,16 @@
 #include <QClipboard>
 #include <QFrame>
 #include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
 #include <QSignalSpy>
 #include <QToolButton>
 #include <QToolTip>
 
-#include <memory>
-
+using testsupport::ShownWindow;
 using testsupport::typeText;
 
 namespace {
-
-std::unique_ptr<TMainForm> shownForm()
-{
-    auto form = std::make_unique<TMainForm>();
-    form->show();
-    if (!QTest::qWaitForWindowExposed(form.get()))
-        qWarning("window not exposed");
-    return form;
-}
-
-QByteArray textOf(const TMainForm& form)
-{
-    return QByteArray::fromStdString(form.Edit->Text());
-}
-
-// The editor holds this text, saved and unmarked, as after opening a file.
-void openText(TMainForm& form, const std::string& bytes)
-{
-    form.Edit->SetText(bytes);
-    form.Edit->SetModified(false);
-    form.StatusBar->SetPanelText(1, QString());
-}
 
 // The letter of the shown hint panel with this text (the top row).
 QLabel* hintLetter(TMainForm& form, const QString& letter)
@@ -62,9 +42,16 @@ void clickHintLetter(TMainForm& form, const QString& letter, Qt::KeyboardModifie
     QTest::mouseClick(label, Qt::LeftButton, modifiers, label->rect().center());
 }
 
+// Bytes written as hex pairs; spaces between them are skipped.
+QByteArray hexBytes(const char* pairs)
+{
+    return QByteArray::fromHex(pairs);
+}
+
 void clickLanguagePanel(TMainForm& form)
 {
-    QTest::mouseClick(form.StatusBar, Qt::LeftButton, {}, form.StatusBar->PanelRect(2).center());
+    const QPoint centre = form.StatusBar->PanelRect(TMainForm::LanguagePanel).center();
+    QTest::mouseClick(form.StatusBar, Qt::LeftButton, {}, centre);
 }
 
 } // namespace
@@ -86,6 +73,10 @@ private slots:
     void unchangedTextIsNotReassigned();
     void transliteration_data();
     void transliteration();
+    void codePageCommands_data();
+    void codePageCommands();
+    void repairLeavesReadableTextAlone_data();
+    void repairLeavesReadableTextAlone();
     void hintPanelShowsTheKeyOfEachLetter();
     void hintPanelTakesItsRoomFromTheEditor();
     void hintLetterClickTypesIt_data();
@@ -118,56 +109,56 @@ void TestLanguage::russianTyping()
 {
     QFETCH(QString, typed);
     QFETCH(QByteArray, inserted);
-    const auto form = shownForm();
-    typeText(form->Edit, typed);
-    QCOMPARE(textOf(*form), inserted);
-    QCOMPARE(form->StatusBar->PanelText(1), QStringLiteral("Modified"));
+    ShownWindow w;
+    typeText(w->Edit, typed);
+    QCOMPARE(w.text(), inserted);
+    QCOMPARE(w->StatusBar->PanelText(TMainForm::ModifiedPanel), QStringLiteral("Modified"));
 }
 
 void TestLanguage::editingKeysKeepTheirEffect()
 {
-    const auto form = shownForm();
-    QTest::keyClicks(form->Edit, QStringLiteral("da"));
-    QTest::keyClick(form->Edit, Qt::Key_Return);
-    QTest::keyClick(form->Edit, Qt::Key_Tab);
-    QTest::keyClicks(form->Edit, QStringLiteral("net"));
-    QTest::keyClick(form->Edit, Qt::Key_Backspace);
-    QCOMPARE(textOf(*form), QByteArray("\xE4\xE0\r\n\t\xED\xE5"));
+    ShownWindow w;
+    QTest::keyClicks(w->Edit, QStringLiteral("da"));
+    QTest::keyClick(w->Edit, Qt::Key_Return);
+    QTest::keyClick(w->Edit, Qt::Key_Tab);
+    QTest::keyClicks(w->Edit, QStringLiteral("net"));
+    QTest::keyClick(w->Edit, Qt::Key_Backspace);
+    QCOMPARE(w.text(), QByteArray("\xE4\xE0\r\n\t\xED\xE5"));
 }
 
 void TestLanguage::englishPassesKeysUnchanged()
 {
-    const auto form = shownForm();
-    form->EnglishItem->trigger();
-    QTest::keyClicks(form->Edit, QStringLiteral("Privet`\"'"));
-    typeText(form->Edit, QString::fromUtf8("\xD0\xB4")); // д from a Russian layout
-    QCOMPARE(textOf(*form), QByteArray("Privet`\"'\xE4"));
-    form->RussianItem->trigger();
-    QTest::keyClicks(form->Edit, QStringLiteral("a"));
-    QCOMPARE(textOf(*form), QByteArray("Privet`\"'\xE4\xE0"));
+    ShownWindow w;
+    w->EnglishItem->trigger();
+    QTest::keyClicks(w->Edit, QStringLiteral("Privet`\"'"));
+    typeText(w->Edit, QString::fromUtf8("\xD0\xB4")); // д from a Russian layout
+    QCOMPARE(w.text(), QByteArray("Privet`\"'\xE4"));
+    w->RussianItem->trigger();
+    QTest::keyClicks(w->Edit, QStringLiteral("a"));
+    QCOMPARE(w.text(), QByteArray("Privet`\"'\xE4\xE0"));
 }
 
 void TestLanguage::languageShortcutsSwitchWithoutTyping()
 {
-    const auto form = shownForm();
-    QTest::keyClick(form->Edit, Qt::Key_E, Qt::ControlModifier);
-    QCOMPARE(form->Language, 1);
-    QCOMPARE(form->StatusBar->PanelText(2), QStringLiteral("ENG"));
-    QVERIFY(form->EnglishItem->isChecked() && !form->RussianItem->isChecked());
-    QTest::keyClick(form->Edit, Qt::Key_R, Qt::ControlModifier);
-    QTest::keyClick(form->Edit, Qt::Key_R, Qt::ControlModifier); // again: same state
-    QCOMPARE(form->Language, 0);
-    QCOMPARE(form->StatusBar->PanelText(2), QStringLiteral("RUS"));
-    QVERIFY(form->RussianItem->isChecked() && !form->EnglishItem->isChecked());
-    QCOMPARE(textOf(*form), QByteArray());
+    ShownWindow w;
+    QTest::keyClick(w->Edit, Qt::Key_E, Qt::ControlModifier);
+    QCOMPARE(w->Language, 1);
+    QCOMPARE(w->StatusBar->PanelText(TMainForm::LanguagePanel), QStringLiteral("ENG"));
+    QVERIFY(w->EnglishItem->isChecked() && !w->RussianItem->isChecked());
+    QTest::keyClick(w->Edit, Qt::Key_R, Qt::ControlModifier);
+    QTest::keyClick(w->Edit, Qt::Key_R, Qt::ControlModifier); // again: same state
+    QCOMPARE(w->Language, 0);
+    QCOMPARE(w->StatusBar->PanelText(TMainForm::LanguagePanel), QStringLiteral("RUS"));
+    QVERIFY(w->RussianItem->isChecked() && !w->EnglishItem->isChecked());
+    QCOMPARE(w.text(), QByteArray());
 }
 
 void TestLanguage::pastedTextIsNotMapped()
 {
-    const auto form = shownForm();
+    ShownWindow w;
     QApplication::clipboard()->setText(QStringLiteral("Privet"));
-    form->Edit->PasteFromClipboard();
-    QCOMPARE(textOf(*form), QByteArray("Privet"));
+    w->Edit->PasteFromClipboard();
+    QCOMPARE(w.text(), QByteArray("Privet"));
 }
 
 void TestLanguage::recoding_data()
@@ -189,27 +180,27 @@ void TestLanguage::recoding()
     QFETCH(QByteArray, before);
     QFETCH(bool, toDos);
     QFETCH(QByteArray, after);
-    const auto form = shownForm();
-    openText(*form, before.toStdString());
-    (toDos ? form->ToDosItem : form->ToWinItem)->trigger();
-    QCOMPARE(textOf(*form), after);
-    QVERIFY(form->Edit->Modified());
-    QCOMPARE(form->StatusBar->PanelText(1), QStringLiteral("Modified"));
-    QCOMPARE(form->windowTitle(), QStringLiteral("[no name] - Talvex"));
+    ShownWindow w;
+    w.setText(before.toStdString());
+    (toDos ? w->ToDosItem : w->ToWinItem)->trigger();
+    QCOMPARE(w.text(), after);
+    QVERIFY(w->Edit->Modified());
+    QCOMPARE(w->StatusBar->PanelText(TMainForm::ModifiedPanel), QStringLiteral("Modified"));
+    QCOMPARE(w->windowTitle(), QStringLiteral("[no name] - Talvex"));
 }
 
 void TestLanguage::conversionIsAnUndoableEdit()
 {
-    const auto form = shownForm();
-    openText(*form, "\xC9\xCD\xBB");
-    form->ToWinItem->trigger(); // box drawing: cannot be recoded back
-    form->ToDosItem->trigger();
-    QCOMPARE(textOf(*form), QByteArray("---"));
-    QTest::keyClick(form->Edit, Qt::Key_Z, Qt::ControlModifier);
-    QCOMPARE(textOf(*form), QByteArray("\xC9\xCD\xBB"));
+    ShownWindow w;
+    w.setText("\xC9\xCD\xBB");
+    w->ToWinItem->trigger(); // box drawing: cannot be recoded back
+    w->ToDosItem->trigger();
+    QCOMPARE(w.text(), QByteArray("---"));
+    QTest::keyClick(w->Edit, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(w.text(), QByteArray("\xC9\xCD\xBB"));
     // An undo changes the text too: only loading and saving clear the flag.
-    QVERIFY(form->Edit->Modified());
-    QCOMPARE(form->StatusBar->PanelText(1), QStringLiteral("Modified"));
+    QVERIFY(w->Edit->Modified());
+    QCOMPARE(w->StatusBar->PanelText(TMainForm::ModifiedPanel), QStringLiteral("Modified"));
 }
 
 void TestLanguage::unchangedTextIsNotReassigned_data()
@@ -222,15 +213,16 @@ void TestLanguage::unchangedTextIsNotReassigned_data()
 void TestLanguage::unchangedTextIsNotReassigned()
 {
     QFETCH(QByteArray, text);
-    const auto form = shownForm();
-    openText(*form, text.toStdString());
-    QSignalSpy changes(form->Edit, &platform::Memo::changed);
-    for (QAction* command : {form->ToDosItem, form->ToWinItem, form->ToLatinItem})
+    ShownWindow w;
+    w.setText(text.toStdString());
+    QSignalSpy changes(w->Edit, &platform::Memo::changed);
+    for (QAction* command : {w->ToDosItem, w->ToWinItem, w->ToLatinItem, w->KoiToWinItem, w->UtfToWinItem,
+                             w->WinToUtfItem})
         command->trigger();
     QCOMPARE(changes.count(), 0);
-    QCOMPARE(textOf(*form), text);
-    QVERIFY(!form->Edit->Modified());
-    QCOMPARE(form->StatusBar->PanelText(1), QString());
+    QCOMPARE(w.text(), text);
+    QVERIFY(!w->Edit->Modified());
+    QCOMPARE(w->StatusBar->PanelText(TMainForm::ModifiedPanel), QString());
 }
 
 void TestLanguage::transliteration_data()
@@ -247,22 +239,124 @@ void TestLanguage::transliteration()
 {
     QFETCH(QByteArray, before);
     QFETCH(QByteArray, after);
-    const auto form = shownForm();
-    openText(*form, before.toStdString());
-    QTest::keyClick(form->Edit, Qt::Key_L, Qt::ControlModifier);
-    QCOMPARE(textOf(*form), after);
-    QCOMPARE(form->StatusBar->PanelText(1), QStringLiteral("Modified"));
+    ShownWindow w;
+    w.setText(before.toStdString());
+    QTest::keyClick(w->Edit, Qt::Key_L, Qt::ControlModifier);
+    QCOMPARE(w.text(), after);
+    QCOMPARE(w->StatusBar->PanelText(TMainForm::ModifiedPanel), QStringLiteral("Modified"));
     // A second run finds nothing left to change.
-    QSignalSpy changes(form->Edit, &platform::Memo::changed);
-    form->ToLatinItem->trigger();
+    QSignalSpy changes(w->Edit, &platform::Memo::changed);
+    w->ToLatinItem->trigger();
     QCOMPARE(changes.count(), 0);
-    QCOMPARE(textOf(*form), after);
+    QCOMPARE(w.text(), after);
+}
+
+void TestLanguage::codePageCommands_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("after");
+    // "Привет" and "Ёлка" in KOI8-R; a box-drawing line becomes '-'.
+    QTest::newRow("KOI8-R") << "&KOI8-R To Windows" << hexBytes("F0 D2 C9 D7 C5 D4 0D 0A B3 CC CB C1 80 80")
+                            << hexBytes("CF F0 E8 E2 E5 F2 0D 0A A8 EB EA E0 2D 2D");
+    // "Привет" in UTF-8; a lead byte that no continuation follows is kept.
+    QTest::newRow("UTF-8") << "&UTF-8 To Windows" << hexBytes("D0 9F D1 80 D0 B8 D0 B2 D0 B5 D1 82 0D 0A D0 21")
+                           << hexBytes("CF F0 E8 E2 E5 F2 0D 0A D0 21");
+    QTest::newRow("to UTF-8") << "Windows To UT&F-8" << hexBytes("CF F0 E8 E2 E5 F2 0D 0A 98")
+                              << hexBytes("D0 9F D1 80 D0 B8 D0 B2 D0 B5 D1 82 0D 0A C2 98");
+    // "Привет, как дела? Всё хорошо, спасибо." garbled three ways, and
+    // "Мама мыла раму, а папа читал газету." read as KOI8-R.
+    const QByteArray privet = hexBytes("CF F0 E8 E2 E5 F2 2C 20 EA E0 EA 20 E4 E5 EB E0 3F 20 C2 F1 B8 20 F5 EE F0 EE "
+                                       "F8 EE 2C 20 F1 EF E0 F1 E8 E1 EE 2E");
+    QTest::newRow("repair UTF-8")
+        << "Ctrl+Shift+R"
+        << hexBytes("D0 9F D1 80 D0 B8 D0 B2 D0 B5 D1 82 2C 20 D0 BA D0 B0 D0 BA 20 D0 B4 D0 B5 D0 BB D0 B0 3F 20 D0 92 "
+                    "D1 81 D1 91 20 D1 85 D0 BE D1 80 D0 BE D1 88 D0 BE 2C 20 D1 81 D0 BF D0 B0 D1 81 D0 B8 D0 B1 D0 BE 2E")
+        << privet;
+    QTest::newRow("repair DOS")
+        << "Ctrl+Shift+R"
+        << hexBytes("8F E0 A8 A2 A5 E2 2C 20 AA A0 AA 20 A4 A5 AB A0 3F 20 82 E1 F1 20 E5 AE E0 AE E8 AE 2C 20 E1 AF A0 "
+                    "E1 A8 A1 AE 2E")
+        << privet;
+    QTest::newRow("repair UTF-8 twice")
+        << "Re&pair Russian Text"
+        << hexBytes("D0 A0 D1 9F D0 A1 D0 82 D0 A0 D1 91 D0 A0 D0 86 D0 A0 C2 B5 D0 A1 E2 80 9A 2C 20 D0 A0 D1 94 D0 A0 "
+                    "C2 B0 D0 A0 D1 94 20 D0 A0 D2 91 D0 A0 C2 B5 D0 A0 C2 BB D0 A0 C2 B0 3F 20 D0 A0 E2 80 99 D0 A1 D0 "
+                    "83 D0 A1 E2 80 98 20 D0 A1 E2 80 A6 D0 A0 D1 95 D0 A1 D0 82 D0 A0 D1 95 D0 A1 E2 82 AC D0 A0 D1 95 "
+                    "2C 20 D0 A1 D0 83 D0 A0 D1 97 D0 A0 C2 B0 D0 A1 D0 83 D0 A0 D1 91 D0 A0 C2 B1 D0 A0 D1 95 2E")
+        << privet;
+    QTest::newRow("repair KOI8-R")
+        << "Ctrl+Shift+R"
+        << hexBytes("ED C1 CD C1 20 CD D9 CC C1 20 D2 C1 CD D5 2C 20 C1 20 D0 C1 D0 C1 20 DE C9 D4 C1 CC 20 C7 C1 DA C5 "
+                    "D4 D5 2E")
+        << hexBytes("CC E0 EC E0 20 EC FB EB E0 20 F0 E0 EC F3 2C 20 E0 20 EF E0 EF E0 20 F7 E8 F2 E0 EB 20 E3 E0 E7 E5 "
+                    "F2 F3 2E");
+}
+
+// Each is one edit of the whole text: marked as a change, undone in one step.
+// A command is named by its menu item or by its shortcut.
+void TestLanguage::codePageCommands()
+{
+    QFETCH(QString, command);
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, after);
+    const auto w = ShownWindow::holding(before.toStdString());
+    if (command.startsWith(QLatin1String("Ctrl+"))) {
+        QCOMPARE(command, w->RepairItem->shortcut().toString());
+        w.key(Qt::Key_R, Qt::ControlModifier | Qt::ShiftModifier);
+    } else {
+        QAction* item = nullptr;
+        for (QAction* action : w->LangugesMenu->actions())
+            if (action->text() == command)
+                item = action;
+        QVERIFY2(item, qPrintable(command));
+        item->trigger();
+    }
+    QCOMPARE(w.text().toHex(' '), after.toHex(' '));
+    QVERIFY(w.marked());
+    QCOMPARE(w->windowTitle(), QStringLiteral("[no name] - Talvex"));
+    w.key(Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(w.text().toHex(' '), before.toHex(' '));
+    QVERIFY(w.marked());
+}
+
+void TestLanguage::repairLeavesReadableTextAlone_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::newRow("Russian") << hexBytes("CF F0 E8 E2 E5 F2 2C 20 EA E0 EA 20 E4 E5 EB E0 3F");
+    QTest::newRow("English") << QByteArray("Hello, how are you?\r\nFine, thanks.");
+    QTest::newRow("empty") << QByteArray();
+}
+
+// Nothing to repair: a message says so and the text stays as it was.
+void TestLanguage::repairLeavesReadableTextAlone()
+{
+    QFETCH(QByteArray, text);
+    const auto w = ShownWindow::holding(text.toStdString());
+    QSignalSpy changes(w->Edit, &platform::Memo::changed);
+    QString message;
+    QString caption;
+    const bool shown = testsupport::whenModal(
+        [&](QWidget* modal) {
+            if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                message = box->text();
+                caption = box->windowTitle();
+            }
+            modal->close();
+        },
+        [&] { w->RepairItem->trigger(); });
+    QVERIFY(shown);
+    QCOMPARE(message, QStringLiteral("The text already reads as Russian."));
+    QCOMPARE(caption, QStringLiteral("Talvex"));
+    QCOMPARE(changes.count(), 0);
+    QCOMPARE(w.text(), text);
+    QVERIFY(w.unmarked());
 }
 
 void TestLanguage::hintPanelShowsTheKeyOfEachLetter()
 {
-    const auto form = shownForm();
-    const QList<QLabel*> labels = form->HintPanel->findChildren<QLabel*>();
+    ShownWindow w;
+    const QList<QLabel*> labels = w->HintPanel->findChildren<QLabel*>();
     QCOMPARE(labels.size(), 64);
     QString letters, keys;
     for (QLabel* label : labels) {
@@ -278,26 +372,26 @@ void TestLanguage::hintPanelShowsTheKeyOfEachLetter()
     QCOMPARE(letters, QString::fromUtf8("абвгдежзийклмнопрстуфхцчшщъыьэюя"));
     QCOMPARE(keys, QString::fromUtf8("abvgdexzijklmnoprstufhcqwß\"ö'äüy"));
     QCOMPARE(labels.last()->x(), 625);
-    form->EnglishItem->trigger(); // the panel shows the Russian layout whatever the mode
-    QCOMPARE(form->HintPanel->findChildren<QLabel*>().first()->text(), QString::fromUtf8("а"));
+    w->EnglishItem->trigger(); // the panel shows the Russian layout whatever the mode
+    QCOMPARE(w->HintPanel->findChildren<QLabel*>().first()->text(), QString::fromUtf8("а"));
 }
 
 void TestLanguage::hintPanelTakesItsRoomFromTheEditor()
 {
-    const auto form = shownForm();
-    QVERIFY(!form->HintPanel->isVisible());
-    QVERIFY(!form->ShowHintItem->isChecked());
-    const int editHeight = form->Edit->height();
-    form->ShowHintItem->trigger();
-    QVERIFY(form->ShowHintItem->isChecked());
-    QTRY_VERIFY(form->HintPanel->isVisible());
-    QTRY_COMPARE(form->Edit->height(), editHeight - 39);
-    QCOMPARE(form->HintPanel->height(), 39);
-    QCOMPARE(form->HintPanel->geometry().top(), form->Edit->geometry().bottom() + 1);
-    form->ShowHintItem->trigger();
-    QVERIFY(!form->ShowHintItem->isChecked());
-    QTRY_VERIFY(!form->HintPanel->isVisible());
-    QTRY_COMPARE(form->Edit->height(), editHeight);
+    ShownWindow w;
+    QVERIFY(!w->HintPanel->isVisible());
+    QVERIFY(!w->ShowHintItem->isChecked());
+    const int editHeight = w->Edit->height();
+    w->ShowHintItem->trigger();
+    QVERIFY(w->ShowHintItem->isChecked());
+    QTRY_VERIFY(w->HintPanel->isVisible());
+    QTRY_COMPARE(w->Edit->height(), editHeight - 39);
+    QCOMPARE(w->HintPanel->height(), 39);
+    QCOMPARE(w->HintPanel->geometry().top(), w->Edit->geometry().bottom() + 1);
+    w->ShowHintItem->trigger();
+    QVERIFY(!w->ShowHintItem->isChecked());
+    QTRY_VERIFY(!w->HintPanel->isVisible());
+    QTRY_COMPARE(w->Edit->height(), editHeight);
 }
 
 void TestLanguage::hintLetterClickTypesIt_data()
@@ -333,96 +427,95 @@ void TestLanguage::hintLetterClickTypesIt()
     QFETCH(bool, shift);
     QFETCH(bool, english);
     QFETCH(QByteArray, inserted);
-    const auto form = shownForm();
+    ShownWindow w;
     if (english)
-        form->EnglishItem->trigger();
-    clickHintLetter(*form, letter, shift ? Qt::ShiftModifier : Qt::NoModifier);
-    QCOMPARE(textOf(*form), inserted);
-    QCOMPARE(form->StatusBar->PanelText(0), QStringLiteral("1: 2"));
-    QCOMPARE(form->Language, english ? 1 : 0);
+        w->EnglishItem->trigger();
+    clickHintLetter(w.form(), letter, shift ? Qt::ShiftModifier : Qt::NoModifier);
+    QCOMPARE(w.text(), inserted);
+    QCOMPARE(w->StatusBar->PanelText(TMainForm::CaretPanel), QStringLiteral("1: 2"));
+    QCOMPARE(w->Language, english ? 1 : 0);
 }
 
 void TestLanguage::hintLetterClickIsTyping()
 {
-    const auto form = shownForm();
-    QVERIFY(QTest::qWaitForWindowActive(form.get()));
-    openText(*form, "xyz");
-    form->Edit->SetSelStart(1);
-    form->Edit->SetSelLength(1);
-    form->FindButton->setFocus(); // the click brings the focus back
-    QVERIFY(!form->Edit->hasFocus());
-    clickHintLetter(*form, QString::fromUtf8("ы"));
-    QCOMPARE(textOf(*form), QByteArray("x\xFBz"));
-    QVERIFY(form->Edit->hasFocus());
-    QVERIFY(form->Edit->Modified());
-    QCOMPARE(form->StatusBar->PanelText(1), QStringLiteral("Modified"));
-    QCOMPARE(form->StatusBar->PanelText(0), QStringLiteral("1: 3"));
+    ShownWindow w;
+    QVERIFY(QTest::qWaitForWindowActive(&w.form()));
+    w.setText("xyz");
+    w.select(1, 1);
+    w->FindButton->setFocus(); // the click brings the focus back
+    QVERIFY(!w->Edit->hasFocus());
+    clickHintLetter(w.form(), QString::fromUtf8("ы"));
+    QCOMPARE(w.text(), QByteArray("x\xFBz"));
+    QVERIFY(w->Edit->hasFocus());
+    QVERIFY(w->Edit->Modified());
+    QCOMPARE(w->StatusBar->PanelText(TMainForm::ModifiedPanel), QStringLiteral("Modified"));
+    QCOMPARE(w->StatusBar->PanelText(TMainForm::CaretPanel), QStringLiteral("1: 3"));
     // Typed letters on either side join the click in one undo step.
-    QTest::keyClicks(form->Edit, QStringLiteral("a"));
-    clickHintLetter(*form, QString::fromUtf8("э"), Qt::ShiftModifier);
-    QTest::keyClicks(form->Edit, QStringLiteral("b"));
-    QCOMPARE(textOf(*form), QByteArray("x\xFB\xE0\xDD\xE1z"));
-    QCOMPARE(form->StatusBar->PanelText(0), QStringLiteral("1: 6"));
-    QVERIFY(form->Edit->hasFocus());
-    QTest::keyClick(form->Edit, Qt::Key_Z, Qt::ControlModifier);
-    QCOMPARE(textOf(*form), QByteArray("xyz"));
+    QTest::keyClicks(w->Edit, QStringLiteral("a"));
+    clickHintLetter(w.form(), QString::fromUtf8("э"), Qt::ShiftModifier);
+    QTest::keyClicks(w->Edit, QStringLiteral("b"));
+    QCOMPARE(w.text(), QByteArray("x\xFB\xE0\xDD\xE1z"));
+    QCOMPARE(w->StatusBar->PanelText(TMainForm::CaretPanel), QStringLiteral("1: 6"));
+    QVERIFY(w->Edit->hasFocus());
+    QTest::keyClick(w->Edit, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(w.text(), QByteArray("xyz"));
 }
 
 void TestLanguage::hintLettersInviteClicks()
 {
-    const auto form = shownForm();
-    form->ShowHintItem->trigger();
-    QCOMPARE(form->HintPanel->toolTip(), QStringLiteral("Click a letter to type it; Shift+click for the capital"));
-    for (QLabel* label : form->HintPanel->findChildren<QLabel*>()) {
+    ShownWindow w;
+    w->ShowHintItem->trigger();
+    QCOMPARE(w->HintPanel->toolTip(), QStringLiteral("Click a letter to type it; Shift+click for the capital"));
+    for (QLabel* label : w->HintPanel->findChildren<QLabel*>()) {
         const bool letter = label->y() == 5;
         QCOMPARE(label->cursor().shape(), letter ? Qt::PointingHandCursor : Qt::ArrowCursor);
         QCOMPARE(label->focusPolicy(), Qt::NoFocus);
     }
     // A click on a key (the bottom row) types nothing.
-    QLabel* key = form->HintPanel->findChildren<QLabel*>().at(1);
+    QLabel* key = w->HintPanel->findChildren<QLabel*>().at(1);
     QCOMPARE(key->y(), 20);
     QTest::mouseClick(key, Qt::LeftButton);
-    QCOMPARE(textOf(*form), QByteArray());
-    QVERIFY(!form->Edit->Modified());
+    QCOMPARE(w.text(), QByteArray());
+    QVERIFY(!w->Edit->Modified());
 }
 
 void TestLanguage::languagePanelClickSwitches()
 {
-    const auto form = shownForm();
-    QCOMPARE(form->StatusBar->PanelText(2), QStringLiteral("RUS"));
-    clickLanguagePanel(*form);
-    QCOMPARE(form->Language, 1);
-    QCOMPARE(form->StatusBar->PanelText(2), QStringLiteral("ENG"));
-    QVERIFY(form->EnglishItem->isChecked() && !form->RussianItem->isChecked());
-    QTest::keyClicks(form->Edit, QStringLiteral("w"));
-    clickLanguagePanel(*form);
-    QCOMPARE(form->Language, 0);
-    QCOMPARE(form->StatusBar->PanelText(2), QStringLiteral("RUS"));
-    QVERIFY(form->RussianItem->isChecked() && !form->EnglishItem->isChecked());
-    QTest::keyClicks(form->Edit, QStringLiteral("w"));
-    QCOMPARE(textOf(*form), QByteArray("w\xF8"));
+    ShownWindow w;
+    QCOMPARE(w->StatusBar->PanelText(TMainForm::LanguagePanel), QStringLiteral("RUS"));
+    clickLanguagePanel(w.form());
+    QCOMPARE(w->Language, 1);
+    QCOMPARE(w->StatusBar->PanelText(TMainForm::LanguagePanel), QStringLiteral("ENG"));
+    QVERIFY(w->EnglishItem->isChecked() && !w->RussianItem->isChecked());
+    QTest::keyClicks(w->Edit, QStringLiteral("w"));
+    clickLanguagePanel(w.form());
+    QCOMPARE(w->Language, 0);
+    QCOMPARE(w->StatusBar->PanelText(TMainForm::LanguagePanel), QStringLiteral("RUS"));
+    QVERIFY(w->RussianItem->isChecked() && !w->EnglishItem->isChecked());
+    QTest::keyClicks(w->Edit, QStringLiteral("w"));
+    QCOMPARE(w.text(), QByteArray("w\xF8"));
 
     const QString tip = QStringLiteral("Click to switch between Russian and English");
-    QCOMPARE(form->StatusBar->PanelToolTip(2), tip);
-    const QPoint inside = form->StatusBar->PanelRect(2).center();
-    QHelpEvent help(QEvent::ToolTip, inside, form->StatusBar->mapToGlobal(inside));
-    QApplication::sendEvent(form->StatusBar, &help);
+    QCOMPARE(w->StatusBar->PanelToolTip(TMainForm::LanguagePanel), tip);
+    const QPoint inside = w->StatusBar->PanelRect(TMainForm::LanguagePanel).center();
+    QHelpEvent help(QEvent::ToolTip, inside, w->StatusBar->mapToGlobal(inside));
+    QApplication::sendEvent(w->StatusBar, &help);
     QTRY_COMPARE(QToolTip::text(), tip);
     QToolTip::hideText();
 }
 
 void TestLanguage::languagePanelIgnoresOtherPanels()
 {
-    const auto form = shownForm();
-    for (const int panel : {0, 1}) {
-        QTest::mouseClick(form->StatusBar, Qt::LeftButton, {}, form->StatusBar->PanelRect(panel).center());
-        QCOMPARE(form->Language, 0);
-        QCOMPARE(form->StatusBar->PanelText(2), QStringLiteral("RUS"));
-        QVERIFY(form->StatusBar->PanelToolTip(panel).isEmpty());
+    ShownWindow w;
+    for (const int panel : {TMainForm::CaretPanel, TMainForm::ModifiedPanel}) {
+        QTest::mouseClick(w->StatusBar, Qt::LeftButton, {}, w->StatusBar->PanelRect(panel).center());
+        QCOMPARE(w->Language, 0);
+        QCOMPARE(w->StatusBar->PanelText(TMainForm::LanguagePanel), QStringLiteral("RUS"));
+        QVERIFY(w->StatusBar->PanelToolTip(panel).isEmpty());
     }
-    QTest::mouseClick(form->StatusBar, Qt::RightButton, {}, form->StatusBar->PanelRect(2).center());
-    QCOMPARE(form->Language, 0);
-    QVERIFY(form->RussianItem->isChecked());
+    QTest::mouseClick(w->StatusBar, Qt::RightButton, {}, w->StatusBar->PanelRect(TMainForm::LanguagePanel).center());
+    QCOMPARE(w->Language, 0);
+    QVERIFY(w->RussianItem->isChecked());
 }
 
 QTEST_MAIN(TestLanguage)

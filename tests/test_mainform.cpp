@@ -2,6 +2,7 @@
 
 #include "MainUnit.h"
 #include "TestSupport.h"
+#include "WindowSupport.h"
 #include "platform/Application.h"
 #include "platform/Memo.h"
 #include "platform/StatusBar.h"
@@ -24,11 +25,12 @@
 #include <memory>
 
 using platform::Application;
+using testsupport::ShownWindow;
 using testsupport::whenModal;
 
 namespace {
 
-QString panel(const TMainForm& form, int index)
+QString panel(const TMainForm& form, TMainForm::StatusPanel index)
 {
     return form.StatusBar->PanelText(index);
 }
@@ -39,16 +41,6 @@ QStringList captionsOf(const QMenu* menu)
     for (const QAction* action : menu->actions())
         captions << (action->isSeparator() ? QStringLiteral("-") : action->text());
     return captions;
-}
-
-std::unique_ptr<TMainForm> shownForm(const QStringList& arguments = {})
-{
-    auto form = std::make_unique<TMainForm>(arguments);
-    form->show();
-    form->activateWindow();
-    if (!QTest::qWaitForWindowActive(form.get()))
-        qWarning("window not active");
-    return form;
 }
 
 } // namespace
@@ -87,29 +79,29 @@ private slots:
 
 void TestMainForm::startsEmptyAndUnnamed()
 {
-    const auto form = shownForm();
-    QCOMPARE(form->windowTitle(), QStringLiteral("[no name] - Talvex"));
+    ShownWindow w;
+    QCOMPARE(w->windowTitle(), QStringLiteral("[no name] - Talvex"));
     QCOMPARE(Application::Title(), QStringLiteral("[no name] - Talvex"));
-    QCOMPARE(form->FileName, QString());
-    QCOMPARE(form->Edit->Text(), std::string());
-    QVERIFY(!form->Edit->Modified());
-    QCOMPARE(panel(*form, 0), QStringLiteral("1: 1"));
-    QCOMPARE(panel(*form, 1), QString());
-    QCOMPARE(panel(*form, 2), QStringLiteral("RUS"));
-    QCOMPARE(form->Language, 0);
-    for (QAction* item : {form->CutItem, form->CopyItem, form->DeleteItem, form->CutPopupItem,
-                          form->CopyPopupItem, form->DeletePopupItem})
+    QCOMPARE(w->FileName, QString());
+    QCOMPARE(w->Edit->Text(), std::string());
+    QVERIFY(!w->Edit->Modified());
+    QCOMPARE(panel(w.form(), TMainForm::CaretPanel), QStringLiteral("1: 1"));
+    QCOMPARE(panel(w.form(), TMainForm::ModifiedPanel), QString());
+    QCOMPARE(panel(w.form(), TMainForm::LanguagePanel), QStringLiteral("RUS"));
+    QCOMPARE(w->Language, 0);
+    for (QAction* item : {w->CutItem, w->CopyItem, w->DeleteItem, w->CutPopupItem,
+                          w->CopyPopupItem, w->DeletePopupItem})
         QVERIFY2(!item->isEnabled(), qPrintable(item->text()));
-    for (QToolButton* button : {form->CutButton, form->CopyButton, form->DeleteButton})
+    for (QToolButton* button : {w->CutButton, w->CopyButton, w->DeleteButton})
         QVERIFY(!button->isEnabled());
-    QVERIFY(form->PasteItem->isEnabled());
-    QVERIFY(form->SelectAllItem->isEnabled());
-    QVERIFY(form->RussianItem->isChecked());
-    QVERIFY(!form->EnglishItem->isChecked());
-    QVERIFY(!form->ShowHintItem->isChecked());
-    QVERIFY(!form->WrapItem->isChecked());
-    QVERIFY(!form->Edit->WordWrap());
-    QVERIFY(!form->HintPanel->isVisible());
+    QVERIFY(w->PasteItem->isEnabled());
+    QVERIFY(w->SelectAllItem->isEnabled());
+    QVERIFY(w->RussianItem->isChecked());
+    QVERIFY(!w->EnglishItem->isChecked());
+    QVERIFY(!w->ShowHintItem->isChecked());
+    QVERIFY(!w->WrapItem->isChecked());
+    QVERIFY(!w->Edit->WordWrap());
+    QVERIFY(!w->HintPanel->isVisible());
 }
 
 void TestMainForm::opensTheFirstArgumentOnly()
@@ -118,13 +110,13 @@ void TestMainForm::opensTheFirstArgumentOnly()
     const QString second = dir.filePath(QStringLiteral("second.txt"));
     QVERIFY(testsupport::writeBytes(first, "\xCF\xF0\xE8\xE2\xE5\xF2\nworld"));
     QVERIFY(testsupport::writeBytes(second, "other"));
-    const auto form = shownForm({first, second});
-    QCOMPARE(form->FileName, first);
-    QCOMPARE(form->windowTitle(), QStringLiteral("first.txt - Talvex"));
-    QCOMPARE(form->Edit->Text(), std::string("\xCF\xF0\xE8\xE2\xE5\xF2\r\nworld"));
-    QVERIFY(!form->Edit->Modified());
-    QCOMPARE(panel(*form, 1), QString());
-    QCOMPARE(panel(*form, 0), QStringLiteral("1: 1"));
+    ShownWindow w({first, second});
+    QCOMPARE(w->FileName, first);
+    QCOMPARE(w->windowTitle(), QStringLiteral("first.txt - Talvex"));
+    QCOMPARE(w->Edit->Text(), std::string("\xCF\xF0\xE8\xE2\xE5\xF2\r\nworld"));
+    QVERIFY(!w->Edit->Modified());
+    QCOMPARE(panel(w.form(), TMainForm::ModifiedPanel), QString());
+    QCOMPARE(panel(w.form(), TMainForm::CaretPanel), QStringLiteral("1: 1"));
 }
 
 void TestMainForm::keepsARelativeArgument()
@@ -132,11 +124,11 @@ void TestMainForm::keepsARelativeArgument()
     QVERIFY(testsupport::writeBytes(dir.filePath(QStringLiteral("notes.txt")), "notes"));
     const QString previous = QDir::currentPath();
     QDir::setCurrent(dir.path());
-    const auto form = shownForm({QStringLiteral("notes.txt")});
+    ShownWindow w({QStringLiteral("notes.txt")});
     QDir::setCurrent(previous);
-    QCOMPARE(form->FileName, QStringLiteral("notes.txt"));
-    QCOMPARE(form->windowTitle(), QStringLiteral("notes.txt - Talvex"));
-    QCOMPARE(form->Edit->Text(), std::string("notes"));
+    QCOMPARE(w->FileName, QStringLiteral("notes.txt"));
+    QCOMPARE(w->windowTitle(), QStringLiteral("notes.txt - Talvex"));
+    QCOMPARE(w->Edit->Text(), std::string("notes"));
 }
 
 void TestMainForm::unreadableArgumentLeavesAnUnnamedDocument()
@@ -163,8 +155,8 @@ void TestMainForm::unreadableArgumentLeavesAnUnnamedDocument()
     // Every later start-up step ran, for an unnamed empty document.
     QCOMPARE(form->FileName, QString());
     QCOMPARE(form->windowTitle(), QStringLiteral("[no name] - Talvex"));
-    QCOMPARE(panel(*form, 0), QStringLiteral("1: 1"));
-    QCOMPARE(panel(*form, 2), QStringLiteral("RUS"));
+    QCOMPARE(panel(*form, TMainForm::CaretPanel), QStringLiteral("1: 1"));
+    QCOMPARE(panel(*form, TMainForm::LanguagePanel), QStringLiteral("RUS"));
     QVERIFY(!form->CutItem->isEnabled());
     QVERIFY(!form->Edit->Modified());
 }
@@ -186,14 +178,14 @@ void TestMainForm::title()
 {
     QFETCH(QString, fileName);
     QFETCH(QString, caption);
-    TMainForm form;
-    form.FileName = fileName;
-    form.UpdateTitle();
+    auto form = std::make_unique<TMainForm>();
+    form->FileName = fileName;
+    form->UpdateTitle();
     QCOMPARE(Application::Title(), caption);
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    const ShownWindow w(std::move(form));
+    QVERIFY(w.shown());
     // What the window system is given, with Qt's placeholder handling undone.
-    QCOMPARE(form.windowHandle()->title(), caption);
+    QCOMPARE(w->windowHandle()->title(), caption);
 }
 
 void TestMainForm::panelWidthsFollowTheWindow_data()
@@ -208,94 +200,94 @@ void TestMainForm::panelWidthsFollowTheWindow()
 {
     QFETCH(int, outerWidth);
     QFETCH(int, middle);
-    const auto form = shownForm();
-    const int frame = form->frameGeometry().width() - form->width();
-    form->resize(outerWidth - frame, 480);
-    QTRY_COMPARE(form->frameGeometry().width(), outerWidth);
-    QCOMPARE(form->StatusBar->PanelWidth(0), 70);
-    QCOMPARE(form->StatusBar->PanelWidth(1), middle);
-    QCOMPARE(form->StatusBar->PanelWidth(2), 50);
-    const QRect last = form->StatusBar->PanelRect(2);
-    QCOMPARE(last.right(), form->StatusBar->width() - 1);
+    ShownWindow w;
+    const int frame = w->frameGeometry().width() - w->width();
+    w->resize(outerWidth - frame, 480);
+    QTRY_COMPARE(w->frameGeometry().width(), outerWidth);
+    QCOMPARE(w->StatusBar->PanelWidth(TMainForm::CaretPanel), 70);
+    QCOMPARE(w->StatusBar->PanelWidth(TMainForm::ModifiedPanel), middle);
+    QCOMPARE(w->StatusBar->PanelWidth(TMainForm::LanguagePanel), 50);
+    const QRect last = w->StatusBar->PanelRect(TMainForm::LanguagePanel);
+    QCOMPARE(last.right(), w->StatusBar->width() - 1);
 }
 
 void TestMainForm::caretPositionFollowsEveryMove()
 {
-    const auto form = shownForm();
-    form->EnglishItem->trigger();
-    QTest::keyClicks(form->Edit, QStringLiteral("first"));
-    QTest::keyClick(form->Edit, Qt::Key_Return);
-    QTest::keyClicks(form->Edit, QStringLiteral("second"));
-    QTest::keyClick(form->Edit, Qt::Key_Return);
-    QTest::keyClicks(form->Edit, QStringLiteral("third"));
-    QCOMPARE(panel(*form, 0), QStringLiteral("3: 6")); // already after the last key
-    QTest::keyClick(form->Edit, Qt::Key_Up);
-    QTest::keyClick(form->Edit, Qt::Key_End);
-    QCOMPARE(panel(*form, 0), QStringLiteral("2: 7"));
-    QTest::keyClick(form->Edit, Qt::Key_Home);
-    QCOMPARE(panel(*form, 0), QStringLiteral("2: 1"));
-    form->Edit->SetSelStart(2); // a programmatic move
-    QCOMPARE(panel(*form, 0), QStringLiteral("1: 3"));
+    ShownWindow w;
+    w->EnglishItem->trigger();
+    QTest::keyClicks(w->Edit, QStringLiteral("first"));
+    QTest::keyClick(w->Edit, Qt::Key_Return);
+    QTest::keyClicks(w->Edit, QStringLiteral("second"));
+    QTest::keyClick(w->Edit, Qt::Key_Return);
+    QTest::keyClicks(w->Edit, QStringLiteral("third"));
+    QCOMPARE(panel(w.form(), TMainForm::CaretPanel), QStringLiteral("3: 6")); // already after the last key
+    QTest::keyClick(w->Edit, Qt::Key_Up);
+    QTest::keyClick(w->Edit, Qt::Key_End);
+    QCOMPARE(panel(w.form(), TMainForm::CaretPanel), QStringLiteral("2: 7"));
+    QTest::keyClick(w->Edit, Qt::Key_Home);
+    QCOMPARE(panel(w.form(), TMainForm::CaretPanel), QStringLiteral("2: 1"));
+    w->Edit->SetSelStart(2); // a programmatic move
+    QCOMPARE(panel(w.form(), TMainForm::CaretPanel), QStringLiteral("1: 3"));
 }
 
 void TestMainForm::markerAppearsAtTheFirstChange()
 {
-    const auto form = shownForm();
-    QCOMPARE(panel(*form, 1), QString());
-    QTest::keyClicks(form->Edit, QStringLiteral("1"));
-    QCOMPARE(panel(*form, 1), QStringLiteral("Modified"));
-    QVERIFY(form->Edit->Modified());
-    QTest::keyClicks(form->Edit, QStringLiteral("23"));
-    QCOMPARE(panel(*form, 1), QStringLiteral("Modified"));
+    ShownWindow w;
+    QCOMPARE(panel(w.form(), TMainForm::ModifiedPanel), QString());
+    QTest::keyClicks(w->Edit, QStringLiteral("1"));
+    QCOMPARE(panel(w.form(), TMainForm::ModifiedPanel), QStringLiteral("Modified"));
+    QVERIFY(w->Edit->Modified());
+    QTest::keyClicks(w->Edit, QStringLiteral("23"));
+    QCOMPARE(panel(w.form(), TMainForm::ModifiedPanel), QStringLiteral("Modified"));
     // Cleared as a save clears it, the next change shows it again.
-    form->Edit->SetModified(false);
-    form->StatusBar->SetPanelText(1, QString());
-    QTest::keyClick(form->Edit, Qt::Key_Backspace);
-    QCOMPARE(panel(*form, 1), QStringLiteral("Modified"));
-    QCOMPARE(form->Edit->Text(), std::string("12"));
+    w->Edit->SetModified(false);
+    w->StatusBar->SetPanelText(TMainForm::ModifiedPanel, QString());
+    QTest::keyClick(w->Edit, Qt::Key_Backspace);
+    QCOMPARE(panel(w.form(), TMainForm::ModifiedPanel), QStringLiteral("Modified"));
+    QCOMPARE(w->Edit->Text(), std::string("12"));
 }
 
 void TestMainForm::shortcutsReachTheirCommandNotTheText()
 {
-    const auto form = shownForm();
-    QTest::keyClick(form->Edit, Qt::Key_E, Qt::ControlModifier);
-    QCOMPARE(panel(*form, 2), QStringLiteral("ENG"));
-    QCOMPARE(form->Language, 1);
-    QVERIFY(form->EnglishItem->isChecked());
-    QTest::keyClick(form->Edit, Qt::Key_R, Qt::ControlModifier);
-    QCOMPARE(panel(*form, 2), QStringLiteral("RUS"));
-    QCOMPARE(form->Language, 0);
-    QVERIFY(form->RussianItem->isChecked());
-    QCOMPARE(form->Edit->Text(), std::string());
-    QVERIFY(!form->Edit->Modified());
+    ShownWindow w;
+    QTest::keyClick(w->Edit, Qt::Key_E, Qt::ControlModifier);
+    QCOMPARE(panel(w.form(), TMainForm::LanguagePanel), QStringLiteral("ENG"));
+    QCOMPARE(w->Language, 1);
+    QVERIFY(w->EnglishItem->isChecked());
+    QTest::keyClick(w->Edit, Qt::Key_R, Qt::ControlModifier);
+    QCOMPARE(panel(w.form(), TMainForm::LanguagePanel), QStringLiteral("RUS"));
+    QCOMPARE(w->Language, 0);
+    QVERIFY(w->RussianItem->isChecked());
+    QCOMPARE(w->Edit->Text(), std::string());
+    QVERIFY(!w->Edit->Modified());
 }
 
 // From the editor too: Alt with a menu's letter is that menu's access key.
 void TestMainForm::altWithALetterOpensItsMenu()
 {
-    const auto form = shownForm();
-    form->Edit->setFocus();
+    ShownWindow w;
+    w->Edit->setFocus();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_E, Qt::AltModifier);
-    QTRY_COMPARE(QApplication::activePopupWidget(), static_cast<QWidget*>(form->EditMenu));
+    QTRY_COMPARE(QApplication::activePopupWidget(), static_cast<QWidget*>(w->EditMenu));
     QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
-    QCOMPARE(form->Edit->Text(), std::string());
+    QCOMPARE(w->Edit->Text(), std::string());
 }
 
 void TestMainForm::disabledCommandKeepsItsShortcut()
 {
-    const auto form = shownForm();
+    ShownWindow w;
     QApplication::clipboard()->setText(QStringLiteral("pasted"));
-    form->PasteItem->setEnabled(false);
-    QTest::keyClick(form->Edit, Qt::Key_V, Qt::ControlModifier);
-    QCOMPARE(form->Edit->Text(), std::string());
+    w->PasteItem->setEnabled(false);
+    QTest::keyClick(w->Edit, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(w->Edit->Text(), std::string());
     // With nothing selected, Cut is disabled and Ctrl+X cuts nothing.
-    QTest::keyClicks(form->Edit, QStringLiteral("abc"));
-    form->Edit->SetSelStart(0);
-    form->Edit->SetSelLength(3);
-    form->CutItem->setEnabled(false);
-    QTest::keyClick(form->Edit, Qt::Key_X, Qt::ControlModifier);
-    QCOMPARE(form->Edit->SelLength(), 3);
-    QCOMPARE(form->Edit->Text().size(), size_t(3));
+    QTest::keyClicks(w->Edit, QStringLiteral("abc"));
+    w->Edit->SetSelStart(0);
+    w->Edit->SetSelLength(3);
+    w->CutItem->setEnabled(false);
+    QTest::keyClick(w->Edit, Qt::Key_X, Qt::ControlModifier);
+    QCOMPARE(w->Edit->SelLength(), 3);
+    QCOMPARE(w->Edit->Text().size(), size_t(3));
 }
 
 void TestMainForm::menus_data()
@@ -308,7 +300,8 @@ void TestMainForm::menus_data()
     QTest::newRow("edit") << 1 << "&Edit"
         << QStringList{"&Cut", "&Copy", "&Paste", "&Delete", "-", "Select &All", "Date/&Time", "-", "Word &Wrap"};
     QTest::newRow("languages") << 2 << "&Languges"
-        << QStringList{"&Russian", "&English", "-", "Convert To &Latin", "Windows To &DOS", "DOS To &Windows"};
+        << QStringList{"&Russian", "&English", "-", "Convert To &Latin", "Windows To &DOS", "DOS To &Windows", "-",
+                       "&KOI8-R To Windows", "&UTF-8 To Windows", "Windows To UT&F-8", "Re&pair Russian Text"};
     QTest::newRow("search") << 3 << "&Search" << QStringList{"&Find...", "&Search Again"};
     QTest::newRow("view") << 4 << "&View" << QStringList{"&Font...", "Show &Hint"};
     QTest::newRow("help") << 5 << "&?" << QStringList{"&About..."};
@@ -345,6 +338,10 @@ void TestMainForm::shortcutsAndImages_data()
     QTest::newRow("russian") << "&Russian" << "Ctrl+R" << -1;
     QTest::newRow("english") << "&English" << "Ctrl+E" << -1;
     QTest::newRow("latin") << "Convert To &Latin" << "Ctrl+L" << -1;
+    QTest::newRow("koi8") << "&KOI8-R To Windows" << "" << -1;
+    QTest::newRow("from utf-8") << "&UTF-8 To Windows" << "" << -1;
+    QTest::newRow("to utf-8") << "Windows To UT&F-8" << "" << -1;
+    QTest::newRow("repair") << "Re&pair Russian Text" << "Ctrl+Shift+R" << -1;
     QTest::newRow("find") << "&Find..." << "Ctrl+F" << 12;
     QTest::newRow("again") << "&Search Again" << "F3" << -1;
     QTest::newRow("font") << "&Font..." << "" << 13;
@@ -393,7 +390,8 @@ void TestMainForm::languageItemsAreRadioItems()
 
 void TestMainForm::toolBarButtonsRunTheirItems()
 {
-    TMainForm form;
+    auto made = std::make_unique<TMainForm>();
+    TMainForm& form = *made;
     const QList<std::tuple<QToolButton*, QAction*, QString>> buttons = {
         {form.NewButton, form.NewItem, "New"}, {form.OpenButton, form.OpenItem, "Open"},
         {form.SaveButton, form.SaveItem, "Save"}, {form.PrintButton, form.PrintItem, "Print"},
@@ -414,25 +412,25 @@ void TestMainForm::toolBarButtonsRunTheirItems()
     QCOMPARE(order, (QStringList{"&New", "&Open...", "&Save", "|", "&Print...", "|", "&Cut", "&Copy", "&Paste",
                                  "&Delete", "|", "Date/&Time", "|", "&Find...", "&Font..."}));
     QSignalSpy dateTime(form.DateTimeItem, &QAction::triggered);
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
-    QTest::mouseClick(form.DateTimeButton, Qt::LeftButton);
+    const ShownWindow w(std::move(made));
+    QVERIFY(w.shown());
+    QTest::mouseClick(w->DateTimeButton, Qt::LeftButton);
     QCOMPARE(dateTime.count(), 1);
 }
 
 void TestMainForm::findButtonShowsNoToolTip()
 {
-    const auto form = shownForm();
+    ShownWindow w;
     const auto askForTip = [](QToolButton* button) {
         QHelpEvent help(QEvent::ToolTip, QPoint(4, 4), button->mapToGlobal(QPoint(4, 4)));
         QApplication::sendEvent(button, &help);
     };
-    askForTip(form->NewButton);
+    askForTip(w->NewButton);
     QTRY_VERIFY(QToolTip::isVisible());
     QCOMPARE(QToolTip::text(), QStringLiteral("New"));
     QToolTip::hideText();
     QTRY_VERIFY(!QToolTip::isVisible());
-    askForTip(form->FindButton);
+    askForTip(w->FindButton);
     QTest::qWait(50);
     QVERIFY(!QToolTip::isVisible());
 }

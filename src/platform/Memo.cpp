@@ -106,6 +106,11 @@ void Memo::ConvertText(const std::function<std::string(std::string_view)>& conve
         m_view->EnsureCaretVisible();
 }
 
+void Memo::ReadText(const std::function<void(std::string_view)>& read) const
+{
+    read(m_view->Document().ContiguousText());
+}
+
 void Memo::Clear()
 {
     m_view->Document().Load(std::string());

@@ -59,6 +59,9 @@ public:
     // (transliteration): one undoable change, or none when nothing differs.
     // Neither text is copied whole on the way.
     void ConvertText(const std::function<std::string(std::string_view text)>& convert);
+    // Lets `read` look at the whole text without copying it; the view is
+    // valid only during the call.
+    void ReadText(const std::function<void(std::string_view text)>& read) const;
     MemoLines Lines() { return MemoLines(*this); }
     void Clear();
 
