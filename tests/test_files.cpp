@@ -810,7 +810,7 @@ void TestFiles::failedReadChangesNothing()
     const QStringList seen = how == QLatin1String("open")
         ? answering({QStringLiteral("No"), vanishing + bad, QStringLiteral("OK")}, [&] { w->OpenItem->trigger(); })
         : answering({QStringLiteral("No"), QStringLiteral("OK")}, [&] { dropFiles(w->Edit, {bad}); });
-    QCOMPARE(seen.last(), error.arg(bad));
+    QCOMPARE(seen.last(), error.contains(QLatin1String("%1")) ? error.arg(bad) : error);
     QCOMPARE(w->FileName, current);
     QCOMPARE(w->windowTitle(), QStringLiteral("current.txt - Talvex"));
     QCOMPARE(platform::Application::Title(), QStringLiteral("current.txt - Talvex"));

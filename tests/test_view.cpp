@@ -10,6 +10,8 @@
 #include <QImage>
 #include <QInputMethodEvent>
 #include <QMimeData>
+#include <QPaintEvent>
+#include <QRegion>
 #include <QScrollBar>
 #include <QTest>
 
@@ -19,6 +21,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <functional>
 #include <string>
 
 using platform::Memo;
@@ -324,6 +327,8 @@ private slots:
     void wrappedRowsFollowTheWidth_data();
     void wrappedRowsFollowTheWidth();
     void wrappedRowsFollowEdits();
+    void changedRowsAreRepainted_data();
+    void changedRowsAreRepainted();
 };
 
 // Every byte's caret place agrees with where the next glyph is painted:
@@ -1013,6 +1018,74 @@ void TestView::wrappedRowsFollowEdits()
                                     .arg(step).arg(pos).arg(edited.SelStart()).arg(fresh.SelStart())));
         }
     }
+}
+
+// Collects what the viewport repaints.
+class PaintRecorder : public QObject {
+public:
+    explicit PaintRecorder(QWidget* viewport) { viewport->installEventFilter(this); }
+    QRegion painted;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted += static_cast<QPaintEvent*>(event)->region();
+        return false;
+    }
+};
+
+using Change = std::function<void(Memo&)>;
+
+void TestView::changedRowsAreRepainted_data()
+{
+    QTest::addColumn<Change>("change");
+    QTest::addColumn<QList<int>>("changedLines");
+    const auto upperCase = [](char* bytes, size_t length) {
+        for (size_t i = 0; i < length; ++i)
+            if (bytes[i] >= 'a' && bytes[i] <= 'z')
+                bytes[i] = char(bytes[i] - 'a' + 'A');
+    };
+    QTest::newRow("recoded in place") << Change([upperCase](Memo& memo) { memo.TransformText(upperCase); })
+                                      << QList<int>{0, 1, 2, 3};
+    QTest::newRow("converted") << Change([upperCase](Memo& memo) {
+        memo.ConvertText([upperCase](std::string_view text) {
+            std::string converted(text);
+            upperCase(converted.data(), converted.size());
+            return converted;
+        });
+    }) << QList<int>{0, 1, 2, 3};
+    QTest::newRow("replaced across a line break") << Change([](Memo& memo) {
+        memo.SetSelStart(7); // "ne\r\ntw" -> "NE\r\nTW"
+        memo.SetSelLength(6);
+        memo.SetSelText("NE\r\nTW");
+    }) << QList<int>{1, 2};
+    QTest::newRow("typed on one line") << Change([](Memo& memo) {
+        memo.SetSelStart(17);
+        memo.TypeCharacter('X');
+    }) << QList<int>{3};
+}
+
+// Whatever the edit, every changed row on the screen is painted again,
+// including edits that keep the number of lines.
+void TestView::changedRowsAreRepainted()
+{
+    QFETCH(Change, change);
+    QFETCH(QList<int>, changedLines);
+    Memo memo;
+    QVERIFY(showMemo(memo, QSize(300, 200)));
+    memo.SetText("zero\r\none\r\ntwo\r\nthree");
+    const int starts[] = {0, 6, 11, 16};
+    QList<QPoint> rows; // a point on each line's row, in the viewport
+    for (int start : starts)
+        rows << toViewport(memo, caretAt(memo, start).center() + QPoint(4, 0));
+    memo.SetSelStart(0);
+    QTest::qWait(20);
+    PaintRecorder recorder(viewportOf(memo));
+    change(memo);
+    QTest::qWait(20);
+    for (int line : changedLines)
+        QVERIFY2(recorder.painted.contains(rows.at(line)), qPrintable(QStringLiteral("line %1 not repainted").arg(line)));
 }
 
 QTEST_MAIN(TestView)

@@ -380,13 +380,16 @@ void TextView::textReplaced(size_t pos, size_t removed, size_t inserted)
     updateScrollBars();
     // An edit within one line repaints that row (and, wrapped, the rows
     // that may reflow below it); anything else the whole view.
-    const size_t lines = m_editor.Buffer().LineCount();
-    const bool sameLines = lines == m_lineCount;
+    const engine::TextBuffer& buffer = m_editor.Buffer();
+    const size_t lines = buffer.LineCount();
+    // With as many lines as before, new text without a line break replaced
+    // old text without one: the edit stayed within its line.
+    const bool withinLine = lines == m_lineCount && buffer.LineOf(pos) == buffer.LineOf(pos + inserted);
     m_lineCount = lines;
-    if (sameLines && pos >= topBefore && m_top == topBefore) {
+    if (withinLine && pos >= topBefore && m_top == topBefore) {
         // Wrapped, the row before may take up what the edit made room for.
         const TextLayout::Row row = m_layout.RowAt(pos);
-        const bool rowAbove = m_wrap && row.start > m_editor.Buffer().LineStart(row.line) && row.start > m_top;
+        const bool rowAbove = m_wrap && row.start > buffer.LineStart(row.line) && row.start > m_top;
         viewport()->update(rowBand(rowAbove ? row.start - 1 : pos, m_wrap));
     }
     else
