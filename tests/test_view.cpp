@@ -329,6 +329,7 @@ private slots:
     void wrappedRowsFollowEdits();
     void changedRowsAreRepainted_data();
     void changedRowsAreRepainted();
+    void convertingToShorterLinesNarrowsTheScrollRange();
 };
 
 // Every byte's caret place agrees with where the next glyph is painted:
@@ -1086,6 +1087,21 @@ void TestView::changedRowsAreRepainted()
     QTest::qWait(20);
     for (int line : changedLines)
         QVERIFY2(recorder.painted.contains(rows.at(line)), qPrintable(QStringLiteral("line %1 not repainted").arg(line)));
+}
+
+// After most of the text changed, the sideways scroll range follows the new
+// lines rather than the widest line that was there before.
+void TestView::convertingToShorterLinesNarrowsTheScrollRange()
+{
+    Memo memo;
+    QVERIFY(showMemo(memo, QSize(300, 200)));
+    memo.SetText(std::string(200, 'W') + "\r\nshort");
+    QTest::qWait(20);
+    QScrollBar* sideways = scrollBar(memo, Qt::Horizontal);
+    QVERIFY(sideways->maximum() > 0);
+    memo.ConvertText([](std::string_view) { return std::string("a\r\nb"); });
+    QTest::qWait(20);
+    QCOMPARE(sideways->maximum(), 0);
 }
 
 QTEST_MAIN(TestView)

@@ -377,6 +377,11 @@ void TextView::textReplaced(size_t pos, size_t removed, size_t inserted)
         m_top = pos + removed <= m_top ? m_top - removed + inserted : pos;
     m_top = m_layout.RowAt(m_top).start;
     m_column = -1;
+    // A change of most of the text leaves little of the widths seen; the
+    // rows painted next measure them again.
+    const size_t oldSize = m_editor.Buffer().Size() - inserted + removed;
+    if (removed > oldSize / 2)
+        m_widest = 0;
     updateScrollBars();
     // An edit within one line repaints that row (and, wrapped, the rows
     // that may reflow below it); anything else the whole view.
