@@ -6,6 +6,7 @@
 
 #include "cyrillic.h"
 #include "recoding.h"
+#include "repair.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,6 +4,7 @@
 
 #include "cyrillic.h"
 #include "recoding.h"
+#include "repair.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -4,6 +4,7 @@
 
 #include "cyrillic.h"
 #include "recoding.h"
+#include "repair.h"
 #include "platform/Application.h"
 #include "platform/Memo.h"
 #include "platform/StatusBar.h"

@@ -1,7 +1,6 @@
 #pragma once
 // Recoding texts that arrive in another Russian encoding into Windows-1251:
-// KOI8-R, UTF-8 and back, and "Repair Russian Text", which finds the
-// recoding (or two in a row) that makes a garbled text read as Russian.
+// KOI8-R, UTF-8 and back.
 //
 // Text is an 8-bit byte string in Windows-1251, one character per byte.
 // Bytes below 80 hex (ASCII, CR and LF among them) are never changed by any
@@ -47,27 +46,9 @@ std::string Utf8ToWindowsPortable(std::string_view text);
 std::string WindowsToUtf8(std::string_view text);
 void WindowsToUtf8(std::string_view text, std::string& utf8);
 
-// The recodings Repair chooses among: each reads the text as that encoding
+// The recodings a garbled text may need: each reads the text as that encoding
 // and gives it in Windows-1251.
 enum class Recoding { Dos, Koi8, Utf8 };
-
-// What Repair does to a text: nothing (steps 0), one recoding (steps 1), or
-// two in a row (steps 2: first `recoding`, then `second`), for a text that
-// was mis-decoded twice over. `second` is used only when steps is 2.
-struct Repair {
-    int steps = 0;
-    Recoding recoding = Recoding::Dos;
-    Recoding second = Recoding::Dos;
-};
-
-// Chooses the repair under which the text reads most like Russian written in
-// Windows-1251; steps 0 when none is clearly better than the text as it is,
-// always for a text without a byte above 7F. Looks at a bounded sample only,
-// so it takes the same short time on any size of text.
-Repair ChooseRepair(std::string_view text);
-
-// The text with the repair applied to all of it.
-std::string ApplyRepair(const Repair& repair, std::string_view text);
 
 // Applies one recoding to the whole text.
 std::string ApplyRecoding(Recoding recoding, std::string_view text);

@@ -4,6 +4,7 @@
 // garbled by that converter in every way a text meets.
 
 #include "recoding.h"
+#include "repair.h"
 
 #include "cyrillic.h"
 

@@ -1,0 +1,31 @@
+#pragma once
+// "Repair Russian Text": finds the recoding, or two in a row, that makes a
+// garbled text read as Russian in Windows-1251, and applies it. Nothing here
+// depends on Qt.
+
+#include "recoding.h"
+
+#include <string>
+#include <string_view>
+
+namespace cyrillic {
+
+// What Repair does to a text: nothing (steps 0), one recoding (steps 1), or
+// two in a row (steps 2: first `recoding`, then `second`), for a text that
+// was mis-decoded twice over. `second` is used only when steps is 2.
+struct Repair {
+    int steps = 0;
+    Recoding recoding = Recoding::Dos;
+    Recoding second = Recoding::Dos;
+};
+
+// Chooses the repair under which the text reads most like Russian written in
+// Windows-1251; steps 0 when none is clearly better than the text as it is,
+// always for a text without a byte above 7F. Looks at a bounded sample only,
+// so it takes the same short time on any size of text.
+Repair ChooseRepair(std::string_view text);
+
+// The text with the repair applied to all of it.
+std::string ApplyRepair(const Repair& repair, std::string_view text);
+
+} // namespace cyrillic
