@@ -6,6 +6,7 @@
 
 #include "BenchDocuments.h"
 #include "MainUnit.h"
+#include "recoding.h"
 
 #include <QAction>
 #include <QPlainTextEdit>
@@ -367,6 +368,14 @@ void PageDown(benchmark::State& state, bool wrap)
     }
 }
 
+// The large document as a UTF-8 file shows it, garbled: what UTF-8 To
+// Windows and Repair Russian Text are for.
+const QString& garbledUtf8File()
+{
+    static const QString path = writeFile(QStringLiteral("large-utf8.txt"), cyrillic::WindowsToUtf8(fileBytes(largeFile())));
+    return path;
+}
+
 // ---- the list -----------------------------------------------------------
 
 using Registered = benchmark::internal::Benchmark*;
@@ -431,6 +440,23 @@ void registerAll()
     add("Convert50MB/ToLatin", [large](auto& s) { Convert(s, large, &TMainForm::ToLatinItem, false); }, kMillisecond)
         ->Iterations(5);
     add("Convert50MB/ToLatin_undo", [large](auto& s) { Convert(s, large, &TMainForm::ToLatinItem, true); },
+        kMillisecond)
+        ->Iterations(5);
+
+    add("Convert50MB/KoiToWin", [large](auto& s) { Convert(s, large, &TMainForm::KoiToWinItem, false); },
+        kMillisecond)
+        ->Iterations(5);
+    add("Convert50MB/WinToUtf8", [large](auto& s) { Convert(s, large, &TMainForm::WinToUtfItem, false); },
+        kMillisecond)
+        ->Iterations(5);
+    const QString& garbled = garbledUtf8File();
+    add("ConvertUtf8From50MB/UtfToWin", [garbled](auto& s) { Convert(s, garbled, &TMainForm::UtfToWinItem, false); },
+        kMillisecond)
+        ->Iterations(5);
+    add("ConvertUtf8From50MB/Repair", [garbled](auto& s) { Convert(s, garbled, &TMainForm::RepairItem, false); },
+        kMillisecond)
+        ->Iterations(5);
+    add("ConvertUtf8From50MB/Repair_undo", [garbled](auto& s) { Convert(s, garbled, &TMainForm::RepairItem, true); },
         kMillisecond)
         ->Iterations(5);
 
