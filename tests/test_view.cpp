@@ -326,10 +326,12 @@ private slots:
     void surroundingTextIsTheCaretsLine();
     void wrappedRowsFollowTheWidth_data();
     void wrappedRowsFollowTheWidth();
+    void wrappedRowsFollowEdits_data();
     void wrappedRowsFollowEdits();
     void changedRowsAreRepainted_data();
     void changedRowsAreRepainted();
     void convertingToShorterLinesNarrowsTheScrollRange();
+    void longWrappedLineBreaksBetweenWords();
 };
 
 // Every byte's caret place agrees with where the next glyph is painted:
@@ -982,8 +984,27 @@ void TestView::wrappedRowsFollowTheWidth()
 
 // Rows found before an edit and kept by the view must be the rows a view
 // meeting the text fresh finds: End from many places agrees in both.
+void TestView::wrappedRowsFollowEdits_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<int>("around"); // edits and checks near multiples of this; 0: anywhere
+    QByteArray paragraph;
+    for (int i = 0; i < 300; ++i)
+        paragraph += (i % 7 == 0) ? "\xF1\xEB\xEE\xE2\xEE " : "word ";
+    QTest::newRow("a paragraph") << paragraph + "\r\nsecond line" << 0;
+    // Long enough to be laid out in parts, edited where the parts meet.
+    QByteArray line;
+    for (int i = 0; line.size() < 140000; ++i)
+        line += (i % 5 == 0) ? "longerword " : "word ";
+    QTest::newRow("a line laid out in parts") << line + "\r\nsecond line" << 65536;
+}
+
+// After random edits, End finds the same row ends as in a fresh view of
+// the same text: the rows kept from before an edit are still right.
 void TestView::wrappedRowsFollowEdits()
 {
+    QFETCH(QByteArray, text);
+    QFETCH(int, around);
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setPixelSize(14);
     Memo edited;
@@ -993,30 +1014,43 @@ void TestView::wrappedRowsFollowEdits()
         QVERIFY(showMemo(*memo, QSize(220, 300)));
         memo->SetWordWrap(true);
     }
-    std::string text;
-    for (int i = 0; i < 300; ++i)
-        text += (i % 7 == 0) ? "\xF1\xEB\xEE\xE2\xEE " : "word ";
-    text += "\r\nsecond line";
-    edited.SetText(text);
-    std::mt19937 random(12345);
+    edited.SetText(text.toStdString());
+    const std::uint32_t start = 12345;
+    std::mt19937 random(start);
+    // Near a multiple of `around` (within 400 bytes), or anywhere.
+    const auto somewhere = [&](int size) {
+        if (around == 0)
+            return int(random() % unsigned(size + 1));
+        const int centre = around * int(1 + random() % unsigned(size / around));
+        return std::clamp(centre - 400 + int(random() % 800), 0, size);
+    };
     const char* const typings[] = {"x", " ", "longerword ", "a b"};
     for (int step = 0; step < 40; ++step) {
         const int size = int(edited.Text().size());
-        edited.SetSelStart(int(random() % unsigned(size + 1)));
+        edited.SetSelStart(somewhere(size));
         if (random() % 3 == 0)
             QTest::keyClick(&edited, Qt::Key_Backspace);
         else
             QTest::keyClicks(&edited, QString::fromLatin1(typings[random() % 4]));
         fresh.SetText(edited.Text());
         const int now = int(edited.Text().size());
-        for (int pos = 0; pos <= now; pos += 29) {
+        QList<int> checked;
+        if (around == 0) {
+            for (int pos = 0; pos <= now; pos += 29)
+                checked << pos;
+        } else {
+            for (int centre = around; centre < now; centre += around)
+                for (int pos = std::max(0, centre - 600); pos < std::min(now, centre + 600); pos += 13)
+                    checked << pos;
+        }
+        for (int pos : checked) {
             edited.SetSelStart(pos);
             fresh.SetSelStart(pos);
             QTest::keyClick(&edited, Qt::Key_End);
             QTest::keyClick(&fresh, Qt::Key_End);
             QVERIFY2(edited.SelStart() == fresh.SelStart(),
-                     qPrintable(QStringLiteral("step %1, End from %2: %3 after edits, %4 fresh")
-                                    .arg(step).arg(pos).arg(edited.SelStart()).arg(fresh.SelStart())));
+                     qPrintable(QStringLiteral("start value %1, step %2, End from %3: %4 after edits, %5 fresh")
+                                    .arg(start).arg(step).arg(pos).arg(edited.SelStart()).arg(fresh.SelStart())));
         }
     }
 }
@@ -1102,6 +1136,29 @@ void TestView::convertingToShorterLinesNarrowsTheScrollRange()
     memo.ConvertText([](std::string_view) { return std::string("a\r\nb"); });
     QTest::qWait(20);
     QCOMPARE(sideways->maximum(), 0);
+}
+
+// A wrapped line far longer than any screen is laid out in parts; its rows
+// still break only between words, wherever the parts meet.
+void TestView::longWrappedLineBreaksBetweenWords()
+{
+    Memo memo;
+    QVERIFY(showMemo(memo, QSize(300, 200)));
+    memo.SetWordWrap(true);
+    std::string line;
+    const char* const words[] = {"a", "word", "longer", "words", "x", "wrapping", "\xF1\xEB\xEE\xE2\xEE"};
+    for (int i = 0; line.size() < 300000; ++i)
+        line += std::string(words[(i * 7 + i / 3) % 7]) + ' ';
+    memo.SetText(line);
+    for (size_t part = 65536; part < line.size(); part += 65536) {
+        for (size_t pos = part - 200; pos < part + 200; pos += 7) {
+            memo.SetSelStart(int(pos));
+            QTest::keyClick(&memo, Qt::Key_End);
+            const size_t end = size_t(memo.SelStart());
+            QVERIFY2(line[end] == ' ' || line[end - 1] == ' ',
+                     qPrintable(QStringLiteral("End from %1 stops at %2, inside a word").arg(pos).arg(end)));
+        }
+    }
 }
 
 QTEST_MAIN(TestView)

@@ -103,9 +103,27 @@ qreal TextLayout::walk(size_t from, size_t to, qreal x) const
     return x;
 }
 
-size_t TextLayout::chunkStart(size_t lineStart, size_t pos) const
+// Where chunk `index` of a line starts: after the first blank from its
+// nominal start on, or at the nominal start in a run without blanks.
+size_t TextLayout::chunkBoundary(size_t lineStart, size_t lineEnd, size_t index) const
 {
-    return lineStart + (pos - lineStart) / kChunk * kChunk;
+    const size_t nominal = lineStart + index * kChunk;
+    if (index == 0 || nominal >= lineEnd)
+        return std::min(nominal, lineEnd);
+    const size_t last = std::min(lineEnd, nominal + kChunkSnap);
+    for (size_t p = nominal; p < last; ++p)
+        if (isBlank(static_cast<unsigned char>(m_buffer.At(p - 1))))
+            return p;
+    return nominal;
+}
+
+TextLayout::Chunk TextLayout::chunkOf(size_t lineStart, size_t lineEnd, size_t pos) const
+{
+    size_t index = (pos - lineStart) / kChunk;
+    size_t start = chunkBoundary(lineStart, lineEnd, index);
+    if (start > pos)
+        start = chunkBoundary(lineStart, lineEnd, --index);
+    return Chunk{start, chunkBoundary(lineStart, lineEnd, index + 1)};
 }
 
 // Breaks after blanks where it can, anywhere inside a word that is wider
@@ -113,7 +131,7 @@ size_t TextLayout::chunkStart(size_t lineStart, size_t pos) const
 size_t TextLayout::rowEndFrom(size_t start, size_t lineEnd) const
 {
     const size_t lineStart = m_buffer.LineStart(m_buffer.LineOf(start));
-    const size_t limit = std::min(lineEnd, chunkStart(lineStart, start) + kChunk);
+    const size_t limit = chunkOf(lineStart, lineEnd, start).limit;
     qreal x = 0;
     size_t lastBreak = 0;
     for (size_t p = start; p < limit; ++p) {
@@ -137,8 +155,7 @@ TextLayout::Row TextLayout::RowAt(size_t pos) const
     if (!Wrapping() || lineStart == lineEnd)
         return Row{lineStart, lineEnd, line};
     pos = std::min(pos, lineEnd);
-    const size_t chunk = chunkStart(lineStart, pos == lineEnd ? pos - 1 : pos);
-    const size_t limit = std::min(lineEnd, chunk + kChunk);
+    const auto [chunk, limit] = chunkOf(lineStart, lineEnd, pos == lineEnd ? pos - 1 : pos);
     ChunkRows& rows = rowsOf(lineStart, lineEnd, chunk);
     while (!rows.complete && rows.starts.back() <= pos) {
         const size_t end = rowEndFrom(rows.starts.back(), lineEnd);

@@ -97,7 +97,14 @@ private:
     static constexpr size_t kBlock = 4096;
     // Wrapped lines longer than this wrap in independent chunks, so that
     // the rows around any position are found without the rest of the line.
+    // A chunk starts after the first blank within kChunkSnap bytes of its
+    // nominal start, so that the row break there falls between words.
     static constexpr size_t kChunk = 65536;
+    static constexpr size_t kChunkSnap = 1024;
+    struct Chunk {
+        size_t start;
+        size_t limit;
+    };
 
     qreal step(unsigned char b, qreal x) const
     {
@@ -105,7 +112,8 @@ private:
     }
     qreal walk(size_t from, size_t to, qreal x) const;
     size_t rowEndFrom(size_t start, size_t lineEnd) const;
-    size_t chunkStart(size_t lineStart, size_t pos) const;
+    size_t chunkBoundary(size_t lineStart, size_t lineEnd, size_t index) const;
+    Chunk chunkOf(size_t lineStart, size_t lineEnd, size_t pos) const;
     ChunkRows& rowsOf(size_t lineStart, size_t lineEnd, size_t chunk) const;
     void rowsReplaced(ChunkRows& rows, size_t pos, size_t removed, size_t inserted, bool breakInserted);
     const LongLine& longLine(size_t line) const;
