@@ -226,6 +226,24 @@ void TypeFirstAtEndOf(benchmark::State& state, const QString& path)
     }
 }
 
+// The first key typed after a command replaced the whole text: the buffer
+// it left must have room for the key.
+void TypeFirstAfterCommand(benchmark::State& state, const QString& path, QAction* TMainForm::*command)
+{
+    ShownWindow window;
+    for (auto _ : state) {
+        window.Open(path);
+        (window.form.*command)->trigger();
+        settle();
+        window.PutCaret(size_t(window.form.Edit->Text().size()));
+        const int before = window.paints.Count();
+        const int caret = window.form.Edit->SelStart();
+        timeIteration(state, [&] { window.Type('a'); });
+        if (!window.paints.PaintedSince(state, before) || !window.TypedSince(state, caret))
+            break;
+    }
+}
+
 // ---- keys in a long line ------------------------------------------------
 
 // A key pressed right after opening the long line, caret at its start.
@@ -407,6 +425,16 @@ void registerAll()
     add("Keystroke50MB/end_of_document", [large](auto& s) { TypeAtEndOf(s, large); }, kMicrosecond);
     add("Keystroke50MB/first_after_opening", [large](auto& s) { TypeFirstAtEndOf(s, large); }, kMicrosecond)
         ->Iterations(5);
+
+    add("Keystroke50MB/first_after_ToLatin",
+        [large](auto& s) { TypeFirstAfterCommand(s, large, &TMainForm::ToLatinItem); }, kMicrosecond)
+        ->Iterations(3);
+    add("Keystroke50MB/first_after_WinToUtf8",
+        [large](auto& s) { TypeFirstAfterCommand(s, large, &TMainForm::WinToUtfItem); }, kMicrosecond)
+        ->Iterations(3);
+    add("Keystroke50MB/first_after_ToDos",
+        [large](auto& s) { TypeFirstAfterCommand(s, large, &TMainForm::ToDosItem); }, kMicrosecond)
+        ->Iterations(3);
 
     add("OpenLongLine10MB/floor_read_memchr", [longLine](auto& s) { OpenFloor(s, longLine); }, kMillisecond);
     add("OpenLongLine10MB/floor_read_memchr_resident_memory", [longLine](auto& s) { OpenFloorResident(s, longLine); },

@@ -260,7 +260,7 @@ void Transliterate(std::string_view text, std::string& latin)
 {
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
     latin.clear();
-    latin.reserve(latinSize(bytes, text.size()));
+    latin.reserve(latinSize(bytes, text.size()) + kRoomForEdits);
 
     char block[2 * kBlock + 1];
     for (std::size_t done = 0; done < text.size(); done += kBlock) {

@@ -12,6 +12,11 @@
 
 namespace cyrillic {
 
+// The conversions that return a new whole text leave this much spare
+// capacity in it, so that an editor taking the string over as its text can
+// take the edits that follow without copying it.
+constexpr std::size_t kRoomForEdits = 64 * 1024;
+
 // Phonetic key table: typed code 32..255 -> Windows-1251 byte, index code - 32.
 extern const unsigned char KeyMap[224];
 

@@ -467,6 +467,7 @@ void RecodeKoi8(std::string& text)
 
 void Utf8ToWindows(std::string_view text, std::string& windows)
 {
+    windows.reserve(text.size() + kRoomForEdits);
     windows.resize(text.size());
     windows.resize(utf8ToWindows(reinterpret_cast<const unsigned char*>(text.data()), text.size(),
                                  reinterpret_cast<unsigned char*>(windows.data())));
@@ -491,6 +492,7 @@ void WindowsToUtf8(std::string_view text, std::string& utf8)
 {
     const auto* in = reinterpret_cast<const unsigned char*>(text.data());
     const std::size_t size = utf8Size(in, text.size());
+    utf8.reserve(size + 3 + kRoomForEdits);
     utf8.resize(size + 3);
     windowsToUtf8(in, text.size(), reinterpret_cast<unsigned char*>(utf8.data()));
     utf8.resize(size);
@@ -508,16 +510,17 @@ std::string ApplyRecoding(Recoding recoding, std::string_view text)
     switch (recoding) {
     case Recoding::Utf8:
         return Utf8ToWindows(text);
-    case Recoding::Koi8: {
-        std::string windows(text);
-        RecodeKoi8(windows);
-        return windows;
-    }
+    case Recoding::Koi8:
     case Recoding::Dos:
         break;
     }
-    std::string windows(text);
-    Recode(windows, false);
+    std::string windows;
+    windows.reserve(text.size() + kRoomForEdits);
+    windows.assign(text);
+    if (recoding == Recoding::Koi8)
+        RecodeKoi8(windows);
+    else
+        Recode(windows, false);
     return windows;
 }
 

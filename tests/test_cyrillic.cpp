@@ -500,8 +500,9 @@ TEST(Transliterate, GrowsByOnePerTwoLetterSpelling)
 }
 
 // Long texts are sized and spelled in pieces; the result must not depend on
-// where the pieces end, and it is allocated once at its final size (a wrong
-// size shows as a grown capacity). Reference: each byte spelled on its own.
+// where the pieces end, and it is allocated once at its final size and the
+// room left for edits (a wrong size shows as a grown capacity). Reference:
+// each byte spelled on its own.
 TEST(Transliterate, LongTextsMatchLetterByLetterSpelling)
 {
     auto letterByLetter = [](const std::string& text) {
@@ -525,7 +526,7 @@ TEST(Transliterate, LongTextsMatchLetterByLetterSpelling)
     for (const std::string& text : {twoLetters, mixed}) {
         const std::string latin = Transliterate(text);
         EXPECT_EQ(latin, letterByLetter(text));
-        EXPECT_LE(latin.capacity(), latin.size() + 32);
+        EXPECT_LE(latin.capacity(), latin.size() + kRoomForEdits + 32);
     }
     EXPECT_EQ(Transliterate(twoLetters).size(), 2 * twoLetters.size());
 }

@@ -390,6 +390,29 @@ TEST(Utf8ToWindows, LongTextsDecodeAsTheirPiecesDo)
     }
 }
 
+// A converted whole text becomes the editor's text; spare capacity lets the
+// editor take the next keys without copying it.
+TEST(WholeTextResults, LeaveRoomForEdits)
+{
+    const std::string windows = "\xCF\xF0\xE8\xE2\xE5\xF2, world\r\n";
+    const std::string utf8 = "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82, world\r\n";
+    const struct {
+        const char* what;
+        std::string result;
+    } cases[] = {
+        {"Convert To Latin", Transliterate(windows)},
+        {"UTF-8 To Windows", Utf8ToWindows(utf8)},
+        {"Windows To UTF-8", WindowsToUtf8(windows)},
+        {"a KOI8-R repair", ApplyRepair(Repair{1, Recoding::Koi8, Recoding::Koi8}, windows)},
+        {"a DOS repair twice", ApplyRepair(Repair{2, Recoding::Dos, Recoding::Dos}, windows)},
+        {"a UTF-8 repair", ApplyRepair(Repair{1, Recoding::Utf8, Recoding::Utf8}, utf8)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_GE(c.result.capacity() - c.result.size(), kRoomForEdits);
+    }
+}
+
 TEST(WindowsToUtf8, AllBytesComeBack)
 {
     const std::string all = byteRange(0x00, 0xFF);
