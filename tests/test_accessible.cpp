@@ -10,7 +10,10 @@
 #include <QAbstractScrollArea>
 #include <QAccessible>
 #include <QApplication>
+#include <QFile>
+#include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <functional>
@@ -81,8 +84,12 @@ class RecordingAccessible : public platform::TextAccessible {
 public:
     explicit RecordingAccessible(platform::TextView* view)
         : TextAccessible(view), m_editor(view->Document()), m_replaced(m_editor.onReplaced),
-          m_moved(m_editor.onSelection)
+          m_reset(m_editor.onReset), m_moved(m_editor.onSelection)
     {
+        m_editor.onReset = [this] {
+            m_reset();
+            textReset();
+        };
         m_editor.onReplaced = [this](size_t pos, size_t removed, size_t inserted) {
             m_replaced(pos, removed, inserted);
             textReplaced(pos, removed, inserted);
@@ -96,6 +103,7 @@ public:
     ~RecordingAccessible() override
     {
         m_editor.onReplaced = m_replaced;
+        m_editor.onReset = m_reset;
         m_editor.onSelection = m_moved;
     }
 
@@ -136,6 +144,7 @@ protected:
 private:
     engine::Editor& m_editor;
     const std::function<void(size_t, size_t, size_t)> m_replaced;
+    const std::function<void()> m_reset;
     const std::function<void()> m_moved;
 };
 
@@ -159,6 +168,7 @@ private slots:
     void scrollsToSubstring();
     void announcesChanges();
     void boundsWhatIsAnnounced();
+    void announcesANewText();
 };
 
 void TestAccessible::offersTextInterfaces()
@@ -662,6 +672,36 @@ void TestAccessible::boundsWhatIsAnnounced()
     memo.TransformText([](char* bytes, size_t length) { upperCaseLatin(bytes + length - 3, 3); });
     QVERIFY(memo.Text() == kFixture + std::string(5000, '-') + "END");
     QCOMPARE(recorder.told, QStringList{u("update 5044 >END")});
+}
+
+// Opening a file and clearing the editor replace the whole text: told as a
+// change from the start, with the new text's start.
+void TestAccessible::announcesANewText()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("new.txt"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("\xcd\xee\xe2\xfb\xe9 text"); // Новый text
+    file.close();
+
+    Memo memo;
+    memo.SetText("old");
+    auto* view = memo.findChild<platform::TextView*>();
+    QVERIFY(view);
+    RecordingAccessible recorder(view);
+    memo.Lines().LoadFromFile(path);
+    QCOMPARE(recorder.told.filter(u("update")), QStringList{u("update 0 old>Новый text")});
+
+    recorder.told.clear();
+    memo.Clear();
+    QCOMPARE(recorder.told.filter(u("remove")), QStringList{u("remove 0 Новый text")});
+
+    // Nothing to tell when nothing was there and nothing came.
+    recorder.told.clear();
+    memo.Clear();
+    QCOMPARE(recorder.told.filter(QRegularExpression(u("update|remove|insert"))), QStringList());
 }
 
 QTEST_MAIN(TestAccessible)

@@ -64,6 +64,14 @@ void AnnounceTextReplaced(TextView* view, size_t pos, size_t removed, size_t ins
         accessible->textReplaced(pos, removed, inserted);
 }
 
+void AnnounceTextReset(TextView* view)
+{
+    if (!QAccessible::isActive())
+        return;
+    if (TextAccessible* accessible = accessibleOf(view))
+        accessible->textReset();
+}
+
 void AnnounceSelectionMoved(TextView* view)
 {
     if (!QAccessible::isActive())
@@ -472,6 +480,13 @@ void TextAccessible::textReplaced(size_t pos, size_t removed, size_t inserted)
         send(event);
     }
     remember();
+}
+
+// All of the old text went and all of the new one came, each told by its
+// start as far as it is known.
+void TextAccessible::textReset()
+{
+    textReplaced(0, m_nearbyOfSize, view()->Document().Size());
 }
 
 void TextAccessible::selectionMoved()

@@ -23,6 +23,8 @@ void InstallTextAccessibility();
 // selection; they cost nothing while no assistive technology is active.
 void AnnounceTextReplaced(TextView* view, size_t pos, size_t removed, size_t inserted);
 void AnnounceSelectionMoved(TextView* view);
+// A new text taken over whole: loaded, or the editor cleared.
+void AnnounceTextReset(TextView* view);
 
 class TextAccessible : public QAccessibleWidget,
                        public QAccessibleTextInterface,
@@ -67,6 +69,7 @@ public:
     // Announcements of a change of the text and of a move of the
     // selection, made whether or not anyone listens.
     void textReplaced(size_t pos, size_t removed, size_t inserted);
+    void textReset();
     void selectionMoved();
 
 protected:

@@ -414,6 +414,7 @@ void TextView::textReset()
     updateScrollBars();
     viewport()->update();
     emit textChanged();
+    AnnounceTextReset(this);
 }
 
 void TextView::selectionMoved()
