@@ -11,25 +11,6 @@
 
 #include <QAction>
 
-namespace {
-
-// Recodes a piece of text in place, for the recodings that keep its length.
-void recodeInPlace(cyrillic::Recoding recoding, char* text, size_t length)
-{
-    if (recoding == cyrillic::Recoding::Koi8)
-        cyrillic::RecodeKoi8(text, length);
-    else
-        cyrillic::Recode(text, length, false);
-}
-
-bool keepsLength(const cyrillic::Repair& repair)
-{
-    const bool firstKeeps = repair.recoding != cyrillic::Recoding::Utf8;
-    return firstKeeps && (repair.steps < 2 || repair.second != cyrillic::Recoding::Utf8);
-}
-
-} // namespace
-
 // In Russian mode every typed character becomes its phonetic letter.
 void TMainForm::EditKeyPress(unsigned char& Key)
 {
@@ -122,12 +103,9 @@ void TMainForm::RepairItemClick()
         return;
     }
     const platform::WaitCursor wait;
-    if (keepsLength(repair)) {
-        Edit->TransformText([&repair](char* text, size_t length) {
-            recodeInPlace(repair.recoding, text, length);
-            if (repair.steps == 2)
-                recodeInPlace(repair.second, text, length);
-        });
+    if (cyrillic::KeepsLength(repair)) {
+        Edit->TransformText(
+            [&repair](char* text, size_t length) { cyrillic::ApplyRepairInPlace(repair, text, length); });
     } else {
         Edit->ConvertText([&repair](std::string_view text) { return cyrillic::ApplyRepair(repair, text); });
     }

@@ -25,6 +25,8 @@
 
 #include "repair.h"
 
+#include "cyrillic.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -332,6 +334,26 @@ std::string ApplyRepair(const Repair& repair, std::string_view text)
     if (repair.steps == 1)
         return once;
     return ApplyRecoding(repair.second, once);
+}
+
+bool KeepsLength(const Repair& repair)
+{
+    return repair.steps == 0
+        || (repair.recoding != Recoding::Utf8 && (repair.steps == 1 || repair.second != Recoding::Utf8));
+}
+
+void ApplyRepairInPlace(const Repair& repair, char* text, std::size_t length)
+{
+    const auto recode = [text, length](Recoding recoding) {
+        if (recoding == Recoding::Koi8)
+            RecodeKoi8(text, length);
+        else
+            Recode(text, length, false);
+    };
+    if (repair.steps >= 1)
+        recode(repair.recoding);
+    if (repair.steps == 2)
+        recode(repair.second);
 }
 
 } // namespace cyrillic

@@ -5,6 +5,7 @@
 
 #include "recoding.h"
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -27,5 +28,10 @@ Repair ChooseRepair(std::string_view text);
 
 // The text with the repair applied to all of it.
 std::string ApplyRepair(const Repair& repair, std::string_view text);
+
+// Whether the repair keeps the text's length (no UTF-8 step), and so can be
+// applied in place, to any consecutive pieces of the text.
+bool KeepsLength(const Repair& repair);
+void ApplyRepairInPlace(const Repair& repair, char* text, std::size_t length);
 
 } // namespace cyrillic

@@ -667,6 +667,33 @@ TEST(RepairRussianText, ApplyRepairAppliesTheStepsInOrder)
 // A long garbled text: the decision comes from the sample at its start, and
 // the repair still covers all of it. One text starts with a long English
 // part, so the sample must start where the letters do.
+// Repairs without a UTF-8 step keep the length and give in place, piece by
+// piece, what ApplyRepair gives; the others do not claim to.
+TEST(RepairRussianText, InPlaceRepairsMatchTheWholeText)
+{
+    std::string text;
+    for (int b = 0; b < 256; ++b)
+        text.push_back(static_cast<char>(b));
+    const Recoding all[] = {Recoding::Dos, Recoding::Koi8, Recoding::Utf8};
+    for (const Recoding first : all) {
+        for (const Recoding second : all) {
+            for (const int steps : {1, 2}) {
+                const Repair repair{steps, first, second};
+                SCOPED_TRACE(testing::Message() << "steps " << steps << ", " << int(first) << " then " << int(second));
+                const bool utf8 = first == Recoding::Utf8 || (steps == 2 && second == Recoding::Utf8);
+                EXPECT_EQ(KeepsLength(repair), !utf8);
+                if (utf8)
+                    continue;
+                std::string inPlace = text;
+                ApplyRepairInPlace(repair, inPlace.data(), 100);
+                ApplyRepairInPlace(repair, inPlace.data() + 100, inPlace.size() - 100);
+                EXPECT_EQ(hex(inPlace), hex(ApplyRepair(repair, text)));
+            }
+        }
+    }
+    EXPECT_TRUE(KeepsLength(Repair{}));
+}
+
 TEST(RepairRussianText, LargeTextsAreDecidedFromASampleAndFullyRepaired)
 {
     std::string windows;
