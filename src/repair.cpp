@@ -49,36 +49,27 @@ enum : unsigned char {
     kForeign = 32 // 80-BF: anything else
 };
 
-constexpr bool isVowel(int small)
+template <std::size_t N>
+constexpr bool isAmong(int b, const unsigned char (&set)[N])
 {
-    constexpr unsigned char vowels[] = {0xE0, 0xE5, 0xE8, 0xEE, 0xF3, 0xFB, 0xFD, 0xFE, 0xFF, 0xB8};
-    for (unsigned char v : vowels)
-        if (v == small)
+    for (const unsigned char member : set)
+        if (member == b)
             return true;
     return false;
 }
 
+// а е и о у ы э ю я ё
+constexpr unsigned char kVowels[] = {0xE0, 0xE5, 0xE8, 0xEE, 0xF3, 0xFB, 0xFD, 0xFE, 0xFF, 0xB8};
 // The ten commonest Russian letters, о е а и н т с р в л, make about two
 // thirds of the letters of any text.
-constexpr bool isCommon(int small)
-{
-    constexpr unsigned char common[] = {0xEE, 0xE5, 0xE0, 0xE8, 0xED, 0xF2, 0xF1, 0xF0, 0xE2, 0xEB};
-    for (unsigned char c : common)
-        if (c == small)
-            return true;
-    return false;
-}
+constexpr unsigned char kCommonLetters[] = {0xEE, 0xE5, 0xE0, 0xE8, 0xED, 0xF2, 0xF1, 0xF0, 0xE2, 0xEB};
+// „ … ‘ ’ “ ” • – — no-break space § © « ® ° ± · № »
+constexpr unsigned char kRussianPunctuation[] = {0x84, 0x85, 0x91, 0x92, 0x93, 0x94, 0x95, 0x96, 0x97, 0xA0,
+                                                 0xA7, 0xA9, 0xAB, 0xAE, 0xB0, 0xB1, 0xB7, 0xB9, 0xBB};
+// Russian words of one letter: the prepositions, conjunctions and я.
+constexpr unsigned char kOneLetterWords[] = {0xE0, 0xE2, 0xE8, 0xEA, 0xEE, 0xF1, 0xF3, 0xFF};
 
-constexpr bool isRussianPunctuation(int b)
-{
-    // „ … ‘ ’ “ ” • – — no-break space § © « ® ° ± · № »
-    constexpr unsigned char signs[] = {0x84, 0x85, 0x91, 0x92, 0x93, 0x94, 0x95, 0x96, 0x97,
-                                       0xA0, 0xA7, 0xA9, 0xAB, 0xAE, 0xB0, 0xB1, 0xB7, 0xB9, 0xBB};
-    for (unsigned char s : signs)
-        if (s == b)
-            return true;
-    return false;
-}
+constexpr bool isVowel(int small) { return isAmong(small, kVowels); }
 
 constexpr bool isLetter(int b) { return b >= 0xC0 || b == 0xA8 || b == 0xB8; }
 
@@ -90,7 +81,7 @@ constexpr ByteTable scorerFlags()
     ByteTable flags{};
     for (int b = 0x80; b < 0x100; ++b) {
         if (!isLetter(b)) {
-            flags[b] = isRussianPunctuation(b) ? kSymbol : kForeign;
+            flags[b] = isAmong(b, kRussianPunctuation) ? kSymbol : kForeign;
             continue;
         }
         unsigned char f = kLetter;
@@ -98,7 +89,7 @@ constexpr ByteTable scorerFlags()
             f |= kCapital;
         if (isVowel(smallOf(b)))
             f |= kVowel;
-        if (isCommon(smallOf(b)))
+        if (isAmong(smallOf(b), kCommonLetters))
             f |= kCommon;
         flags[b] = f;
     }
@@ -160,12 +151,6 @@ bool casedAsRussian(const Word& w)
     return w.capitals == 0 || w.capitals == w.letters || (w.capitals == 1 && w.capitalFirst);
 }
 
-// Russian words of one letter: the prepositions, conjunctions and я.
-bool isOneLetterWord(unsigned char small)
-{
-    return small == 0xE0 || small == 0xE2 || small == 0xE8 || small == 0xEA
-        || small == 0xEE || small == 0xF1 || small == 0xF3 || small == 0xFF;
-}
 
 // Bytes that may follow a one-letter word: it stands on its own.
 bool endsOneLetterWord(int next)
@@ -179,7 +164,7 @@ bool readsAsRussian(const Word& w, int next)
     if (!casedAsRussian(w))
         return false;
     if (w.letters == 1)
-        return isOneLetterWord(w.single) && endsOneLetterWord(next);
+        return isAmong(w.single, kOneLetterWords) && endsOneLetterWord(next);
     // Words without a vowel are abbreviations, written in capitals and short.
     const bool capitals = w.capitals == w.letters;
     return w.vowels > 0 || (capitals && w.letters <= 4);
