@@ -4,9 +4,10 @@
 
 #include "cyrillic.h"
 
+#include "ByteStrings.h"
+
 #include <gtest/gtest.h>
 
-#include <iconv.h>
 
 #include <algorithm>
 #include <cstring>
@@ -16,26 +17,10 @@
 #include <string>
 
 using namespace cyrillic;
+using testsupport::byteRange;
+using testsupport::bytes;
 
 namespace {
-
-// Byte strings are spelled as hex lists: Windows-1251 and DOS 866 letters
-// would be unreadable (and fragile) as escaped string literals.
-std::string bytes(std::initializer_list<int> list)
-{
-    std::string text;
-    for (int b : list)
-        text.push_back(static_cast<char>(b));
-    return text;
-}
-
-std::string byteRange(int first, int last)
-{
-    std::string text;
-    for (int b = first; b <= last; ++b)
-        text.push_back(static_cast<char>(b));
-    return text;
-}
 
 std::string recoded(std::string text, bool toDos)
 {
@@ -268,29 +253,15 @@ namespace {
 // Converts one byte with iconv; empty when the character has no counterpart.
 std::optional<unsigned char> iconvByte(const char* to, const char* from, unsigned char byte)
 {
-    iconv_t cd = iconv_open(to, from);
-    if (cd == reinterpret_cast<iconv_t>(-1))
+    const std::optional<std::string> out = testsupport::Converter(to, from)(std::string(1, static_cast<char>(byte)));
+    if (!out || out->size() != 1)
         return std::nullopt;
-    char in = static_cast<char>(byte);
-    char out[8] = {};
-    char* inPtr = &in;
-    char* outPtr = out;
-    std::size_t inLeft = 1;
-    std::size_t outLeft = sizeof out;
-    const std::size_t rc = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
-    iconv_close(cd);
-    if (rc == static_cast<std::size_t>(-1) || sizeof out - outLeft != 1)
-        return std::nullopt;
-    return static_cast<unsigned char>(out[0]);
+    return static_cast<unsigned char>((*out)[0]);
 }
 
 bool converterAvailable(const char* to, const char* from)
 {
-    iconv_t cd = iconv_open(to, from);
-    if (cd == reinterpret_cast<iconv_t>(-1))
-        return false;
-    iconv_close(cd);
-    return true;
+    return testsupport::Converter(to, from).available();
 }
 
 // Compares a 128-byte table with iconv for each byte whose character exists

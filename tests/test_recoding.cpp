@@ -8,9 +8,10 @@
 
 #include "cyrillic.h"
 
+#include "ByteStrings.h"
+
 #include <gtest/gtest.h>
 
-#include <iconv.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -22,73 +23,12 @@
 #include <vector>
 
 using namespace cyrillic;
+using testsupport::byteRange;
+using testsupport::bytes;
+using testsupport::Converter;
+using testsupport::hex;
 
 namespace {
-
-std::string bytes(std::initializer_list<int> list)
-{
-    std::string text;
-    for (int b : list)
-        text.push_back(static_cast<char>(b));
-    return text;
-}
-
-std::string byteRange(int first, int last)
-{
-    std::string text;
-    for (int b = first; b <= last; ++b)
-        text.push_back(static_cast<char>(b));
-    return text;
-}
-
-std::string hex(const std::string& text)
-{
-    static const char digits[] = "0123456789ABCDEF";
-    std::string out;
-    for (const char c : text) {
-        const auto b = static_cast<unsigned char>(c);
-        if (!out.empty())
-            out += ' ';
-        out += digits[b >> 4];
-        out += digits[b & 15];
-    }
-    return out;
-}
-
-// The C library's converter as an independent oracle; empty when it refuses
-// the text (a character the target lacks, or malformed input).
-class Converter {
-public:
-    Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
-    ~Converter()
-    {
-        if (available())
-            iconv_close(cd_);
-    }
-    Converter(const Converter&) = delete;
-    Converter& operator=(const Converter&) = delete;
-
-    bool available() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
-
-    std::optional<std::string> operator()(const std::string& text) const
-    {
-        iconv(cd_, nullptr, nullptr, nullptr, nullptr);
-        std::string out(4 * text.size() + 16, '\0');
-        char* in = const_cast<char*>(text.data());
-        char* outPtr = out.data();
-        std::size_t inLeft = text.size();
-        std::size_t outLeft = out.size();
-        if (iconv(cd_, &in, &inLeft, &outPtr, &outLeft) == static_cast<std::size_t>(-1))
-            return std::nullopt;
-        if (iconv(cd_, nullptr, nullptr, &outPtr, &outLeft) == static_cast<std::size_t>(-1))
-            return std::nullopt;
-        out.resize(out.size() - outLeft);
-        return out;
-    }
-
-private:
-    iconv_t cd_;
-};
 
 std::string utf8Of(char32_t c)
 {

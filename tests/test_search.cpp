@@ -4,14 +4,16 @@
 
 #include "platform/engine/ByteSearch.h"
 
-#include <gtest/gtest.h>
+#include "ByteStrings.h"
 
-#include <iconv.h>
+#include <gtest/gtest.h>
 
 #include <array>
 #include <cctype>
 #include <clocale>
 #include <cstdio>
+#include <cstring>
+#include <optional>
 #include <cwctype>
 #include <iterator>
 #include <ostream>
@@ -23,51 +25,12 @@
 using engine::FindForward;
 using engine::FoldCase;
 using engine::IsWordByte;
+using testsupport::Converter;
+using testsupport::hex;
 
 namespace {
 
 constexpr size_t npos = std::string_view::npos;
-
-std::string hex(std::string_view bytes)
-{
-    std::string text;
-    char digits[4];
-    for (unsigned char b : bytes) {
-        std::snprintf(digits, sizeof digits, "%02X ", b);
-        text += digits;
-    }
-    return text.empty() ? "(empty)" : text;
-}
-
-// The C library's converter, one character at a time.
-class Converter {
-public:
-    Converter(const char* to, const char* from) : m_cd(iconv_open(to, from)) {}
-    ~Converter()
-    {
-        if (isOpen())
-            iconv_close(m_cd);
-    }
-    Converter(const Converter&) = delete;
-    Converter& operator=(const Converter&) = delete;
-
-    bool isOpen() const { return m_cd != reinterpret_cast<iconv_t>(-1); }
-
-    // Converts `in` whole into exactly `outSize` bytes, or fails.
-    bool convert(const void* in, size_t inSize, void* out, size_t outSize)
-    {
-        iconv(m_cd, nullptr, nullptr, nullptr, nullptr);
-        char* inPtr = static_cast<char*>(const_cast<void*>(in));
-        char* outPtr = static_cast<char*>(out);
-        size_t inLeft = inSize;
-        size_t outLeft = outSize;
-        const size_t rc = iconv(m_cd, &inPtr, &inLeft, &outPtr, &outLeft);
-        return rc != static_cast<size_t>(-1) && inLeft == 0 && outLeft == 0;
-    }
-
-private:
-    iconv_t m_cd;
-};
 
 // What FoldCase and IsWordByte should say, worked out from the character each
 // byte stands for and the C library's Unicode classes.
@@ -84,21 +47,23 @@ OracleTables deriveOracleTables()
     Converter toWide("WCHAR_T", "CP1251");
     Converter fromWide("CP1251", "WCHAR_T");
     const std::string previousLocale = std::setlocale(LC_ALL, nullptr);
-    if (!toWide.isOpen() || !fromWide.isOpen() || !std::setlocale(LC_ALL, "C.UTF-8"))
+    if (!toWide.available() || !fromWide.available() || !std::setlocale(LC_ALL, "C.UTF-8"))
         return tables;
     tables.usable = true;
     for (int b = 0; b < 256; ++b) {
         tables.fold[b] = static_cast<unsigned char>(b);
-        const char byte = static_cast<char>(b);
+        const std::optional<std::string> wideBytes = toWide(std::string(1, static_cast<char>(b)));
         wchar_t wide = 0;
-        if (!toWide.convert(&byte, 1, &wide, sizeof wide))
+        if (!wideBytes || wideBytes->size() != sizeof wide)
             continue; // no character: no letter, folds to itself
+        std::memcpy(&wide, wideBytes->data(), sizeof wide);
         ++tables.characters;
         tables.word[b] = std::iswalnum(static_cast<wint_t>(wide)) != 0;
         const wchar_t lower = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(wide)));
-        char lowerByte = 0;
-        if (fromWide.convert(&lower, sizeof lower, &lowerByte, 1))
-            tables.fold[b] = static_cast<unsigned char>(lowerByte);
+        const std::optional<std::string> lowerByte
+            = fromWide(std::string_view(reinterpret_cast<const char*>(&lower), sizeof lower));
+        if (lowerByte && lowerByte->size() == 1)
+            tables.fold[b] = static_cast<unsigned char>((*lowerByte)[0]);
     }
     std::setlocale(LC_ALL, previousLocale.c_str());
     return tables;
