@@ -2,6 +2,7 @@
 // through the toolkit's text interfaces, edits made through them, character
 // geometry, and what is announced when the text or the caret changes.
 
+#include "MemoSupport.h"
 #include "TestSupport.h"
 #include "platform/Memo.h"
 #include "platform/TextAccessible.h"
@@ -20,6 +21,7 @@
 #include <string>
 
 using platform::Memo;
+using testsupport::showMemo;
 
 namespace {
 
@@ -59,16 +61,6 @@ QAccessibleTextInterface* textOf(Memo& memo)
 {
     QAccessibleInterface* accessible = accessibleOf(memo);
     return accessible ? accessible->textInterface() : nullptr;
-}
-
-bool showAt(Memo& memo, const QSize& size)
-{
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(12);
-    memo.SetFont(font);
-    memo.resize(size);
-    memo.show();
-    return QTest::qWaitForWindowExposed(&memo);
 }
 
 QRect globalViewport(Memo& memo)
@@ -175,7 +167,7 @@ void TestAccessible::offersTextInterfaces()
 {
     Memo memo;
     memo.SetText(kFixture);
-    QVERIFY(showAt(memo, QSize(400, 300)));
+    QVERIFY(showMemo(memo, QSize(400, 300)));
     memo.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&memo));
     memo.setFocus();
@@ -461,7 +453,7 @@ void TestAccessible::characterGeometry()
         Memo memo;
         memo.SetText(kFixture);
         memo.SetWordWrap(layout.wrap);
-        QVERIFY(showAt(memo, QSize(layout.width, 300)));
+        QVERIFY(showMemo(memo, QSize(layout.width, 300)));
         QAccessibleTextInterface* text = textOf(memo);
         QVERIFY(text);
         const QRect view = globalViewport(memo);
@@ -555,7 +547,7 @@ void TestAccessible::scrollsToSubstring()
     text += std::string(3000, 'x') + "END";
     Memo memo;
     memo.SetText(text);
-    QVERIFY(showAt(memo, QSize(300, 200)));
+    QVERIFY(showMemo(memo, QSize(300, 200)));
     QAccessibleTextInterface* accessible = textOf(memo);
     QVERIFY(accessible);
     const QRect view = globalViewport(memo);

@@ -2,6 +2,7 @@
 // selection operations, and the notifications, in Windows-1251 terms.
 
 #include "PdfSupport.h"
+#include "MemoSupport.h"
 #include "TestSupport.h"
 #include "platform/Error.h"
 #include "platform/Memo.h"
@@ -21,6 +22,8 @@
 #include <sys/stat.h>
 
 using platform::Memo;
+using testsupport::equalLines;
+using testsupport::showMemo;
 
 using testsupport::PdfLayout;
 using testsupport::PdfWord;
@@ -108,30 +111,6 @@ void runScript(Memo& memo, const QString& script)
             pressKeys(&memo, command);
         at = close + 1;
     }
-}
-
-// Puts the memo on the screen at a known size and font: paging and wrapped
-// rows depend on both.
-bool showAt(Memo& memo, const QSize& size)
-{
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(12);
-    memo.SetFont(font);
-    memo.resize(size);
-    memo.show();
-    return QTest::qWaitForWindowExposed(&memo);
-}
-
-// Lines of equal length, "line 000" to "line NNN", each ten bytes with its break.
-std::string equalLines(int count)
-{
-    std::string text;
-    for (int i = 0; i < count; ++i) {
-        if (i > 0)
-            text += "\r\n";
-        text += QStringLiteral("line %1").arg(i, 3, 10, QLatin1Char('0')).toStdString();
-    }
-    return text;
 }
 
 // Line and column of a byte offset: what CaretPos() gives for it.
@@ -979,7 +958,7 @@ void TestMemo::keys()
     QFETCH(int, length);
     Memo memo;
     memo.SetWordWrap(wrap);
-    QVERIFY(showAt(memo, QSize(300, 200)));
+    QVERIFY(showMemo(memo, QSize(300, 200)));
     memo.SetText(text.toStdString());
     memo.SetSelStart(selStart);
     memo.SetSelLength(selLength);
@@ -1008,7 +987,7 @@ void TestMemo::pageKeysMoveByAScreen()
     const int lines = 200;
     const int from = line * 10 + 3;
     Memo memo;
-    QVERIFY(showAt(memo, QSize(300, 200)));
+    QVERIFY(showMemo(memo, QSize(300, 200)));
     memo.SetText(equalLines(lines));
     memo.SetSelStart(from);
 
@@ -1038,7 +1017,7 @@ void TestMemo::keysFollowWrappedRows()
     text += "end\r\nnext";
     Memo memo;
     memo.SetWordWrap(true);
-    QVERIFY(showAt(memo, QSize(200, 200)));
+    QVERIFY(showMemo(memo, QSize(200, 200)));
     memo.SetText(text);
     memo.SetSelStart(0);
 

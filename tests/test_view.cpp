@@ -3,6 +3,7 @@
 // input methods do. Expected places come from the ink in rendered images,
 // never from the layout that placed it.
 
+#include "MemoSupport.h"
 #include "platform/Memo.h"
 
 #include <QAbstractScrollArea>
@@ -25,8 +26,13 @@
 #include <string>
 
 using platform::Memo;
+using testsupport::equalLines;
+using testsupport::showMemo;
 
 namespace {
+
+// The font size of every memo shown here: large enough to measure ink in.
+constexpr int kFontPixels = 14;
 
 // Two renders differing by at least this much grey at a pixel differ there
 // for sure; an antialiased stroke a pixel wide always does.
@@ -105,18 +111,6 @@ Ink darkIn(const QImage& image, const QRect& area)
         }
     }
     return ink;
-}
-
-// Puts the memo on the screen at a known size in a known font: both decide
-// what is painted where.
-bool showMemo(Memo& memo, const QSize& size)
-{
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(14);
-    memo.SetFont(font);
-    memo.resize(size);
-    memo.show();
-    return QTest::qWaitForWindowExposed(&memo);
 }
 
 QAbstractScrollArea* viewOf(Memo& memo)
@@ -266,18 +260,6 @@ std::string words(int count)
     return text;
 }
 
-// Lines "line 000" to "line NNN".
-std::string numberedLines(int count)
-{
-    std::string text;
-    for (int i = 0; i < count; ++i) {
-        if (i > 0)
-            text += "\r\n";
-        text += QStringLiteral("line %1").arg(i, 3, 10, QLatin1Char('0')).toStdString();
-    }
-    return text;
-}
-
 // One line of about two megabytes: words and spaces, ending with "end".
 std::string longLineOfWords()
 {
@@ -340,7 +322,7 @@ private slots:
 void TestView::caretAndInkAgreeForEveryByte()
 {
     Memo memo;
-    QVERIFY(showMemo(memo, QSize(300, 100)));
+    QVERIFY(showMemo(memo, QSize(300, 100), kFontPixels));
     const QRect view = viewportRect(memo);
     memo.SetText("|");
     const QRect start = caretAt(memo, 0);
@@ -376,7 +358,7 @@ void TestView::caretAndInkAgreeForEveryByte()
 void TestView::caretAndInkAgreeAlongRowsOfBytes()
 {
     Memo memo;
-    QVERIFY(showMemo(memo, QSize(520, 260)));
+    QVERIFY(showMemo(memo, QSize(520, 260), kFontPixels));
     const QRect view = viewportRect(memo);
     memo.SetText("|");
     const QRect start = caretAt(memo, 0);
@@ -443,7 +425,7 @@ void TestView::clickGoesToTheNearerSideOfAGlyph()
     QFETCH(QByteArray, text);
     QFETCH(int, pos);
     Memo memo;
-    QVERIFY(showMemo(memo, QSize(300, 120)));
+    QVERIFY(showMemo(memo, QSize(300, 120), kFontPixels));
     const Ink glyph = glyphInk(memo, text.toStdString(), pos);
     QVERIFY2(glyph.found(), qPrintable(describe(glyph)));
     const int y = int(std::lround(glyph.centreY()));
@@ -461,7 +443,7 @@ void TestView::clickPastALinesEndGoesToItsEnd()
 {
     const std::string text = "short\r\nlonger line\r\nend";
     Memo memo;
-    QVERIFY(showMemo(memo, QSize(300, 150)));
+    QVERIFY(showMemo(memo, QSize(300, 150), kFontPixels));
     const QRect view = viewportRect(memo);
     const int lineStarts[] = {0, 7, 20};
     const int lengths[] = {5, 11, 3};
@@ -484,7 +466,7 @@ void TestView::shiftClickExtendsTheSelection()
     // W at 0..3, Zhe at 6..9.
     const std::string text = "WWWW\r\n\xC6\xC6\xC6\xC6";
     Memo memo;
-    QVERIFY(showMemo(memo, QSize(300, 120)));
+    QVERIFY(showMemo(memo, QSize(300, 120), kFontPixels));
     const Ink zhe = glyphInk(memo, text, 7);
     const Ink w = glyphInk(memo, text, 0);
     QVERIFY(zhe.found() && w.found());
@@ -524,7 +506,7 @@ void TestView::doubleClickSelectsAWord()
     QFETCH(int, pos);
     QFETCH(QByteArray, word);
     Memo memo;
-    QVERIFY(showMemo(memo, QSize(300, 120)));
+    QVERIFY(showMemo(memo, QSize(300, 120), kFontPixels));
     const Ink glyph = glyphInk(memo, text.toStdString(), pos);
     QVERIFY2(glyph.found(), qPrintable(describe(glyph)));
     doubleClickAt(memo, glyph.at(0.25));
@@ -536,7 +518,7 @@ void TestView::dragSelectsFromPressToRelease()
     // W at 0..3, Zhe at 6..9.
     const std::string text = "WWWW\r\n\xC6\xC6\xC6\xC6";
     Memo memo;
-    QVERIFY(showMemo(memo, QSize(300, 120)));
+    QVERIFY(showMemo(memo, QSize(300, 120), kFontPixels));
     const Ink w = glyphInk(memo, text, 1);
     const Ink zhe = glyphInk(memo, text, 8);
     QVERIFY(w.found() && zhe.found());
@@ -591,7 +573,7 @@ void TestView::selectionIsPaintedInThePalettesColours()
         palette.setColor(QPalette::HighlightedText, QColor(0xFF, 0xFF, 0xFF));
         memo.setPalette(palette);
     }
-    QVERIFY(showMemo(memo, QSize(300, 120)));
+    QVERIFY(showMemo(memo, QSize(300, 120), kFontPixels));
     memo.SetText(text);
     memo.SetSelStart(selStart);
     memo.SetSelLength(selLength);
@@ -639,7 +621,7 @@ void TestView::twoMegabyteLine()
     const std::string text = longLineOfWords();
     const int size = int(text.size());
     Memo memo;
-    QVERIFY(showMemo(memo, QSize(400, 150)));
+    QVERIFY(showMemo(memo, QSize(400, 150), kFontPixels));
     const QRect view = viewportRect(memo);
     memo.SetText(text);
     memo.SetSelStart(0);
@@ -682,7 +664,7 @@ void TestView::twoMegabyteLineWrapped()
     const int size = int(text.size());
     Memo memo;
     memo.SetWordWrap(true);
-    QVERIFY(showMemo(memo, QSize(400, 150)));
+    QVERIFY(showMemo(memo, QSize(400, 150), kFontPixels));
     const QRect view = viewportRect(memo);
     memo.SetText(text);
     memo.SetSelStart(0);
@@ -726,9 +708,9 @@ void TestView::twoMegabyteLineWrapped()
 void TestView::wheelScrollsRows()
 {
     Memo memo;
-    QVERIFY(showMemo(memo, QSize(300, 240)));
+    QVERIFY(showMemo(memo, QSize(300, 240), kFontPixels));
     const QRect view = viewportRect(memo);
-    memo.SetText(numberedLines(500));
+    memo.SetText(equalLines(500));
     memo.SetSelStart(0);
     const QRect caret = caretRect(memo);
     const int rows = QApplication::wheelScrollLines();
@@ -762,7 +744,7 @@ void TestView::wheelScrollsSideways()
             text += "0123456789";
     }
     Memo memo;
-    QVERIFY(showMemo(memo, QSize(300, 160)));
+    QVERIFY(showMemo(memo, QSize(300, 160), kFontPixels));
     const QRect view = viewportRect(memo);
     memo.SetText(text);
     memo.SetSelStart(0);
@@ -814,7 +796,7 @@ void TestView::dropInsertsAtThePoint()
     QFETCH(QString, dropped);
     QFETCH(QByteArray, result);
     Memo memo;
-    QVERIFY(showMemo(memo, QSize(300, 120)));
+    QVERIFY(showMemo(memo, QSize(300, 120), kFontPixels));
     const Ink glyph = glyphInk(memo, text.toStdString(), pos);
     QVERIFY2(glyph.found(), qPrintable(describe(glyph)));
     const QPoint at = toViewport(memo, glyph.at(0.25));
@@ -839,7 +821,7 @@ void TestView::dropInsertsAtThePoint()
 void TestView::preeditIsShownButNotInserted()
 {
     Memo memo;
-    QVERIFY(showMemo(memo, QSize(300, 120)));
+    QVERIFY(showMemo(memo, QSize(300, 120), kFontPixels));
     const QRect view = viewportRect(memo);
     const std::string text = "ab\r\ncd";
     memo.SetText(text);
@@ -866,7 +848,7 @@ void TestView::preeditIsShownButNotInserted()
 void TestView::commitGoesThroughTheKeyPressHandler()
 {
     Memo memo;
-    QVERIFY(showMemo(memo, QSize(300, 120)));
+    QVERIFY(showMemo(memo, QSize(300, 120), kFontPixels));
     memo.SetText("ab\r\ncd");
     memo.SetSelStart(1);
     QList<int> seen;
@@ -892,7 +874,7 @@ void TestView::commitGoesThroughTheKeyPressHandler()
 void TestView::surroundingTextIsTheCaretsLine()
 {
     Memo memo;
-    QVERIFY(showMemo(memo, QSize(300, 120)));
+    QVERIFY(showMemo(memo, QSize(300, 120), kFontPixels));
     // "first", "second line" in Russian and "third".
     memo.SetText("first\r\n\xE2\xF2\xEE\xF0\xE0\xFF \xF1\xF2\xF0\xEE\xEA\xE0\r\nthird");
     memo.SetSelStart(10);
@@ -943,7 +925,7 @@ void TestView::wrappedRowsFollowTheWidth()
     QFETCH(bool, filledRows);
     Memo memo;
     memo.SetWordWrap(true);
-    QVERIFY(showMemo(memo, QSize(480, 420)));
+    QVERIFY(showMemo(memo, QSize(480, 420), kFontPixels));
     memo.SetText(text.toStdString() + "\r\nx");
     int previousRows = 0;
     int previousEnd = 0;
@@ -1011,7 +993,7 @@ void TestView::wrappedRowsFollowEdits()
     Memo fresh;
     for (Memo* memo : {&edited, &fresh}) {
         memo->SetFont(font);
-        QVERIFY(showMemo(*memo, QSize(220, 300)));
+        QVERIFY(showMemo(*memo, QSize(220, 300), kFontPixels));
         memo->SetWordWrap(true);
     }
     edited.SetText(text.toStdString());
@@ -1108,7 +1090,7 @@ void TestView::changedRowsAreRepainted()
     QFETCH(Change, change);
     QFETCH(QList<int>, changedLines);
     Memo memo;
-    QVERIFY(showMemo(memo, QSize(300, 200)));
+    QVERIFY(showMemo(memo, QSize(300, 200), kFontPixels));
     memo.SetText("zero\r\none\r\ntwo\r\nthree");
     const int starts[] = {0, 6, 11, 16};
     QList<QPoint> rows; // a point on each line's row, in the viewport
@@ -1128,7 +1110,7 @@ void TestView::changedRowsAreRepainted()
 void TestView::convertingToShorterLinesNarrowsTheScrollRange()
 {
     Memo memo;
-    QVERIFY(showMemo(memo, QSize(300, 200)));
+    QVERIFY(showMemo(memo, QSize(300, 200), kFontPixels));
     memo.SetText(std::string(200, 'W') + "\r\nshort");
     QTest::qWait(20);
     QScrollBar* sideways = scrollBar(memo, Qt::Horizontal);
@@ -1143,7 +1125,7 @@ void TestView::convertingToShorterLinesNarrowsTheScrollRange()
 void TestView::longWrappedLineBreaksBetweenWords()
 {
     Memo memo;
-    QVERIFY(showMemo(memo, QSize(300, 200)));
+    QVERIFY(showMemo(memo, QSize(300, 200), kFontPixels));
     memo.SetWordWrap(true);
     std::string line;
     const char* const words[] = {"a", "word", "longer", "words", "x", "wrapping", "\xF1\xEB\xEE\xE2\xEE"};
