@@ -2,7 +2,10 @@
 // Small helpers shared by the window and editor tests.
 
 #include <QApplication>
+#include <QAbstractButton>
 #include <QFile>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -54,6 +57,48 @@ inline bool whenModal(const std::function<void(QWidget*)>& answer, const std::fu
     QTimer::singleShot(timeoutMs, &poll, &QTimer::stop);
     action();
     poll.stop();
+    return seen;
+}
+
+// What a message box showed.
+struct MessageSeen {
+    bool shown = false; // a message box opened
+    QString text;
+    QString caption;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QMessageBox::StandardButtons buttons;
+    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
+    Qt::TextFormat format = Qt::AutoText;
+    bool modal = false;
+};
+
+// Runs `action`, notes the message box it opens and presses `press` there
+// (closes it when the box has no such button). Any other window is closed.
+inline MessageSeen answerMessage(QMessageBox::StandardButton press, const std::function<void()>& action)
+{
+    MessageSeen seen;
+    whenModal(
+        [&](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            if (!box) {
+                modal->close();
+                return;
+            }
+            seen.shown = true;
+            seen.text = box->text();
+            seen.caption = box->windowTitle();
+            seen.icon = box->icon();
+            seen.buttons = box->standardButtons();
+            if (QPushButton* byDefault = box->defaultButton())
+                seen.defaultButton = box->standardButton(byDefault);
+            seen.format = box->textFormat();
+            seen.modal = box->isModal();
+            if (QAbstractButton* button = box->button(press))
+                QTest::mouseClick(button, Qt::LeftButton);
+            else
+                box->close();
+        },
+        action);
     return seen;
 }
 

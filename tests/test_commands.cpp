@@ -128,16 +128,10 @@ struct SearchOutcome {
 SearchOutcome search(TMainForm& form, const std::function<void()>& command)
 {
     SearchOutcome outcome;
-    const bool boxShown = whenModal(
-        [&](QWidget* modal) {
-            if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-                outcome.message = box->text();
-                outcome.caption = box->windowTitle();
-            }
-            modal->close();
-        },
-        command);
-    if (!boxShown)
+    const testsupport::MessageSeen seen = testsupport::answerMessage(QMessageBox::Ok, command);
+    outcome.message = seen.text;
+    outcome.caption = seen.caption;
+    if (!seen.shown)
         outcome.start = form.Edit->SelStart();
     return outcome;
 }
@@ -719,22 +713,12 @@ void TestCommands::printerSetupWithoutPrinter()
         QSKIP("this machine has a default printer");
     ShownWindow w;
     QVERIFY(w.shown());
-    QString text, caption;
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-    const bool shown = whenModal(
-        [&](QWidget* modal) {
-            if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-                text = box->text();
-                caption = box->windowTitle();
-                icon = box->icon();
-            }
-            modal->close();
-        },
-        [&] { w->PrinterSetupItem->trigger(); });
-    QVERIFY(shown);
-    QCOMPARE(text, QStringLiteral("There is no default printer currently selected."));
-    QCOMPARE(caption, Application::Title());
-    QCOMPARE(icon, QMessageBox::Critical);
+    const testsupport::MessageSeen seen
+        = testsupport::answerMessage(QMessageBox::Ok, [&] { w->PrinterSetupItem->trigger(); });
+    QVERIFY(seen.shown);
+    QCOMPARE(seen.text, QStringLiteral("There is no default printer currently selected."));
+    QCOMPARE(seen.caption, Application::Title());
+    QCOMPARE(seen.icon, QMessageBox::Critical);
 }
 
 // The command keys are taken from the editor; its own undo and redo keys

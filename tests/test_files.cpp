@@ -231,31 +231,15 @@ void TestFiles::promptShowsTheDocumentsName()
         open(w, file(QStringLiteral("<b>letter.txt"), "old"));
     w.type("x");
 
-    QString text, title;
-    Qt::TextFormat format = Qt::AutoText;
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-    QMessageBox::StandardButtons buttons;
-    bool modal = false;
-    const bool shown = testsupport::whenModal(
-        [&](QWidget* widget) {
-            auto* box = qobject_cast<QMessageBox*>(widget);
-            QVERIFY(box);
-            text = box->text();
-            title = box->windowTitle();
-            icon = box->icon();
-            buttons = box->standardButtons();
-            modal = box->isModal();
-            format = box->textFormat();
-            QTest::mouseClick(box->button(QMessageBox::Cancel), Qt::LeftButton);
-        },
-        [&] { w->NewItem->trigger(); });
-    QVERIFY(shown);
-    QCOMPARE(text, named ? promptFor(path(QStringLiteral("<b>letter.txt"))) : kNoNamePrompt);
-    QCOMPARE(format, Qt::PlainText); // a name is shown as it is, never as markup
-    QCOMPARE(title, QStringLiteral("Talvex"));
-    QCOMPARE(icon, QMessageBox::Warning);
-    QCOMPARE(buttons, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-    QVERIFY(modal);
+    const testsupport::MessageSeen seen
+        = testsupport::answerMessage(QMessageBox::Cancel, [&] { w->NewItem->trigger(); });
+    QVERIFY(seen.shown);
+    QCOMPARE(seen.text, named ? promptFor(path(QStringLiteral("<b>letter.txt"))) : kNoNamePrompt);
+    QCOMPARE(seen.format, Qt::PlainText); // a name is shown as it is, never as markup
+    QCOMPARE(seen.caption, QStringLiteral("Talvex"));
+    QCOMPARE(seen.icon, QMessageBox::Warning);
+    QCOMPARE(seen.buttons, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    QVERIFY(seen.modal);
 }
 
 void TestFiles::newCommand_data()
@@ -1106,38 +1090,17 @@ void TestFiles::overwritePromptLooksLikeTheSavePrompt()
     w.type("x");
     QVERIFY(testsupport::writeBytes(name, "changed elsewhere"));
 
-    QString text, title;
-    Qt::TextFormat format = Qt::AutoText;
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-    QMessageBox::StandardButtons buttons;
-    QAbstractButton* defaultButton = nullptr;
-    QAbstractButton* noButton = nullptr;
-    bool modal = false;
-    const bool shown = testsupport::whenModal(
-        [&](QWidget* widget) {
-            auto* box = qobject_cast<QMessageBox*>(widget);
-            QVERIFY(box);
-            text = box->text();
-            title = box->windowTitle();
-            icon = box->icon();
-            buttons = box->standardButtons();
-            modal = box->isModal();
-            format = box->textFormat();
-            defaultButton = box->defaultButton();
-            noButton = box->button(QMessageBox::No);
-            QTest::mouseClick(noButton, Qt::LeftButton);
-        },
-        [&] { w->SaveItem->trigger(); });
-    QVERIFY(shown);
-    QCOMPARE(text, overwritePromptFor(name));
-    QCOMPARE(format, Qt::PlainText);
-    QCOMPARE(title, QStringLiteral("Talvex"));
-    QCOMPARE(icon, QMessageBox::Warning);
-    QCOMPARE(buttons, QMessageBox::Yes | QMessageBox::No);
+    const testsupport::MessageSeen seen
+        = testsupport::answerMessage(QMessageBox::No, [&] { w->SaveItem->trigger(); });
+    QVERIFY(seen.shown);
+    QCOMPARE(seen.text, overwritePromptFor(name));
+    QCOMPARE(seen.format, Qt::PlainText);
+    QCOMPARE(seen.caption, QStringLiteral("Talvex"));
+    QCOMPARE(seen.icon, QMessageBox::Warning);
+    QCOMPARE(seen.buttons, QMessageBox::Yes | QMessageBox::No);
     // Enter alone must not write over another program's work.
-    QVERIFY(noButton);
-    QCOMPARE(defaultButton, noButton);
-    QVERIFY(modal);
+    QCOMPARE(seen.defaultButton, QMessageBox::No);
+    QVERIFY(seen.modal);
     QCOMPARE(readBytes(name), std::string("changed elsewhere"));
 }
 

@@ -334,20 +334,11 @@ void TestLanguage::repairLeavesReadableTextAlone()
     QFETCH(QByteArray, text);
     const auto w = ShownWindow::holding(text.toStdString());
     QSignalSpy changes(w->Edit, &platform::Memo::changed);
-    QString message;
-    QString caption;
-    const bool shown = testsupport::whenModal(
-        [&](QWidget* modal) {
-            if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-                message = box->text();
-                caption = box->windowTitle();
-            }
-            modal->close();
-        },
-        [&] { w->RepairItem->trigger(); });
-    QVERIFY(shown);
-    QCOMPARE(message, QStringLiteral("The text already reads as Russian."));
-    QCOMPARE(caption, QStringLiteral("Talvex"));
+    const testsupport::MessageSeen seen
+        = testsupport::answerMessage(QMessageBox::Ok, [&] { w->RepairItem->trigger(); });
+    QVERIFY(seen.shown);
+    QCOMPARE(seen.text, QStringLiteral("The text already reads as Russian."));
+    QCOMPARE(seen.caption, QStringLiteral("Talvex"));
     QCOMPARE(changes.count(), 0);
     QCOMPARE(w.text(), text);
     QVERIFY(w.unmarked());

@@ -26,7 +26,6 @@
 
 using platform::Application;
 using testsupport::ShownWindow;
-using testsupport::whenModal;
 
 namespace {
 
@@ -134,24 +133,13 @@ void TestMainForm::keepsARelativeArgument()
 void TestMainForm::unreadableArgumentLeavesAnUnnamedDocument()
 {
     const QString missing = dir.filePath(QStringLiteral("missing.txt"));
-    QString text, caption;
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
     std::unique_ptr<TMainForm> form;
-    const bool shown = whenModal(
-        [&](QWidget* modal) {
-            auto* box = qobject_cast<QMessageBox*>(modal);
-            if (!box)
-                return;
-            text = box->text();
-            caption = box->windowTitle();
-            icon = box->icon();
-            box->accept();
-        },
-        [&] { form = std::make_unique<TMainForm>(QStringList{missing}); });
-    QVERIFY(shown);
-    QCOMPARE(text, QStringLiteral("Cannot open file %1\nNo such file or directory.").arg(missing));
-    QCOMPARE(caption, QStringLiteral("Talvex"));
-    QCOMPARE(icon, QMessageBox::Critical);
+    const testsupport::MessageSeen seen = testsupport::answerMessage(
+        QMessageBox::Ok, [&] { form = std::make_unique<TMainForm>(QStringList{missing}); });
+    QVERIFY(seen.shown);
+    QCOMPARE(seen.text, QStringLiteral("Cannot open file %1\nNo such file or directory.").arg(missing));
+    QCOMPARE(seen.caption, QStringLiteral("Talvex"));
+    QCOMPARE(seen.icon, QMessageBox::Critical);
     // Every later start-up step ran, for an unnamed empty document.
     QCOMPARE(form->FileName, QString());
     QCOMPARE(form->windowTitle(), QStringLiteral("[no name] - Talvex"));
