@@ -4,9 +4,9 @@
 // The KOI8-R and UTF-8 recodings and Repair's decision run on 50 MB texts,
 // each beside the C library's converter doing the same job.
 
-#include "cyrillic.h"
-#include "recoding.h"
-#include "repair.h"
+#include "text/cyrillic.h"
+#include "text/recoding.h"
+#include "text/repair.h"
 
 #include <benchmark/benchmark.h>
 

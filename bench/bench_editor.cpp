@@ -6,7 +6,7 @@
 
 #include "BenchDocuments.h"
 #include "MainUnit.h"
-#include "recoding.h"
+#include "text/recoding.h"
 
 #include <QAction>
 #include <QPlainTextEdit>

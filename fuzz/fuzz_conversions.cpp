@@ -2,9 +2,9 @@
 // both ways, transliteration and UTF-8 decoding checked against plain
 // oracles, and Repair Russian Text never failing.
 
-#include "cyrillic.h"
-#include "recoding.h"
-#include "repair.h"
+#include "text/cyrillic.h"
+#include "text/recoding.h"
+#include "text/repair.h"
 
 #include <cstdint>
 #include <cstdio>

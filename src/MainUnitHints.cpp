@@ -2,9 +2,9 @@
 
 #include "MainUnit.h"
 
-#include "cyrillic.h"
 #include "platform/Memo.h"
 #include "platform/Win1251.h"
+#include "text/cyrillic.h"
 
 #include <QAction>
 #include <QFrame>

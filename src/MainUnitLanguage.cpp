@@ -2,12 +2,12 @@
 
 #include "MainUnit.h"
 
-#include "cyrillic.h"
-#include "recoding.h"
-#include "repair.h"
 #include "platform/Application.h"
 #include "platform/Memo.h"
 #include "platform/StatusBar.h"
+#include "text/cyrillic.h"
+#include "text/recoding.h"
+#include "text/repair.h"
 
 #include <QAction>
 

@@ -5,10 +5,10 @@
 #include "MainUnit.h"
 #include "TestSupport.h"
 #include "WindowSupport.h"
-#include "cyrillic.h"
 #include "platform/Error.h"
 #include "platform/Memo.h"
 #include "platform/StatusBar.h"
+#include "text/cyrillic.h"
 
 #include <QAction>
 #include <QApplication>

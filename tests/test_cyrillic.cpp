@@ -2,7 +2,7 @@
 // against their documented values, the code page tables against the C
 // library's own converter, and the conversions on the texts users meet.
 
-#include "cyrillic.h"
+#include "text/cyrillic.h"
 
 #include "ByteStrings.h"
 

@@ -3,10 +3,10 @@
 // with our deliberate differences listed, and Repair on our own sentences
 // garbled by that converter in every way a text meets.
 
-#include "recoding.h"
-#include "repair.h"
+#include "text/recoding.h"
+#include "text/repair.h"
 
-#include "cyrillic.h"
+#include "text/cyrillic.h"
 
 #include "ByteStrings.h"
 

@@ -1,6 +1,6 @@
 #include "Win1251.h"
 
-#include "recoding.h"
+#include "text/recoding.h"
 
 #include <array>
 
