@@ -1,6 +1,6 @@
 // The text buffer and its line index against a plain byte-string model.
 
-#include "platform/engine/TextBuffer.h"
+#include "engine/TextBuffer.h"
 
 #include "DocumentRule.h"
 

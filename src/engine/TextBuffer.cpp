@@ -1,4 +1,4 @@
-#include "platform/engine/TextBuffer.h"
+#include "TextBuffer.h"
 
 #include <algorithm>
 #include <cassert>

@@ -1,4 +1,4 @@
-#include "platform/engine/ByteSearch.h"
+#include "ByteSearch.h"
 
 #include <array>
 

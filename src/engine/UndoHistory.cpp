@@ -1,4 +1,4 @@
-#include "platform/engine/UndoHistory.h"
+#include "UndoHistory.h"
 
 #include <algorithm>
 #include <cstring>
