@@ -2,7 +2,7 @@
 // with only their line breaks normalised.
 
 #include "DocumentRule.h"
-#include "platform/Error.h"
+#include "files/Error.h"
 #include "platform/Memo.h"
 
 #include <QApplication>

@@ -4,8 +4,8 @@
 
 #include "Resources.h"
 
+#include "files/FileDrop.h"
 #include "platform/Application.h"
-#include "platform/FileDrop.h"
 #include "platform/FindDialog.h"
 #include "platform/Fonts.h"
 #include "platform/Memo.h"

@@ -10,7 +10,7 @@
 
 #include <functional>
 
-#include "platform/FileIdentity.h"
+#include "files/FileIdentity.h"
 
 class QAction;
 class QActionGroup;

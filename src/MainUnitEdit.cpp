@@ -2,8 +2,8 @@
 
 #include "MainUnit.h"
 
+#include "files/Error.h"
 #include "platform/Application.h"
-#include "platform/Error.h"
 #include "platform/FindDialog.h"
 #include "platform/Memo.h"
 #include "platform/Win1251.h"

@@ -2,8 +2,8 @@
 
 #include "AboutUnit.h"
 #include "MainUnit.h"
+#include "files/FileNames.h"
 #include "platform/Application.h"
-#include "platform/FileNames.h"
 
 #include <QApplication>
 

@@ -5,7 +5,7 @@
 #include "MainUnit.h"
 #include "TestSupport.h"
 #include "WindowSupport.h"
-#include "platform/Error.h"
+#include "files/Error.h"
 #include "platform/Memo.h"
 #include "platform/StatusBar.h"
 #include "text/cyrillic.h"

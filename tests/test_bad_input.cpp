@@ -3,13 +3,13 @@
 // saves that cannot be done. Each ends in a clear message and keeps the
 // document as it was.
 
-#include "RawFiles.h"
 #include "MainUnit.h"
+#include "RawFiles.h"
 #include "TestSupport.h"
 #include "Unprivileged.h"
 #include "WindowSupport.h"
+#include "files/FileNames.h"
 #include "platform/Application.h"
-#include "platform/FileNames.h"
 #include "platform/Memo.h"
 #include "platform/StatusBar.h"
 

@@ -2,12 +2,12 @@
 // toolkit's options. The split is checked in the window as the program
 // entry builds it, and the built program is run to see which file it opens.
 
-#include "RawFiles.h"
 #include "MainUnit.h"
+#include "RawFiles.h"
 #include "TestSupport.h"
-#include "platform/FileNames.h"
-#include "platform/Memo.h"
 #include "Unprivileged.h"
+#include "files/FileNames.h"
+#include "platform/Memo.h"
 
 #include <QDeadlineTimer>
 #include <QDir>

@@ -1,10 +1,10 @@
 // The editor control on its own: document files, the whole-text and
 // selection operations, and the notifications, in Windows-1251 terms.
 
-#include "PdfSupport.h"
 #include "MemoSupport.h"
+#include "PdfSupport.h"
 #include "TestSupport.h"
-#include "platform/Error.h"
+#include "files/Error.h"
 #include "platform/Memo.h"
 
 #include <QApplication>

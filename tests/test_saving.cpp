@@ -4,12 +4,12 @@
 // real window, as root, with the saves of an ordinary user made by this
 // program run again as nobody.
 
-#include "RawFiles.h"
 #include "MainUnit.h"
+#include "RawFiles.h"
 #include "TestSupport.h"
 #include "WindowSupport.h"
+#include "files/FileNames.h"
 #include "platform/Application.h"
-#include "platform/FileNames.h"
 #include "platform/Memo.h"
 
 #include <QApplication>

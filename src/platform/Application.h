@@ -2,7 +2,7 @@
 // What the program needs of its application object: the application title
 // and the error display that every command's failure ends in.
 
-#include "Error.h"
+#include "files/Error.h"
 
 #include <QApplication>
 #include <QMessageBox>

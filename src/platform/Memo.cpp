@@ -1,11 +1,11 @@
 #include "Memo.h"
 
 #include "Application.h"
-#include "DocumentFile.h"
-#include "Error.h"
 #include "TextView.h"
 #include "Win1251.h"
 #include "engine/ByteSearch.h"
+#include "files/DocumentFile.h"
+#include "files/Error.h"
 
 #include <QApplication>
 #include <QKeyEvent>
