@@ -326,6 +326,7 @@ void TMainForm::connectEditor()
     // the key is handled, so the key going down needs no update of its own.
     connect(Edit, &platform::Memo::caretMoved, this, &TMainForm::ShowCaretPos);
     connect(Edit, &platform::Memo::selectionChanged, this, &TMainForm::EditSelectionChange);
+    connect(Edit, &platform::Memo::failed, this, &Application::ShowException);
     Edit->SetReservedKeys(commandKeys());
 }
 

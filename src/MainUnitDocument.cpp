@@ -6,6 +6,7 @@
 #include "platform/FindDialog.h"
 #include "platform/Memo.h"
 #include "platform/StatusBar.h"
+#include "platform/WaitCursor.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

@@ -5,6 +5,7 @@
 #include "platform/Application.h"
 #include "platform/Memo.h"
 #include "platform/StatusBar.h"
+#include "platform/WaitCursor.h"
 #include "text/cyrillic.h"
 #include "text/recoding.h"
 #include "text/repair.h"

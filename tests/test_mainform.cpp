@@ -74,6 +74,7 @@ private slots:
     void contextMenuRunsTheMenuCommands();
     void errorText_data();
     void errorText();
+    void editorFailureIsShownAsAnError();
 };
 
 void TestMainForm::startsEmptyAndUnnamed()
@@ -458,6 +459,21 @@ void TestMainForm::errorText()
     QFETCH(QString, message);
     QFETCH(QString, shown);
     QCOMPARE(Application::ErrorText(message), shown);
+}
+
+// What the editor refuses (an edit beyond its capacity) reaches the user as
+// every other failure does: one error box over the window.
+void TestMainForm::editorFailureIsShownAsAnError()
+{
+    ShownWindow w;
+    w->Edit->SetText("kept");
+    const testsupport::MessageSeen seen = testsupport::answerMessage(
+        QMessageBox::Ok, [&] { emit w->Edit->failed(QStringLiteral("Text exceeds memo capacity")); });
+    QVERIFY(seen.shown);
+    QCOMPARE(seen.text, QStringLiteral("Text exceeds memo capacity."));
+    QCOMPARE(seen.caption, QStringLiteral("[no name] - Talvex"));
+    QCOMPARE(seen.icon, QMessageBox::Critical);
+    QCOMPARE(w->Edit->Text(), std::string("kept"));
 }
 
 QTEST_MAIN(TestMainForm)

@@ -1,7 +1,7 @@
 #include "Memo.h"
 
-#include "Application.h"
 #include "TextView.h"
+#include "WaitCursor.h"
 #include "Win1251.h"
 #include "engine/ByteSearch.h"
 #include "files/DocumentFile.h"

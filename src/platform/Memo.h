@@ -113,6 +113,9 @@ signals:
     void keyPress(unsigned char& key);      // before a typed character goes in
     void caretMoved();
     void selectionChanged();
+    // An edit the editor refused (typing, a paste or a drop beyond its
+    // capacity), with the reason; the text is unchanged.
+    void failed(const QString& message);
 
 public:
     // The input method's questions, answered by the view underneath.

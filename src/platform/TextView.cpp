@@ -1,6 +1,5 @@
 #include "TextView.h"
 
-#include "Application.h"
 #include "Memo.h"
 #include "TextAccessible.h"
 #include "Win1251.h"
@@ -569,7 +568,7 @@ void TextView::InsertTyped(const std::string& bytes)
     if (bytes.empty())
         return;
     if (qint64(m_editor.Size() + bytes.size()) > Memo::MaxTextBytes) {
-        Application::ShowException(QStringLiteral("Text exceeds memo capacity"));
+        emit m_memo->failed(QStringLiteral("Text exceeds memo capacity"));
         return;
     }
     m_editor.ReplaceSelection(bytes, engine::EditKind::Typing);
@@ -728,7 +727,7 @@ void TextView::InsertForeign(const QString& text)
     if (bytes.empty() && !m_editor.HasSelection())
         return;
     if (qint64(m_editor.Size() + 2 * bytes.size()) > Memo::MaxTextBytes) {
-        Application::ShowException(QStringLiteral("Text exceeds memo capacity"));
+        emit m_memo->failed(QStringLiteral("Text exceeds memo capacity"));
         return;
     }
     m_editor.ReplaceSelection(bytes, engine::EditKind::Other);
