@@ -10,8 +10,8 @@
 // resident and into fresh pages, and the untimed parts hand free memory back
 // so that the editor meets fresh pages as a freshly started program does.
 
-#include "platform/Memo.h"
-#include "platform/Win1251.h"
+#include "editor/Memo.h"
+#include "editor/Win1251.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>

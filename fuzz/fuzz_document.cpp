@@ -2,8 +2,8 @@
 // with only their line breaks normalised.
 
 #include "DocumentRule.h"
+#include "editor/Memo.h"
 #include "files/Error.h"
-#include "platform/Memo.h"
 
 #include <QApplication>
 #include <QFile>

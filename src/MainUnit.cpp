@@ -4,11 +4,11 @@
 
 #include "Resources.h"
 
+#include "editor/Memo.h"
 #include "files/FileDrop.h"
 #include "platform/Application.h"
 #include "platform/FindDialog.h"
 #include "platform/Fonts.h"
-#include "platform/Memo.h"
 #include "platform/StatusBar.h"
 
 #include <QAction>

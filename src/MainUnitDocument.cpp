@@ -2,11 +2,11 @@
 
 #include "MainUnit.h"
 
+#include "editor/Memo.h"
+#include "editor/WaitCursor.h"
 #include "platform/Application.h"
 #include "platform/FindDialog.h"
-#include "platform/Memo.h"
 #include "platform/StatusBar.h"
-#include "platform/WaitCursor.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

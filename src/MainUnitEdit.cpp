@@ -2,11 +2,11 @@
 
 #include "MainUnit.h"
 
+#include "editor/Memo.h"
+#include "editor/Win1251.h"
 #include "files/Error.h"
 #include "platform/Application.h"
 #include "platform/FindDialog.h"
-#include "platform/Memo.h"
-#include "platform/Win1251.h"
 
 #include <QAction>
 #include <QDateTime>

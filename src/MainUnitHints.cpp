@@ -2,8 +2,8 @@
 
 #include "MainUnit.h"
 
-#include "platform/Memo.h"
-#include "platform/Win1251.h"
+#include "editor/Memo.h"
+#include "editor/Win1251.h"
 #include "text/cyrillic.h"
 
 #include <QAction>

@@ -2,10 +2,10 @@
 
 #include "MainUnit.h"
 
+#include "editor/Memo.h"
+#include "editor/WaitCursor.h"
 #include "platform/Application.h"
-#include "platform/Memo.h"
 #include "platform/StatusBar.h"
-#include "platform/WaitCursor.h"
 #include "text/cyrillic.h"
 #include "text/recoding.h"
 #include "text/repair.h"

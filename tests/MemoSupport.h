@@ -1,7 +1,7 @@
 #pragma once
 // Helpers for the tests that drive the editor control on its own.
 
-#include "platform/Memo.h"
+#include "editor/Memo.h"
 
 #include <QFont>
 #include <QSize>

@@ -5,8 +5,8 @@
 #include "MainUnit.h"
 #include "TestSupport.h"
 #include "WindowSupport.h"
+#include "editor/Memo.h"
 #include "files/Error.h"
-#include "platform/Memo.h"
 #include "platform/StatusBar.h"
 #include "text/cyrillic.h"
 

@@ -4,7 +4,7 @@
 // it, and making writes fail as on a full disk.
 
 #include "MainUnit.h"
-#include "platform/Memo.h"
+#include "editor/Memo.h"
 #include "platform/StatusBar.h"
 
 #include <QAbstractButton>

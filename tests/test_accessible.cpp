@@ -4,9 +4,9 @@
 
 #include "MemoSupport.h"
 #include "TestSupport.h"
-#include "platform/Memo.h"
-#include "platform/TextAccessible.h"
-#include "platform/TextView.h"
+#include "editor/Memo.h"
+#include "editor/TextAccessible.h"
+#include "editor/TextView.h"
 
 #include <QAbstractScrollArea>
 #include <QAccessible>

@@ -8,9 +8,9 @@
 #include "TestSupport.h"
 #include "Unprivileged.h"
 #include "WindowSupport.h"
+#include "editor/Memo.h"
 #include "files/FileNames.h"
 #include "platform/Application.h"
-#include "platform/Memo.h"
 #include "platform/StatusBar.h"
 
 #include <QAction>

@@ -6,8 +6,8 @@
 #include "RawFiles.h"
 #include "TestSupport.h"
 #include "Unprivileged.h"
+#include "editor/Memo.h"
 #include "files/FileNames.h"
-#include "platform/Memo.h"
 
 #include <QDeadlineTimer>
 #include <QDir>

@@ -5,11 +5,11 @@
 #include "PdfSupport.h"
 #include "TestSupport.h"
 #include "WindowSupport.h"
+#include "editor/Memo.h"
+#include "editor/Win1251.h"
 #include "platform/Application.h"
 #include "platform/FindDialog.h"
-#include "platform/Memo.h"
 #include "platform/StatusBar.h"
-#include "platform/Win1251.h"
 
 #include <QAction>
 #include <QApplication>

@@ -5,12 +5,12 @@
 #include "MainUnit.h"
 #include "TestSupport.h"
 #include "WindowSupport.h"
+#include "editor/Memo.h"
 #include "files/FileDrop.h"
 #include "files/FileIdentity.h"
 #include "files/FileNames.h"
 #include "platform/Application.h"
 #include "platform/FindDialog.h"
-#include "platform/Memo.h"
 #include "platform/StatusBar.h"
 
 #include <QAction>

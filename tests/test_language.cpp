@@ -4,8 +4,8 @@
 #include "MainUnit.h"
 #include "TestSupport.h"
 #include "WindowSupport.h"
+#include "editor/Memo.h"
 #include "platform/Application.h"
-#include "platform/Memo.h"
 #include "platform/StatusBar.h"
 
 #include <QAction>

@@ -4,8 +4,8 @@
 #include "MemoSupport.h"
 #include "PdfSupport.h"
 #include "TestSupport.h"
+#include "editor/Memo.h"
 #include "files/Error.h"
-#include "platform/Memo.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -8,9 +8,9 @@
 #include "RawFiles.h"
 #include "TestSupport.h"
 #include "WindowSupport.h"
+#include "editor/Memo.h"
 #include "files/FileNames.h"
 #include "platform/Application.h"
-#include "platform/Memo.h"
 
 #include <QApplication>
 #include <QProcess>

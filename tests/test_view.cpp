@@ -4,7 +4,7 @@
 // never from the layout that placed it.
 
 #include "MemoSupport.h"
-#include "platform/Memo.h"
+#include "editor/Memo.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "FindDialog.h"
 
-#include "Win1251.h"
+#include "editor/Win1251.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
