@@ -58,7 +58,7 @@ inline const std::vector<std::string>& russianWords()
         };
         std::vector<std::string> out;
         for (const char* word : utf8)
-            out.push_back(platform::Win1251::fromUnicode(QString::fromUtf8(word)));
+            out.push_back(editor::Win1251::fromUnicode(QString::fromUtf8(word)));
         return out;
     }();
     return words;
@@ -252,7 +252,7 @@ inline void quietOffscreenWarnings()
 // can tell its timed part really drew the screen.
 class PaintCounter : public QObject {
 public:
-    explicit PaintCounter(platform::Memo& memo)
+    explicit PaintCounter(editor::Memo& memo)
     {
         auto* view = memo.findChild<QAbstractScrollArea*>();
         if (!view)

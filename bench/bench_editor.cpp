@@ -127,7 +127,7 @@ void OpenFloorResident(benchmark::State& state, const QString& path)
 // desktop size.
 void OpenInMemo(benchmark::State& state, const QString& path, bool wrap)
 {
-    platform::Memo memo;
+    editor::Memo memo;
     memo.resize(800, 600);
     memo.SetWordWrap(wrap);
     memo.show();
@@ -151,7 +151,7 @@ void OpenInMemo(benchmark::State& state, const QString& path, bool wrap)
 // painted screen.
 void OpenInToolkit(benchmark::State& state, const QString& path)
 {
-    const QString text = platform::Win1251::toUnicode(fileBytes(path));
+    const QString text = editor::Win1251::toUnicode(fileBytes(path));
     QPlainTextEdit edit;
     edit.setLineWrapMode(QPlainTextEdit::NoWrap); // as the editor starts
     edit.resize(800, 600);
@@ -325,7 +325,7 @@ void Convert(benchmark::State& state, const QString& path, QAction* TMainForm::*
 {
     ShownWindow window;
     window.Open(path);
-    platform::Memo& memo = *window.form.Edit;
+    editor::Memo& memo = *window.form.Edit;
     QAction* action = window.form.*command;
     const std::function<void()> convert = [&] {
         action->trigger();

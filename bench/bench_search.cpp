@@ -18,13 +18,13 @@ using namespace bench;
 
 const std::string& nearTheEnd()
 {
-    static const std::string word = platform::Win1251::fromUnicode(QString::fromUtf8("Пирожок"));
+    static const std::string word = editor::Win1251::fromUnicode(QString::fromUtf8("Пирожок"));
     return word;
 }
 
 const std::string& absent()
 {
-    static const std::string word = platform::Win1251::fromUnicode(QString::fromUtf8("Хлебушка"));
+    static const std::string word = editor::Win1251::fromUnicode(QString::fromUtf8("Хлебушка"));
     return word;
 }
 
@@ -36,11 +36,11 @@ const std::string& searchedText()
     return text;
 }
 
-platform::Memo& searchedMemo()
+editor::Memo& searchedMemo()
 {
-    static std::unique_ptr<platform::Memo> memo;
+    static std::unique_ptr<editor::Memo> memo;
     if (!memo) {
-        memo = std::make_unique<platform::Memo>();
+        memo = std::make_unique<editor::Memo>();
         memo->Lines().LoadFromFile(writeFile(QStringLiteral("searched.txt"), searchedText()));
     }
     return *memo;
@@ -63,7 +63,7 @@ void FloorMemchr(benchmark::State& state)
 
 void FindAbsent(benchmark::State& state, bool matchCase, bool wholeWord)
 {
-    platform::Memo& memo = searchedMemo();
+    editor::Memo& memo = searchedMemo();
     if (searchedText().find(absent()) != std::string::npos) {
         state.SkipWithError("the absent word is in the text");
         return;
@@ -82,7 +82,7 @@ void FindAbsent(benchmark::State& state, bool matchCase, bool wholeWord)
 
 void FindNearTheEnd(benchmark::State& state)
 {
-    platform::Memo& memo = searchedMemo();
+    editor::Memo& memo = searchedMemo();
     for (auto _ : state) {
         memo.SetSelStart(0);
         bool found = false;

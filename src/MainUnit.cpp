@@ -102,7 +102,7 @@ void TMainForm::createControls()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    Edit = new platform::Memo(central);
+    Edit = new editor::Memo(central);
     Edit->setObjectName(QStringLiteral("Edit"));
     Edit->SetFont(platform::DesignFont(QStringLiteral("Arial"), 12));
     layout->addWidget(Edit, 1);
@@ -320,13 +320,13 @@ QList<QKeySequence> TMainForm::commandKeys() const
 
 void TMainForm::connectEditor()
 {
-    connect(Edit, &platform::Memo::changed, this, &TMainForm::EditChange);
-    connect(Edit, &platform::Memo::keyPress, this, &TMainForm::EditKeyPress);
+    connect(Edit, &editor::Memo::changed, this, &TMainForm::EditChange);
+    connect(Edit, &editor::Memo::keyPress, this, &TMainForm::EditKeyPress);
     // Every caret move, a key's included, updates the position panel while
     // the key is handled, so the key going down needs no update of its own.
-    connect(Edit, &platform::Memo::caretMoved, this, &TMainForm::ShowCaretPos);
-    connect(Edit, &platform::Memo::selectionChanged, this, &TMainForm::EditSelectionChange);
-    connect(Edit, &platform::Memo::failed, this, &Application::ShowException);
+    connect(Edit, &editor::Memo::caretMoved, this, &TMainForm::ShowCaretPos);
+    connect(Edit, &editor::Memo::selectionChanged, this, &TMainForm::EditSelectionChange);
+    connect(Edit, &editor::Memo::failed, this, &Application::ShowException);
     Edit->SetReservedKeys(commandKeys());
 }
 
@@ -342,13 +342,13 @@ void TMainForm::FormCreate(const QStringList& arguments)
     StartDocument(name);
     EditSelectionChange();
     StatusBar->SetPanelText(LanguagePanel, QStringLiteral("RUS"));
-    platform::FileDrop::Accept(this, [this](const QStringList& paths) { WMDropFiles(paths); });
+    files::FileDrop::Accept(this, [this](const QStringList& paths) { WMDropFiles(paths); });
     Edit->setFocus();
 }
 
 void TMainForm::FormDestroy()
 {
-    platform::FileDrop::Withdraw(this);
+    files::FileDrop::Withdraw(this);
 }
 
 void TMainForm::closeEvent(QCloseEvent* event)

@@ -25,8 +25,10 @@ class QToolBar;
 class QToolButton;
 class TAboutBox;
 
-namespace platform {
+namespace editor {
 class Memo;
+} // namespace editor
+namespace platform {
 class StatusBar;
 class FindDialog;
 } // namespace platform
@@ -48,14 +50,14 @@ public:
     // The file as it was on disk when last read or written here, so that Save
     // can tell when another program has changed it since. Not existing for a
     // new document.
-    platform::FileIdentity FileOnDisk;
+    files::FileIdentity FileOnDisk;
     unsigned char Language = Russian;
     // The regional settings the date and time are written in.
     QLocale FormatSettings = QLocale::system();
 
     // Controls.
     QToolBar* ToolBar = nullptr;
-    platform::Memo* Edit = nullptr;
+    editor::Memo* Edit = nullptr;
     QFrame* HintPanel = nullptr;
     platform::StatusBar* StatusBar = nullptr;
 

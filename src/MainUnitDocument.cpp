@@ -188,7 +188,7 @@ bool TMainForm::SaveToCurrentFile()
 // was read or written here is someone else's work, and the user decides.
 bool TMainForm::MayOverwrite()
 {
-    const platform::FileIdentity now = platform::IdentityOf(FileName);
+    const files::FileIdentity now = files::IdentityOf(FileName);
     return !now.exists || now == FileOnDisk || askToOverwrite(this, FileName);
 }
 
@@ -212,14 +212,14 @@ bool TMainForm::SaveAs()
 // a later Save must not take it for another program's change.
 void TMainForm::WriteDocument()
 {
-    const platform::WaitCursor wait;
+    const editor::WaitCursor wait;
     try {
         Edit->Lines().SaveToFile(FileName);
     } catch (...) {
-        FileOnDisk = platform::IdentityOf(FileName);
+        FileOnDisk = files::IdentityOf(FileName);
         throw;
     }
-    FileOnDisk = platform::IdentityOf(FileName);
+    FileOnDisk = files::IdentityOf(FileName);
     ClearModified();
 }
 
@@ -235,8 +235,8 @@ void TMainForm::ReadDocument(const QString& name)
 // at before reading, so a change made while it is read is not missed.
 void TMainForm::LoadDocumentFile(const QString& name)
 {
-    const platform::WaitCursor wait;
-    const platform::FileIdentity before = platform::IdentityOf(name);
+    const editor::WaitCursor wait;
+    const files::FileIdentity before = files::IdentityOf(name);
     Edit->Lines().LoadFromFile(name);
     FileOnDisk = before;
 }

@@ -53,7 +53,7 @@ QString timeSeparator(const QLocale& locale)
 bool fitsWin1251(const QString& text)
 {
     for (const QChar c : text)
-        if (platform::Win1251::toByte(c) < 0)
+        if (editor::Win1251::toByte(c) < 0)
             return false;
     return true;
 }
@@ -66,7 +66,7 @@ QString shortDate(const QLocale& locale, const QDate& date)
     if (fitsWin1251(text))
         return text;
     QString latin = QLocale::c().toString(date, locale.dateFormat(QLocale::ShortFormat));
-    latin.removeIf([](QChar c) { return platform::Win1251::toByte(c) < 0; }); // direction marks
+    latin.removeIf([](QChar c) { return editor::Win1251::toByte(c) < 0; }); // direction marks
     return latin;
 }
 
@@ -122,7 +122,7 @@ void TMainForm::SelectAllItemClick()
 
 void TMainForm::DateTimeItemClick()
 {
-    Edit->SetSelText(platform::Win1251::fromUnicode(dateTimeText(FormatSettings, QDateTime::currentDateTime())));
+    Edit->SetSelText(editor::Win1251::fromUnicode(dateTimeText(FormatSettings, QDateTime::currentDateTime())));
 }
 
 // The mark and the wrapping change together.
@@ -148,7 +148,7 @@ void TMainForm::FindItemClick()
 {
     const std::string selected = Edit->SelText();
     if (!selected.empty() && selected.find_first_of("\r\n") == std::string::npos)
-        FindDialog->SetFindText(platform::Win1251::toUnicode(selected));
+        FindDialog->SetFindText(editor::Win1251::toUnicode(selected));
     // Typing the text to find follows the input language, as in the editor.
     FindDialog->SetKeyMapper([this](unsigned char key) {
         EditKeyPress(key);
@@ -164,7 +164,7 @@ void TMainForm::SearchAgainItemClick()
         FindItemClick();
         return;
     }
-    if (Edit->FindNext(platform::Win1251::fromUnicode(text), FindDialog->MatchCase(), FindDialog->WholeWord()))
+    if (Edit->FindNext(editor::Win1251::fromUnicode(text), FindDialog->MatchCase(), FindDialog->WholeWord()))
         return;
     // Over the find dialog when the search came from there.
     QWidget* owner = FindDialog->isActiveWindow() ? static_cast<QWidget*>(FindDialog) : this;
@@ -186,7 +186,7 @@ void TMainForm::PrintItemClick()
 void TMainForm::PrinterSetupItemClick()
 {
     if (QPrinterInfo::defaultPrinterName().isEmpty())
-        throw platform::Error(QStringLiteral("There is no default printer currently selected"));
+        throw files::Error(QStringLiteral("There is no default printer currently selected"));
     if (!PrinterSetupDialog) {
         PrinterSetupDialog = new QPageSetupDialog(printer(*this), this);
         PrinterSetupDialog->setObjectName(QStringLiteral("PrinterSetupDialog"));

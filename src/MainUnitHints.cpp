@@ -64,7 +64,7 @@ void TMainForm::CreateKeyHints()
         const auto key = static_cast<unsigned char>(cyrillic::HintKeys[i - 1]);
         const int left = 5 + (i - 1) * 20;
         const unsigned char code = cyrillic::KeyMap[key - 32];
-        const QChar letter = platform::Win1251::toChar(code);
+        const QChar letter = editor::Win1251::toChar(code);
         auto* letterLabel = new HintLetter(QString(letter), HintPanel,
                                            [this, code](Qt::KeyboardModifiers modifiers) { HintLetterClick(code, modifiers); });
         placeHint(letterLabel, left, 5);

@@ -49,7 +49,7 @@ void TMainForm::StatusBarPanelClick(int index)
 
 void TMainForm::ToLatinItemClick()
 {
-    const platform::WaitCursor wait;
+    const editor::WaitCursor wait;
     Edit->ConvertText([](std::string_view text) { return cyrillic::Transliterate(text); });
     ShowCaretPos();
 }
@@ -66,28 +66,28 @@ void TMainForm::ToWinItemClick()
 
 void TMainForm::Recode(bool ToDos)
 {
-    const platform::WaitCursor wait;
+    const editor::WaitCursor wait;
     Edit->TransformText([ToDos](char* text, size_t length) { cyrillic::Recode(text, length, ToDos); });
     ShowCaretPos();
 }
 
 void TMainForm::KoiToWinItemClick()
 {
-    const platform::WaitCursor wait;
+    const editor::WaitCursor wait;
     Edit->TransformText([](char* text, size_t length) { cyrillic::RecodeKoi8(text, length); });
     ShowCaretPos();
 }
 
 void TMainForm::UtfToWinItemClick()
 {
-    const platform::WaitCursor wait;
+    const editor::WaitCursor wait;
     Edit->ConvertText([](std::string_view text) { return cyrillic::Utf8ToWindows(text); });
     ShowCaretPos();
 }
 
 void TMainForm::WinToUtfItemClick()
 {
-    const platform::WaitCursor wait;
+    const editor::WaitCursor wait;
     Edit->ConvertText([](std::string_view text) { return cyrillic::WindowsToUtf8(text); });
     ShowCaretPos();
 }
@@ -103,7 +103,7 @@ void TMainForm::RepairItemClick()
                               tr("The text already reads as Russian."));
         return;
     }
-    const platform::WaitCursor wait;
+    const editor::WaitCursor wait;
     if (cyrillic::KeepsLength(repair)) {
         Edit->TransformText(
             [&repair](char* text, size_t length) { cyrillic::ApplyRepairInPlace(repair, text, length); });

@@ -37,7 +37,7 @@ int main(int argc, char* argv[])
         std::fputs(kUsage, stdout);
         return 0;
     }
-    platform::CommandLine commandLine(argc, argv);
+    files::CommandLine commandLine(argc, argv);
     QApplication app(commandLine.ToolkitArgc(), commandLine.ToolkitArgv());
     QApplication::setApplicationVersion(QStringLiteral(TALVEX_VERSION));
     // Lets the desktop match the window to its installed entry and icon.

@@ -14,7 +14,7 @@ namespace testsupport {
 
 // Puts the memo on the screen at a known size in a known font: paging,
 // wrapped rows and what is painted where depend on both.
-inline bool showMemo(platform::Memo& memo, const QSize& size, int pixelSize = 12)
+inline bool showMemo(editor::Memo& memo, const QSize& size, int pixelSize = 12)
 {
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setPixelSize(pixelSize);

@@ -807,7 +807,7 @@ QString firstDifference(const std::string& editor, const std::string& model)
 QString Checker::compare()
 {
     const Model& m = m_model;
-    platform::Memo* edit = m_form.Edit;
+    editor::Memo* edit = m_form.Edit;
     const std::string text = edit->Text();
     if (text != m.text)
         return firstDifference(text, m.text);

@@ -20,7 +20,7 @@
 #include <functional>
 #include <string>
 
-using platform::Memo;
+using editor::Memo;
 using testsupport::showMemo;
 
 namespace {
@@ -72,9 +72,9 @@ QRect globalViewport(Memo& memo)
 // Keeps, in a line each, what the editor announces: the view's notifications
 // are chained to this interface exactly as the view passes them on while a
 // screen reader listens, and what would go to the toolkit is written down.
-class RecordingAccessible : public platform::TextAccessible {
+class RecordingAccessible : public editor::TextAccessible {
 public:
-    explicit RecordingAccessible(platform::TextView* view)
+    explicit RecordingAccessible(editor::TextView* view)
         : TextAccessible(view), m_editor(view->Document()), m_replaced(m_editor.onReplaced),
           m_reset(m_editor.onReset), m_moved(m_editor.onSelection)
     {
@@ -575,7 +575,7 @@ void TestAccessible::announcesChanges()
 {
     Memo memo;
     memo.SetText(kFixture);
-    auto* view = memo.findChild<platform::TextView*>();
+    auto* view = memo.findChild<editor::TextView*>();
     QVERIFY(view);
     RecordingAccessible recorder(view);
     QAccessibleEditableTextInterface* editable = recorder.editableTextInterface();
@@ -633,7 +633,7 @@ void TestAccessible::boundsWhatIsAnnounced()
 {
     Memo memo;
     memo.SetText(kFixture);
-    auto* view = memo.findChild<platform::TextView*>();
+    auto* view = memo.findChild<editor::TextView*>();
     QVERIFY(view);
     RecordingAccessible recorder(view);
     QAccessibleEditableTextInterface* editable = recorder.editableTextInterface();
@@ -680,7 +680,7 @@ void TestAccessible::announcesANewText()
 
     Memo memo;
     memo.SetText("old");
-    auto* view = memo.findChild<platform::TextView*>();
+    auto* view = memo.findChild<editor::TextView*>();
     QVERIFY(view);
     RecordingAccessible recorder(view);
     memo.Lines().LoadFromFile(path);

@@ -37,8 +37,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-using platform::DecodeFileName;
-using platform::EncodeFileName;
+using files::DecodeFileName;
+using files::EncodeFileName;
 using testsupport::answering;
 using testsupport::ShownWindow;
 
@@ -88,7 +88,7 @@ ShownWindow startedWith(const QByteArray& argument, QStringList& seen)
     QByteArray program("talvex");
     QByteArray copy(argument);
     char* argv[] = {program.data(), copy.data(), nullptr};
-    const QStringList arguments = platform::CommandLineArguments(2, argv);
+    const QStringList arguments = files::CommandLineArguments(2, argv);
     std::unique_ptr<TMainForm> form;
     seen = answering({QStringLiteral("OK")}, [&] { form = std::make_unique<TMainForm>(arguments); });
     return ShownWindow(std::move(form));
@@ -252,7 +252,7 @@ void TestBadInput::fileNamesKeepTheirBytes()
     QFETCH(bool, utf8);
     const QString name = DecodeFileName(bytes);
     QCOMPARE(EncodeFileName(name), bytes);
-    QCOMPARE(platform::ToolkitSpells(name), utf8);
+    QCOMPARE(files::ToolkitSpells(name), utf8);
     if (utf8)
         QCOMPARE(name, QString::fromUtf8(bytes));
     else
@@ -481,7 +481,7 @@ void TestBadInput::everyByteAndLongNulRuns()
     QVERIFY(readRaw(path("saved.txt")) == bytes);
 
     // The same bytes read back are the same text: nothing changes.
-    QSignalSpy changes(w->Edit, &platform::Memo::changed);
+    QSignalSpy changes(w->Edit, &editor::Memo::changed);
     QCOMPARE(answering({QStringLiteral("pick ") + DecodeFileName(original)}, [&] { w->OpenItem->trigger(); }).size(), 1);
     QCOMPARE(changes.count(), 0);
     QCOMPARE(EncodeFileName(w->FileName), original);

@@ -205,7 +205,7 @@ void TestCommandLine::splitsWhereOptionsEnd()
     QFETCH(QStringList, toolkit);
     QFETCH(QStringList, files);
     Argv given(bytesOf(arguments));
-    platform::CommandLine commandLine(given.argc(), given.argv());
+    files::CommandLine commandLine(given.argc(), given.argv());
     QCOMPARE(QString::fromUtf8(commandLine.ToolkitArgv()[0]), QStringLiteral("talvex"));
     QCOMPARE(afterName(commandLine.ToolkitArgc(), commandLine.ToolkitArgv()), toolkit);
     QCOMPARE(commandLine.ToolkitArgv()[commandLine.ToolkitArgc()], nullptr);
@@ -237,13 +237,13 @@ void TestCommandLine::theWindowOpensTheFileAfterOptions()
     const QString before = QDir::currentPath();
     QVERIFY(QDir::setCurrent(QFile::decodeName(inWindowFolder)));
     Argv given({"--", name});
-    platform::CommandLine commandLine(given.argc(), given.argv());
+    files::CommandLine commandLine(given.argc(), given.argv());
     QCOMPARE(commandLine.ToolkitArgc(), 1);
     TMainForm form(commandLine.Files());
     QVERIFY(QDir::setCurrent(before));
 
-    QVERIFY(platform::EncodeFileName(form.FileName).endsWith(name));
-    QCOMPARE(form.windowTitle(), platform::DecodeFileName(name) + QStringLiteral(" - Talvex"));
+    QVERIFY(files::EncodeFileName(form.FileName).endsWith(name));
+    QCOMPARE(form.windowTitle(), files::DecodeFileName(name) + QStringLiteral(" - Talvex"));
     QVERIFY(form.Edit->Text() == content);
     QVERIFY(!form.Edit->Modified());
 }

@@ -83,7 +83,7 @@ QString stamp(const QLocale& locale, const QString& separator, const QDateTime& 
 
 std::string bytes(const QString& text)
 {
-    return platform::Win1251::fromUnicode(text);
+    return editor::Win1251::fromUnicode(text);
 }
 
 QLineEdit* findWhat(const TMainForm& form)

@@ -41,7 +41,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-using platform::FileDrop;
+using files::FileDrop;
 using testsupport::answering;
 using testsupport::dropFiles;
 using testsupport::dropOn;
@@ -68,7 +68,7 @@ QString overwritePromptFor(const QString& fileName)
 // bytes alone. False when the file system does not keep the difference.
 bool nudgeModificationTime(const QString& name)
 {
-    const QByteArray bytes = platform::EncodeFileName(name);
+    const QByteArray bytes = files::EncodeFileName(name);
     struct stat before {};
     if (::stat(bytes.constData(), &before) != 0)
         return false;
@@ -364,7 +364,7 @@ void TestFiles::openingTheSameBytesOnlyClearsTheModifiedState()
     QVERIFY(w.shown());
     w.type("same");
     const QString name = file(QStringLiteral("same.txt"), w->Edit->Text());
-    QSignalSpy changes(w->Edit, &platform::Memo::changed);
+    QSignalSpy changes(w->Edit, &editor::Memo::changed);
     QCOMPARE(answering({QStringLiteral("No"), QStringLiteral("pick ") + name}, [&] { w->OpenItem->trigger(); }).size(), 2);
     QCOMPARE(changes.count(), 0);
     QCOMPARE(w->FileName, name);
@@ -471,7 +471,7 @@ void TestFiles::waitCursorWhileTheTextIsReadOrChanged()
 
     QStringList cursors; // one at each change of the text
     const QMetaObject::Connection watch =
-        connect(w->Edit, &platform::Memo::changed, this, [&] { cursors << overrideCursorName(); });
+        connect(w->Edit, &editor::Memo::changed, this, [&] { cursors << overrideCursorName(); });
     QStringList seen;
     if (command == QLatin1String("Open")) {
         seen = answering({QStringLiteral("pick ") + name}, [&] { w->OpenItem->trigger(); });
@@ -780,7 +780,7 @@ void TestFiles::failedReadChangesNothing()
     file(QStringLiteral("vanished.txt"), "here for a moment");
     {
         QFile huge(file(QStringLiteral("huge.txt"), ""));
-        QVERIFY(huge.resize(platform::Memo::MaxTextBytes + 1)); // sparse: takes no room
+        QVERIFY(huge.resize(editor::Memo::MaxTextBytes + 1)); // sparse: takes no room
     }
     const QString bad = name.startsWith(QLatin1Char('/')) ? name : path(name);
     const QString current = file(QStringLiteral("current.txt"), "current");
@@ -1045,7 +1045,7 @@ void TestFiles::identityIsTheFileTheNameLeadsTo()
 {
     // A name spelt in 8-bit bytes that are not UTF-8.
     const QByteArray raw = QFile::encodeName(folder) + "/\xE0\xE1\xE2.txt";
-    const QString name = platform::DecodeFileName(raw);
+    const QString name = files::DecodeFileName(raw);
     {
         const int fd = ::open(raw.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         QVERIFY(fd >= 0);
@@ -1055,30 +1055,30 @@ void TestFiles::identityIsTheFileTheNameLeadsTo()
     struct stat st {};
     QCOMPARE(::stat(raw.constData(), &st), 0);
 
-    const platform::FileIdentity identity = platform::IdentityOf(name);
+    const files::FileIdentity identity = files::IdentityOf(name);
     QVERIFY(identity.exists);
     QCOMPARE(identity.device, st.st_dev);
     QCOMPARE(identity.inode, st.st_ino);
     QCOMPARE(identity.size, off_t(5));
     QCOMPARE(identity.modified.tv_sec, st.st_mtim.tv_sec);
     QCOMPARE(identity.modified.tv_nsec, st.st_mtim.tv_nsec);
-    QVERIFY(identity == platform::IdentityOf(name));
+    QVERIFY(identity == files::IdentityOf(name));
 
     // A link stands for the file it leads to.
     const QString link = path(QStringLiteral("link.txt"));
     QCOMPARE(::symlink(raw.constData(), QFile::encodeName(link).constData()), 0);
-    QVERIFY(platform::IdentityOf(link) == identity);
+    QVERIFY(files::IdentityOf(link) == identity);
 
     // Missing files are all alike, and unlike any file.
-    const platform::FileIdentity missing = platform::IdentityOf(path(QStringLiteral("missing.txt")));
+    const files::FileIdentity missing = files::IdentityOf(path(QStringLiteral("missing.txt")));
     QVERIFY(!missing.exists);
-    QVERIFY(missing == platform::IdentityOf(QString()));
+    QVERIFY(missing == files::IdentityOf(QString()));
     QVERIFY(missing != identity);
 
     if (!nudgeModificationTime(name))
         QSKIP("This file system does not keep modification times to the nanosecond.");
-    QVERIFY(platform::IdentityOf(name) != identity);
-    QVERIFY(platform::IdentityOf(link) != identity);
+    QVERIFY(files::IdentityOf(name) != identity);
+    QVERIFY(files::IdentityOf(link) != identity);
 }
 
 void TestFiles::overwritePromptLooksLikeTheSavePrompt()

@@ -215,7 +215,7 @@ void TestLanguage::unchangedTextIsNotReassigned()
     QFETCH(QByteArray, text);
     ShownWindow w;
     w.setText(text.toStdString());
-    QSignalSpy changes(w->Edit, &platform::Memo::changed);
+    QSignalSpy changes(w->Edit, &editor::Memo::changed);
     for (QAction* command : {w->ToDosItem, w->ToWinItem, w->ToLatinItem, w->KoiToWinItem, w->UtfToWinItem,
                              w->WinToUtfItem})
         command->trigger();
@@ -245,7 +245,7 @@ void TestLanguage::transliteration()
     QCOMPARE(w.text(), after);
     QCOMPARE(w->StatusBar->PanelText(TMainForm::ModifiedPanel), QStringLiteral("Modified"));
     // A second run finds nothing left to change.
-    QSignalSpy changes(w->Edit, &platform::Memo::changed);
+    QSignalSpy changes(w->Edit, &editor::Memo::changed);
     w->ToLatinItem->trigger();
     QCOMPARE(changes.count(), 0);
     QCOMPARE(w.text(), after);
@@ -333,7 +333,7 @@ void TestLanguage::repairLeavesReadableTextAlone()
 {
     QFETCH(QByteArray, text);
     const auto w = ShownWindow::holding(text.toStdString());
-    QSignalSpy changes(w->Edit, &platform::Memo::changed);
+    QSignalSpy changes(w->Edit, &editor::Memo::changed);
     const testsupport::MessageSeen seen
         = testsupport::answerMessage(QMessageBox::Ok, [&] { w->RepairItem->trigger(); });
     QVERIFY(seen.shown);

@@ -21,7 +21,7 @@
 #include <string>
 #include <sys/stat.h>
 
-using platform::Memo;
+using editor::Memo;
 using testsupport::equalLines;
 using testsupport::showMemo;
 
@@ -44,7 +44,7 @@ QString errorOf(const std::function<void()>& operation)
 {
     try {
         operation();
-    } catch (const platform::Error& e) {
+    } catch (const files::Error& e) {
         return e.message();
     }
     return QStringLiteral("<no error>");

@@ -37,7 +37,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
-using platform::DecodeFileName;
+using files::DecodeFileName;
 using testsupport::answering;
 
 namespace {
@@ -484,7 +484,7 @@ void TestSaving::newFiles()
         QCOMPARE(::symlink(created.constData(), (folder + '/' + name).constData()), 0);
     const std::string text("\xCD\xEE\xE2\xFB\xE9 \xF4\xE0\xE9\xEB\r\n"); // Новый файл
 
-    platform::Memo memo;
+    editor::Memo memo;
     memo.SetText(text);
     const mode_t previous = ::umask(mode_t(umask));
     memo.Lines().SaveToFile(DecodeFileName(folder + '/' + name));

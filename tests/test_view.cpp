@@ -25,7 +25,7 @@
 #include <functional>
 #include <string>
 
-using platform::Memo;
+using editor::Memo;
 using testsupport::equalLines;
 using testsupport::showMemo;
 

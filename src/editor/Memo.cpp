@@ -16,7 +16,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace platform {
+namespace editor {
 
 namespace {
 
@@ -40,14 +40,14 @@ size_t clampedOffset(int offset, size_t size)
 
 void MemoLines::LoadFromFile(const QString& fileName)
 {
-    m_memo.loadBytes(ReadDocumentFile(fileName, Memo::MaxTextBytes));
+    m_memo.loadBytes(files::ReadDocumentFile(fileName, Memo::MaxTextBytes));
 }
 
 // Straight from the buffer's two pieces: the text is never copied whole.
 void MemoLines::SaveToFile(const QString& fileName) const
 {
     const auto [first, second] = m_memo.m_view->Document().Buffer().Pieces();
-    WriteDocumentFile(fileName, first, second);
+    files::WriteDocumentFile(fileName, first, second);
 }
 
 // ---- the control --------------------------------------------------------
@@ -76,7 +76,7 @@ std::string Memo::Text() const
 void Memo::SetText(std::string_view text)
 {
     if (static_cast<qint64>(text.size()) > MaxTextBytes)
-        throw Error(kCapacityError);
+        throw files::Error(kCapacityError);
     // A converted text follows the line break rule already: no copy of it.
     std::string normalized;
     if (!engine::FollowsBreakRule(text)) {
@@ -84,7 +84,7 @@ void Memo::SetText(std::string_view text)
         text = normalized;
     }
     if (static_cast<qint64>(text.size()) > MaxTextBytes)
-        throw Error(kCapacityError);
+        throw files::Error(kCapacityError);
     if (m_view->Document().ReplaceAll(text))
         m_view->EnsureCaretVisible();
 }
@@ -101,7 +101,7 @@ void Memo::ConvertText(const std::function<std::string(std::string_view)>& conve
     if (!engine::FollowsBreakRule(text))
         text = engine::NormalizeBreaks(text);
     if (static_cast<qint64>(text.size()) > MaxTextBytes)
-        throw Error(kCapacityError);
+        throw files::Error(kCapacityError);
     if (document.ReplaceAll(std::move(text)))
         m_view->EnsureCaretVisible();
 }
@@ -135,7 +135,7 @@ std::string Memo::SelText() const
 void Memo::SetSelText(std::string_view text)
 {
     if (qint64(m_view->Document().Size() + text.size()) > MaxTextBytes)
-        throw Error(kCapacityError);
+        throw files::Error(kCapacityError);
     m_view->Document().ReplaceSelection(text, engine::EditKind::Other);
     m_view->EnsureCaretVisible();
 }
@@ -235,7 +235,7 @@ void Memo::Print(QPrinter* printer) const
     const WaitCursor wait;
     QPainter painter;
     if (!painter.begin(printer))
-        throw Error(printFailure(*printer));
+        throw files::Error(printFailure(*printer));
 
     const qreal scaleX = qreal(printer->logicalDpiX()) / m_view->logicalDpiX();
     const qreal scaleY = qreal(printer->logicalDpiY()) / m_view->logicalDpiY();
@@ -339,4 +339,4 @@ QVariant Memo::inputMethodQuery(Qt::InputMethodQuery query) const
     return answer;
 }
 
-} // namespace platform
+} // namespace editor

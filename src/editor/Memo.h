@@ -17,7 +17,7 @@
 class QMenu;
 class QPrinter;
 
-namespace platform {
+namespace editor {
 
 class TextView;
 class Memo;
@@ -138,4 +138,4 @@ private:
     bool m_forwarding = false;
 };
 
-} // namespace platform
+} // namespace editor

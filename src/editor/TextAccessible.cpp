@@ -8,7 +8,7 @@
 
 #include <algorithm>
 
-namespace platform {
+namespace editor {
 
 namespace {
 
@@ -511,4 +511,4 @@ void TextAccessible::selectionMoved()
     remember();
 }
 
-} // namespace platform
+} // namespace editor

@@ -11,7 +11,7 @@
 #include <cstddef>
 #include <string>
 
-namespace platform {
+namespace editor {
 
 class TextView;
 
@@ -110,4 +110,4 @@ private:
     size_t m_lastSelEnd = 0;
 };
 
-} // namespace platform
+} // namespace editor

@@ -11,7 +11,7 @@
 #include <cmath>
 #include <cstring>
 
-namespace platform {
+namespace editor {
 
 namespace {
 
@@ -409,4 +409,4 @@ void TextLayout::Reset()
     m_rows[0] = m_rows[1] = ChunkRows{};
 }
 
-} // namespace platform
+} // namespace editor

@@ -18,7 +18,7 @@
 
 class QPainter;
 
-namespace platform {
+namespace editor {
 
 class TextLayout {
 public:
@@ -138,4 +138,4 @@ private:
     mutable int m_rowsUsed = 0; // the one asked for last
 };
 
-} // namespace platform
+} // namespace editor

@@ -19,7 +19,7 @@
 #include <climits>
 #include <cmath>
 
-namespace platform {
+namespace editor {
 
 namespace {
 
@@ -986,11 +986,11 @@ void TextView::dropEvent(QDropEvent* e)
     e->acceptProposedAction();
 }
 
-} // namespace platform
+} // namespace editor
 
 // ---- for assistive technology -------------------------------------------
 
-namespace platform {
+namespace editor {
 
 QRect TextView::CharacterRect(size_t pos) const
 {
@@ -1070,4 +1070,4 @@ void TextView::ShowSpan(size_t from, size_t to)
     show(from);
 }
 
-} // namespace platform
+} // namespace editor

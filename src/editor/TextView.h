@@ -11,7 +11,7 @@
 #include <QPoint>
 #include <QString>
 
-namespace platform {
+namespace editor {
 
 class Memo;
 
@@ -125,4 +125,4 @@ private:
     size_t m_lineCount = 1;
 };
 
-} // namespace platform
+} // namespace editor

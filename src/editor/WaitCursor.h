@@ -3,7 +3,7 @@
 
 #include <QApplication>
 
-namespace platform {
+namespace editor {
 
 // The wait cursor, for as long as an operation that may take a while runs.
 class WaitCursor {
@@ -14,4 +14,4 @@ public:
     WaitCursor& operator=(const WaitCursor&) = delete;
 };
 
-} // namespace platform
+} // namespace editor

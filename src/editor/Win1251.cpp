@@ -4,7 +4,7 @@
 
 #include <array>
 
-namespace platform::Win1251 {
+namespace editor::Win1251 {
 namespace {
 
 // Unicode of Windows-1252 bytes 80..9F (0 where the code page has none);
@@ -119,4 +119,4 @@ unsigned char inputCode(QChar c)
     return '?';
 }
 
-} // namespace platform::Win1251
+} // namespace editor::Win1251

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace platform::Win1251 {
+namespace editor::Win1251 {
 
 // The Unicode character that shows byte b. Every byte has one and each is
 // distinct, so text survives the trip to the screen and back. 0x98 has no
@@ -34,4 +34,4 @@ QString representable(QStringView text);
 // Windows-1252 code if it has one, else its Windows-1251 code, else '?'.
 unsigned char inputCode(QChar c);
 
-} // namespace platform::Win1251
+} // namespace editor::Win1251

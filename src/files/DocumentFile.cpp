@@ -18,7 +18,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
-namespace platform {
+namespace files {
 
 namespace {
 
@@ -473,4 +473,4 @@ void WriteDocumentFile(const QString& fileName, std::string_view first, std::str
         writeInPlace(old.get(), st, first, second);
 }
 
-} // namespace platform
+} // namespace files

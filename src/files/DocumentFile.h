@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-namespace platform {
+namespace files {
 
 // Reads a whole regular file's bytes as they are. Raises Error "Cannot open
 // file %s" (missing, a directory, FIFO or device: refused at once, never
@@ -29,4 +29,4 @@ std::string ReadDocumentFile(const QString& fileName, qint64 maxBytes);
 // error".
 void WriteDocumentFile(const QString& fileName, std::string_view first, std::string_view second = {});
 
-} // namespace platform
+} // namespace files

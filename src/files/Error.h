@@ -1,11 +1,11 @@
 #pragma once
-// The one failure the platform layer raises: a file or editor operation that
+// The one failure that file and editor operations raise: an operation that
 // could not be done, carrying the message the user is shown.
 
 #include <QString>
 #include <stdexcept>
 
-namespace platform {
+namespace files {
 
 class Error : public std::runtime_error {
 public:
@@ -17,4 +17,4 @@ private:
     QString m_message;
 };
 
-} // namespace platform
+} // namespace files

@@ -7,7 +7,7 @@
 #include <QUrl>
 #include <QWidget>
 
-namespace platform {
+namespace files {
 
 namespace {
 
@@ -104,4 +104,4 @@ void FileDrop::report(const QStringList& paths)
     QMetaObject::invokeMethod(this, [this, paths] { m_handler(paths); }, Qt::QueuedConnection);
 }
 
-} // namespace platform
+} // namespace files

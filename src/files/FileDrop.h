@@ -12,7 +12,7 @@
 class QMimeData;
 class QWidget;
 
-namespace platform {
+namespace files {
 
 class FileDrop : public QObject {
     Q_OBJECT
@@ -40,4 +40,4 @@ private:
     Handler m_handler;
 };
 
-} // namespace platform
+} // namespace files

@@ -2,7 +2,7 @@
 
 #include "FileNames.h"
 
-namespace platform {
+namespace files {
 
 bool FileIdentity::operator==(const FileIdentity& other) const
 {
@@ -26,4 +26,4 @@ FileIdentity IdentityOf(const QString& fileName)
     return identity;
 }
 
-} // namespace platform
+} // namespace files

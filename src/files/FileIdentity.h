@@ -10,7 +10,7 @@
 #include <sys/types.h>
 #include <ctime>
 
-namespace platform {
+namespace files {
 
 struct FileIdentity {
     bool exists = false;
@@ -27,4 +27,4 @@ struct FileIdentity {
 // none (or it cannot be looked at).
 FileIdentity IdentityOf(const QString& fileName);
 
-} // namespace platform
+} // namespace files

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-namespace platform {
+namespace files {
 
 namespace {
 
@@ -114,4 +114,4 @@ QStringList CommandLine::Files()
     return afterOptions ? *afterOptions : CommandLineArguments(toolkitArgc, toolkitArgv.data());
 }
 
-} // namespace platform
+} // namespace files

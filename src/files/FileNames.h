@@ -13,7 +13,7 @@
 #include <optional>
 #include <vector>
 
-namespace platform {
+namespace files {
 
 QString DecodeFileName(const QByteArray& bytes);
 QByteArray EncodeFileName(const QString& name);
@@ -48,4 +48,4 @@ private:
     std::optional<QStringList> afterOptions;
 };
 
-} // namespace platform
+} // namespace files

@@ -36,7 +36,7 @@ public:
         try {
             command();
             return true;
-        } catch (const Error& e) {
+        } catch (const files::Error& e) {
             ShowException(e.message());
         } catch (const std::bad_alloc&) {
             ShowException(QStringLiteral("Out of memory"));

@@ -22,7 +22,7 @@ namespace {
 // hold turned into '?' the way a paste into the editor does.
 QString searchLine(const QString& text)
 {
-    QString line = Win1251::representable(text);
+    QString line = editor::Win1251::representable(text);
     for (qsizetype i = 0; i < line.size(); ++i)
         if (line.at(i) == QLatin1Char('\n') || line.at(i) == QLatin1Char('\r'))
             return line.left(i);
@@ -165,9 +165,9 @@ QString FindDialog::mapped(const QString& typed) const
         // A character beyond the BMP comes as two halves but is one key.
         if (c.isHighSurrogate() && i + 1 < typed.size() && typed[i + 1].isLowSurrogate())
             ++i;
-        const unsigned char code = m_keyMapper(Win1251::inputCode(c));
+        const unsigned char code = m_keyMapper(editor::Win1251::inputCode(c));
         if (code != 0)
-            out += Win1251::toChar(code);
+            out += editor::Win1251::toChar(code);
     }
     return out;
 }
