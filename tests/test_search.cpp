@@ -2,6 +2,7 @@
 // own idea of Windows-1251 letters, a table of searches as the editor's Find
 // Next makes them, and random searches against a plain reference search.
 
+#include "engine/ByteClasses.h"
 #include "engine/ByteSearch.h"
 
 #include "ByteStrings.h"

@@ -2,6 +2,7 @@
 
 #include "TextView.h"
 #include "Win1251.h"
+#include "engine/ByteClasses.h"
 
 #include <QAccessible>
 #include <QTextBoundaryFinder>
@@ -20,18 +21,6 @@ constexpr size_t kAnnounced = 4096;
 // How much text on each side of the caret is kept to tell what a change
 // removed: enough for typing, deleting and undoing at the caret.
 constexpr size_t kNearby = 1024;
-
-enum class ByteClass { Word, Blank, Break, Other };
-
-ByteClass classOf(char b)
-{
-    const auto u = static_cast<unsigned char>(b);
-    if (u == '\r' || u == '\n')
-        return ByteClass::Break;
-    if (u == ' ' || u == '\t' || u == 0xA0)
-        return ByteClass::Blank;
-    return Win1251::toChar(u).isLetterOrNumber() ? ByteClass::Word : ByteClass::Other;
-}
 
 QAccessibleInterface* textViewInterface(const QString&, QObject* object)
 {
@@ -250,16 +239,16 @@ TextAccessible::Span TextAccessible::characterAt(size_t offset) const
 TextAccessible::Span TextAccessible::wordAt(size_t offset) const
 {
     const engine::TextBuffer& buffer = view()->Document().Buffer();
-    const ByteClass kind = classOf(buffer.At(offset));
-    if (kind == ByteClass::Break)
+    const engine::ByteClass kind = engine::ClassOf(buffer.At(offset));
+    if (kind == engine::ByteClass::Break)
         return characterAt(offset);
-    if (kind == ByteClass::Other)
+    if (kind == engine::ByteClass::Other)
         return {offset, offset + 1};
     const Span piece = pieceAt(offset);
     Span word{offset, offset + 1};
-    while (word.start > piece.start && classOf(buffer.At(word.start - 1)) == kind)
+    while (word.start > piece.start && engine::ClassOf(buffer.At(word.start - 1)) == kind)
         --word.start;
-    while (word.end < piece.end && classOf(buffer.At(word.end)) == kind)
+    while (word.end < piece.end && engine::ClassOf(buffer.At(word.end)) == kind)
         ++word.end;
     return word;
 }

@@ -1,6 +1,7 @@
 #include "TextLayout.h"
 
 #include "Win1251.h"
+#include "engine/ByteClasses.h"
 
 #include <QFontMetricsF>
 #include <QGlyphRun>
@@ -12,15 +13,6 @@
 #include <cstring>
 
 namespace editor {
-
-namespace {
-
-bool isBlank(unsigned char b)
-{
-    return b == ' ' || b == '\t' || b == 0xA0;
-}
-
-} // namespace
 
 TextLayout::TextLayout(const engine::TextBuffer& buffer) : m_buffer(buffer)
 {
@@ -112,7 +104,7 @@ size_t TextLayout::chunkBoundary(size_t lineStart, size_t lineEnd, size_t index)
         return std::min(nominal, lineEnd);
     const size_t last = std::min(lineEnd, nominal + kChunkSnap);
     for (size_t p = nominal; p < last; ++p)
-        if (isBlank(static_cast<unsigned char>(m_buffer.At(p - 1))))
+        if (engine::IsBlank(static_cast<unsigned char>(m_buffer.At(p - 1))))
             return p;
     return nominal;
 }
@@ -137,10 +129,10 @@ size_t TextLayout::rowEndFrom(size_t start, size_t lineEnd) const
     for (size_t p = start; p < limit; ++p) {
         const auto b = static_cast<unsigned char>(m_buffer.At(p));
         const qreal w = step(b, x);
-        if (x + w > m_wrapWidth && p > start && !isBlank(b))
+        if (x + w > m_wrapWidth && p > start && !engine::IsBlank(b))
             return lastBreak > start ? lastBreak : p;
         x += w;
-        if (isBlank(b))
+        if (engine::IsBlank(b))
             lastBreak = p + 1;
     }
     return limit;
@@ -323,7 +315,7 @@ size_t TextLayout::PosAtX(const Row& row, qreal x) const
     // Past a wrapped row's end the caret stays on the row, before the
     // blank the row broke at.
     if (p == row.end && Wrapping() && row.end < m_buffer.LineEnd(row.line) && p > row.start
-        && isBlank(static_cast<unsigned char>(m_buffer.At(p - 1))))
+        && engine::IsBlank(static_cast<unsigned char>(m_buffer.At(p - 1))))
         --p;
     return p;
 }

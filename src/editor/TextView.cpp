@@ -3,6 +3,7 @@
 #include "Memo.h"
 #include "TextAccessible.h"
 #include "Win1251.h"
+#include "engine/ByteClasses.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -62,11 +63,6 @@ bool isRedo(const QKeyEvent* e)
     const Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
     return (mods == Qt::ControlModifier && e->key() == Qt::Key_Y)
         || (mods == (Qt::ControlModifier | Qt::ShiftModifier) && e->key() == Qt::Key_Z);
-}
-
-bool isBlankByte(char b)
-{
-    return b == ' ' || b == '\t' || b == '\xA0';
 }
 
 // The editor's bytes for the clipboard: line breaks as the toolkit writes
@@ -594,7 +590,7 @@ size_t TextView::rowEnd(size_t pos) const
 {
     const TextLayout::Row row = m_layout.RowAt(pos);
     const bool lastOfLine = row.end >= m_editor.Buffer().LineEnd(row.line);
-    if (!lastOfLine && row.end > row.start && isBlankByte(m_editor.Buffer().At(row.end - 1)))
+    if (!lastOfLine && row.end > row.start && engine::IsBlank(m_editor.Buffer().At(row.end - 1)))
         return row.end - 1;
     return row.end;
 }

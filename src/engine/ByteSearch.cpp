@@ -1,5 +1,7 @@
 #include "ByteSearch.h"
 
+#include "ByteClasses.h"
+
 #include <array>
 
 #ifdef __SSE2__
@@ -14,29 +16,6 @@ using ByteTable = std::array<unsigned char, 256>;
 
 constexpr unsigned char kSpace = 0x20;
 constexpr unsigned char kNoBreakSpace = 0xA0;
-
-// The Cyrillic capitals outside А..Я and Ё, each with its small letter.
-struct CasePair {
-    unsigned char capital;
-    unsigned char small;
-};
-constexpr CasePair kOtherCyrillicPairs[] = {
-    {0x80, 0x90}, // Ђ ђ
-    {0x81, 0x83}, // Ѓ ѓ
-    {0x8A, 0x9A}, // Љ љ
-    {0x8C, 0x9C}, // Њ њ
-    {0x8D, 0x9D}, // Ќ ќ
-    {0x8E, 0x9E}, // Ћ ћ
-    {0x8F, 0x9F}, // Џ џ
-    {0xA1, 0xA2}, // Ў ў
-    {0xA3, 0xBC}, // Ј ј
-    {0xA5, 0xB4}, // Ґ ґ
-    {0xA8, 0xB8}, // Ё ё
-    {0xAA, 0xBA}, // Є є
-    {0xAF, 0xBF}, // Ї ї
-    {0xB2, 0xB3}, // І і
-    {0xBD, 0xBE}, // Ѕ ѕ
-};
 
 constexpr ByteTable makeIdentityTable()
 {
@@ -58,21 +37,6 @@ constexpr ByteTable makeFoldCaseTable()
     return table;
 }
 
-constexpr std::array<bool, 256> makeWordByteTable()
-{
-    std::array<bool, 256> table{};
-    for (int b = '0'; b <= '9'; ++b)
-        table[b] = true;
-    for (int b = 'A'; b <= 'Z'; ++b)
-        table[b] = table[b - 'A' + 'a'] = true;
-    for (int b = 0xC0; b <= 0xFF; ++b) // А..Я, а..я
-        table[b] = true;
-    for (const CasePair& pair : kOtherCyrillicPairs)
-        table[pair.capital] = table[pair.small] = true;
-    table[0xB5] = true; // µ is a letter, if one without a capital here
-    return table;
-}
-
 // What a byte is compared as: its folded letter when the case does not
 // matter, and a no-break space as a plain space in either mode, since the
 // two look alike on the screen.
@@ -84,7 +48,6 @@ constexpr ByteTable makeKeyTable(bool matchCase)
 }
 
 constexpr ByteTable kFoldCase = makeFoldCaseTable();
-constexpr std::array<bool, 256> kWordByte = makeWordByteTable();
 constexpr ByteTable kExactKey = makeKeyTable(true);
 constexpr ByteTable kFoldedKey = makeKeyTable(false);
 
@@ -185,8 +148,8 @@ private:
     bool isWholeWordAt(size_t start) const
     {
         const size_t end = start + m_patternSize;
-        return (start == 0 || !kWordByte[m_text[start - 1]])
-            && (end == m_textSize || !kWordByte[m_text[end]]);
+        return (start == 0 || !IsWordByte(m_text[start - 1]))
+            && (end == m_textSize || !IsWordByte(m_text[end]));
     }
 
 #ifdef __SSE2__
@@ -233,10 +196,6 @@ unsigned char FoldCase(unsigned char b)
     return kFoldCase[b];
 }
 
-bool IsWordByte(unsigned char b)
-{
-    return kWordByte[b];
-}
 
 size_t FindForward(std::string_view text, size_t from, std::string_view pattern, bool matchCase, bool wholeWord)
 {

@@ -12,8 +12,6 @@ namespace engine {
 // Ђ/ђ, Ѓ/ѓ, Є/є, Ѕ/ѕ, І/і, Ї/ї, Ј/ј, Љ/љ, Њ/њ, Ћ/ћ, Ќ/ќ, Ў/ў, Џ/џ, Ґ/ґ and
 // А..Я/а..я); every other byte stands for itself.
 unsigned char FoldCase(unsigned char b);
-// Whether the byte is a letter or a digit, for whole-word matching.
-bool IsWordByte(unsigned char b);
 
 // The first match of `pattern` in `text` starting at or after `from`, or
 // std::string_view::npos. A space and a no-break space (A0) match each other.

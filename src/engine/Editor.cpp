@@ -1,5 +1,7 @@
 #include "Editor.h"
 
+#include "ByteClasses.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -10,7 +12,7 @@ namespace {
 
 bool isBlank(unsigned char b)
 {
-    return b == ' ' || b == '\t' || b == 0xA0 || b == '\v' || b == '\f';
+    return IsBlank(b) || b == '\v' || b == '\f';
 }
 
 // Punctuation that ends a word and forms runs of its own.
@@ -21,7 +23,7 @@ bool isSeparator(unsigned char b)
 
 bool isWordByte(unsigned char b)
 {
-    return !isBlank(b) && !isSeparator(b) && b != '\r' && b != '\n';
+    return !isBlank(b) && !isSeparator(b) && !IsBreakByte(b);
 }
 
 } // namespace
