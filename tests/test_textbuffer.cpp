@@ -1,5 +1,6 @@
 // The text buffer and its line index against a plain byte-string model.
 
+#include "engine/LineBreaks.h"
 #include "engine/TextBuffer.h"
 
 #include "DocumentRule.h"

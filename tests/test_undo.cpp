@@ -1,6 +1,7 @@
 // The undo history's grouping of changes, checked on a plain byte string,
 // and the differing span of two texts.
 
+#include "engine/LineBreaks.h"
 #include "engine/UndoHistory.h"
 
 #include <gtest/gtest.h>

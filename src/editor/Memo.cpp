@@ -4,6 +4,7 @@
 #include "WaitCursor.h"
 #include "Win1251.h"
 #include "engine/ByteSearch.h"
+#include "engine/LineBreaks.h"
 #include "files/DocumentFile.h"
 #include "files/Error.h"
 

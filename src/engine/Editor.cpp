@@ -1,6 +1,7 @@
 #include "Editor.h"
 
 #include "ByteClasses.h"
+#include "LineBreaks.h"
 
 #include <algorithm>
 #include <cstdint>

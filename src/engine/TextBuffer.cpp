@@ -1,5 +1,7 @@
 #include "TextBuffer.h"
 
+#include "LineBreaks.h"
+
 #include <algorithm>
 #include <cassert>
 #include <cstring>
@@ -26,192 +28,14 @@ size_t breakGapGrowth(size_t entries)
     return std::max(kMinBreakGrowth, entries / 2);
 }
 
-// Walks the CR and LF bytes of [begin, end) in order with two memchr
-// cursors, so that the stretches between line breaks are skipped at
-// library speed.
-class BreakByteCursor {
-public:
-    BreakByteCursor(const char* begin, const char* end)
-        : m_end(end)
-        , m_cr(find(begin, '\r'))
-        , m_lf(find(begin, '\n'))
-    {
-    }
-
-    // The next CR or LF at or after `from`, or null.
-    const char* next(const char* from)
-    {
-        if (m_cr && m_cr < from)
-            m_cr = find(from, '\r');
-        if (m_lf && m_lf < from)
-            m_lf = find(from, '\n');
-        if (!m_cr)
-            return m_lf;
-        if (!m_lf)
-            return m_cr;
-        return std::min(m_cr, m_lf);
-    }
-
-private:
-    const char* find(const char* from, char byte) const
-    {
-        if (from >= m_end)
-            return nullptr;
-        return static_cast<const char*>(std::memchr(from, byte, size_t(m_end - from)));
-    }
-
-    const char* m_end;
-    const char* m_cr;
-    const char* m_lf;
-};
-
-struct BreakCount {
-    size_t breaks = 0;  // line breaks once the document rule is applied
-    size_t missing = 0; // bytes the rule adds: one per lone CR or LF
-};
-
-BreakCount countBreaks(const char* begin, const char* end)
-{
-    BreakCount count;
-    BreakByteCursor cursor(begin, end);
-    for (const char* p = cursor.next(begin); p; p = cursor.next(p + 1)) {
-        ++count.breaks;
-        if (*p == '\r' && p + 1 < end && p[1] == '\n')
-            ++p; // a whole CR LF
-        else
-            ++count.missing;
-    }
-    return count;
-}
-
-#if defined(__GLIBC__)
-const char* findLast(const char* begin, const char* end, char byte)
-{
-    return begin < end ? static_cast<const char*>(memrchr(begin, byte, size_t(end - begin))) : nullptr;
-}
-#else
-const char* findLast(const char* begin, const char* end, char byte)
-{
-    for (const char* p = end; p != begin;)
-        if (*--p == byte)
-            return p;
-    return nullptr;
-}
-#endif
-
-// Walks the CR and LF bytes of [begin, end) from the back, two cursors as
-// above.
-class BackwardBreakByteCursor {
-public:
-    BackwardBreakByteCursor(const char* begin, const char* end)
-        : m_begin(begin)
-        , m_cr(findLast(begin, end, '\r'))
-        , m_lf(findLast(begin, end, '\n'))
-    {
-    }
-
-    // The last CR or LF before `end`, or null.
-    const char* previous(const char* end)
-    {
-        if (m_cr && m_cr >= end)
-            m_cr = findLast(m_begin, end, '\r');
-        if (m_lf && m_lf >= end)
-            m_lf = findLast(m_begin, end, '\n');
-        if (!m_cr)
-            return m_lf;
-        if (!m_lf)
-            return m_cr;
-        return std::max(m_cr, m_lf);
-    }
-
-private:
-    const char* m_begin;
-    const char* m_cr;
-    const char* m_lf;
-};
-
-// Rewrites the first `size` bytes of `data` by the document rule into
-// [data, data + size + missing), working from the back so that nothing is
-// overwritten before it is read.
-void spreadBreaks(char* data, size_t size, size_t missing)
-{
-    BackwardBreakByteCursor cursor(data, data + size);
-    size_t src = size;
-    size_t dst = size + missing;
-    while (dst != src) {
-        const char* found = cursor.previous(data + src);
-        assert(found);
-        const size_t at = size_t(found - data);
-        const size_t run = src - at - 1;
-        dst -= run;
-        std::memmove(data + dst, data + at + 1, run);
-        // Seen from the back, the LF of a CR LF comes first and takes its CR.
-        src = (*found == '\n' && at > 0 && data[at - 1] == '\r') ? at - 1 : at;
-        dst -= 2;
-        data[dst] = '\r';
-        data[dst + 1] = '\n';
-    }
-}
-
-// `bytes` by the document rule in a string allocated once, with `spare`
-// bytes of capacity beyond its size; written front to back in one pass.
-std::string normalizedCopy(std::string_view bytes, size_t missing, size_t spare)
-{
-    std::string out;
-    out.reserve(bytes.size() + missing + spare);
-    const char* run = bytes.data();
-    const char* end = run + bytes.size();
-    BreakByteCursor cursor(run, end);
-    for (const char* p = missing ? cursor.next(run) : nullptr; p; p = cursor.next(p + 1)) {
-        out.append(run, size_t(p - run));
-        out += "\r\n";
-        if (*p == '\r' && p + 1 < end && p[1] == '\n')
-            ++p;
-        run = p + 1;
-    }
-    out.append(run, size_t(end - run));
-    return out;
-}
-
-void normalizeInPlace(std::string& bytes, size_t missing, size_t spare)
-{
-    if (missing == 0)
-        return;
-    const size_t size = bytes.size();
-    if (bytes.capacity() < size + missing) {
-        // Growing would copy anyway; copy once into the room wanted rather
-        // than letting the string double its capacity.
-        bytes = normalizedCopy(bytes, missing, spare);
-        return;
-    }
-    bytes.resize(size + missing);
-    spreadBreaks(&bytes[0], size, missing);
-}
-
 } // namespace
-
-void NormalizeBreaksInPlace(std::string& bytes)
-{
-    normalizeInPlace(bytes, countBreaks(bytes.data(), bytes.data() + bytes.size()).missing, 0);
-}
-
-bool FollowsBreakRule(std::string_view bytes)
-{
-    return countBreaks(bytes.data(), bytes.data() + bytes.size()).missing == 0;
-}
-
-std::string NormalizeBreaks(std::string_view bytes)
-{
-    const size_t missing = countBreaks(bytes.data(), bytes.data() + bytes.size()).missing;
-    return normalizedCopy(bytes, missing, 0);
-}
 
 TextBuffer::TextBuffer() = default;
 
 void TextBuffer::Load(std::string bytes)
 {
-    const BreakCount count = countBreaks(bytes.data(), bytes.data() + bytes.size());
-    normalizeInPlace(bytes, count.missing, gapGrowth(bytes.size()));
+    const BreakCount count = CountBreaks(bytes);
+    NormalizeBreaksInPlace(bytes, count, gapGrowth(bytes.size()));
     const size_t size = bytes.size();
     m_data = std::move(bytes);
     // Spare capacity beyond the text becomes the gap, so that the first edit

@@ -12,15 +12,6 @@
 
 namespace engine {
 
-// The document rule for text coming in: CR LF stays one line break, a lone
-// CR or LF becomes CR LF, every other byte stays.
-std::string NormalizeBreaks(std::string_view bytes);
-// Whether the bytes follow the rule already, so that they need no copy.
-bool FollowsBreakRule(std::string_view bytes);
-// The same in place, growing `bytes` as needed (one pass to count, one
-// backwards to spread; nothing is copied when there is nothing to change).
-void NormalizeBreaksInPlace(std::string& bytes);
-
 class TextBuffer {
 public:
     TextBuffer();

@@ -71,11 +71,4 @@ private:
     bool m_runOpen = false;   // the last done step may take more of its kind
 };
 
-// A replacement of the whole text as one change that holds only the span
-// that differs: the common prefix and suffix of the two texts are cut off.
-// Tells the length of the common prefix and of the differing middle of each
-// text; returns false when the texts are equal.
-bool DifferingSpan(std::string_view oldText, std::string_view newText, size_t& prefix, size_t& oldLength,
-                   size_t& newLength);
-
 } // namespace engine
