@@ -1,0 +1,75 @@
+#include "DocumentFile.h"
+
+#include "Error.h"
+#include "FileErrors.h"
+#include "FileNames.h"
+#include "SystemCalls.h"
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace files {
+
+namespace {
+
+const QString kCapacityError = QStringLiteral("Text exceeds memo capacity");
+
+QString openError(const QString& fileName)
+{
+    return QStringLiteral("Cannot open file %1").arg(fileName);
+}
+
+} // namespace
+
+using detail::fail;
+using detail::FileDescriptor;
+using detail::kReadError;
+using detail::requireRegularFile;
+
+// Anything but a regular file (a directory, FIFO or device) is refused at
+// once rather than waited on.
+std::string ReadDocumentFile(const QString& fileName, qint64 maxBytes)
+{
+    const QByteArray path = EncodeFileName(fileName);
+    const FileDescriptor fd(::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    struct stat st {};
+    requireRegularFile(fd.get(), st, openError, fileName);
+    if (st.st_size > maxBytes)
+        throw Error(kCapacityError);
+
+    const auto limit = static_cast<size_t>(maxBytes);
+    // Room for the last read to find the end without growing the string,
+    // and for the editor's first edits without copying the text.
+    const size_t size = static_cast<size_t>(st.st_size);
+    std::string bytes;
+    bytes.reserve(size + size / 8 + 64 * 1024);
+    bytes.resize(size + 1);
+    size_t filled = 0;
+    for (;;) {
+        if (filled == bytes.size()) {
+            // The file may have grown since fstat: keep reading.
+            if (bytes.size() >= limit + 1)
+                throw Error(kCapacityError);
+            bytes.resize(bytes.size() + 64 * 1024);
+        }
+        const ssize_t n = ::read(fd.get(), bytes.data() + filled, bytes.size() - filled);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            const int error = errno;
+            fail(kReadError, error);
+        }
+        if (n == 0)
+            break;
+        filled += static_cast<size_t>(n);
+    }
+    bytes.resize(filled);
+    if (bytes.size() > limit)
+        throw Error(kCapacityError);
+    return bytes;
+}
+
+} // namespace files

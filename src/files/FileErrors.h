@@ -1,0 +1,30 @@
+#pragma once
+// The errors that reading and writing document files raise: the texts they
+// share, and raising them with the system's reason. For src/files/ only.
+
+#include <QString>
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+namespace files::detail {
+
+extern const QString kReadError;
+extern const QString kWriteError;
+
+QString createError(const QString& fileName);
+
+// The message, and on a line of its own the system's reason, so that the
+// user learns why and not only what.
+[[noreturn]] void fail(const QString& message, int error);
+
+// Why a file that is not a regular one is refused: no call failed, so the
+// reason is the one the system gives for reading a directory, or ours.
+[[noreturn]] void failNotRegular(const QString& message, mode_t mode);
+
+// Looks at the file just opened as fd into st. Raises the message that
+// `message` makes of the file's name when the file could not be opened or
+// looked at (with the system's reason), or is not a regular file.
+void requireRegularFile(int fd, struct stat& st, QString (*message)(const QString&), const QString& fileName);
+
+} // namespace files::detail
