@@ -1,34 +1,22 @@
 #include "Memo.h"
 
 #include "TextView.h"
-#include "WaitCursor.h"
 #include "Win1251.h"
-#include "engine/ByteSearch.h"
 #include "engine/LineBreaks.h"
 #include "files/DocumentFile.h"
 #include "files/Error.h"
 
 #include <QApplication>
 #include <QKeyEvent>
-#include <QPainter>
-#include <QPrinter>
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <cmath>
 
 namespace editor {
 
 namespace {
 
 const QString kCapacityError = QStringLiteral("Text exceeds memo capacity");
-
-QString printFailure(const QPrinter& printer)
-{
-    if (!printer.outputFileName().isEmpty())
-        return QStringLiteral("Cannot create file %1").arg(printer.outputFileName());
-    return QStringLiteral("Cannot print on %1").arg(printer.printerName());
-}
 
 size_t clampedOffset(int offset, size_t size)
 {
@@ -210,65 +198,6 @@ bool Memo::WordWrap() const { return m_view->WordWrap(); }
 void Memo::SetWordWrap(bool wrap) { m_view->SetWordWrap(wrap); }
 QFont Memo::Font() const { return m_view->font(); }
 void Memo::SetFont(const QFont& font) { m_view->setFont(font); }
-
-// ---- searching and printing ---------------------------------------------
-
-bool Memo::FindNext(std::string_view pattern, bool matchCase, bool wholeWord)
-{
-    engine::Editor& document = m_view->Document();
-    size_t found = std::string_view::npos;
-    {
-        const WaitCursor wait;
-        found = engine::FindForward(document.ContiguousText(), document.SelEnd(), pattern, matchCase, wholeWord);
-    }
-    if (found == std::string_view::npos)
-        return false;
-    document.Select(found, found + pattern.size());
-    m_view->EnsureCaretVisible();
-    return true;
-}
-
-// The text is laid out as on the screen, wrapped in a page-wide column, and
-// drawn scaled up to the printer's resolution, a whole number of rows to a
-// page.
-void Memo::Print(QPrinter* printer) const
-{
-    const WaitCursor wait;
-    QPainter painter;
-    if (!painter.begin(printer))
-        throw files::Error(printFailure(*printer));
-
-    const qreal scaleX = qreal(printer->logicalDpiX()) / m_view->logicalDpiX();
-    const qreal scaleY = qreal(printer->logicalDpiY()) / m_view->logicalDpiY();
-    const QSizeF page(printer->width() / scaleX, printer->height() / scaleY);
-    painter.scale(scaleX, scaleY);
-
-    TextLayout pages(m_view->Document().Buffer());
-    pages.SetFont(m_view->font());
-    pages.SetWrapWidth(std::max<qreal>(1, page.width()));
-    const int rowsPerPage = std::max(1, int(page.height() / pages.RowHeight()));
-
-    TextLayout::Paint paint;
-    paint.text = Qt::black;
-    const QPageRanges ranges = printer->pageRanges();
-    bool first = true;
-    int index = 0;
-    TextLayout::Row row = pages.RowAt(0);
-    do {
-        const int number = index / rowsPerPage + 1;
-        const int onPage = index % rowsPerPage;
-        ++index;
-        if (!ranges.isEmpty() && !ranges.contains(number))
-            continue;
-        if (onPage == 0 || first) {
-            if (!first)
-                printer->newPage();
-            first = false;
-        }
-        const qreal baseline = onPage * pages.RowHeight() + pages.Ascent();
-        pages.PaintRow(painter, row, 0, baseline, 0, page.width() + 1, paint);
-    } while (pages.NextRow(row));
-}
 
 void Memo::SetPopupMenu(QMenu* menu)
 {
