@@ -59,7 +59,9 @@ OracleTables deriveOracleTables()
             continue; // no character: no letter, folds to itself
         std::memcpy(&wide, wideBytes->data(), sizeof wide);
         ++tables.characters;
-        tables.word[b] = std::iswalnum(static_cast<wint_t>(wide)) != 0;
+        // Word bytes: Latin and Cyrillic letters, digits and the underscore.
+        const bool latinOrCyrillic = wide < 0x80 || (wide >= 0x400 && wide <= 0x4FF);
+        tables.word[b] = (std::iswalnum(static_cast<wint_t>(wide)) != 0 && latinOrCyrillic) || wide == L'_';
         const wchar_t lower = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(wide)));
         const std::optional<std::string> lowerByte
             = fromWide(std::string_view(reinterpret_cast<const char*>(&lower), sizeof lower));
@@ -135,15 +137,20 @@ TEST(ByteSearchTables, CapitalsFoldToTheirSmallLetters)
 
 TEST(ByteSearchTables, SignsAreNoLettersAndKeepTheirByte)
 {
-    // No-break space, numero, soft hyphen, the unused 98, euro, section, degree.
-    for (unsigned char b : {0xA0, 0xB9, 0xAD, 0x98, 0x88, 0xA7, 0xB0, 0x5F, 0x20}) {
+    // No-break space, numero, soft hyphen, the unused 98, euro, section,
+    // degree, guillemets, dashes, space.
+    for (unsigned char b : {0xA0, 0xB9, 0xAD, 0x98, 0x88, 0xA7, 0xB0, 0xAB, 0xBB, 0x96, 0x97, 0x20}) {
         SCOPED_TRACE(hex({reinterpret_cast<const char*>(&b), 1}));
         EXPECT_FALSE(IsWordByte(b));
         EXPECT_EQ(int(FoldCase(b)), int(b));
     }
-    // The micro sign is a letter without a capital of its own here.
-    EXPECT_TRUE(IsWordByte(0xB5));
+    // The micro sign is a letter to Unicode, but of no word this editor
+    // knows: it stands beside numbers, as in 10µm.
+    EXPECT_FALSE(IsWordByte(0xB5));
     EXPECT_EQ(int(FoldCase(0xB5)), 0xB5);
+    // The underscore joins words, as in file_name.
+    EXPECT_TRUE(IsWordByte(0x5F));
+    EXPECT_EQ(int(FoldCase(0x5F)), 0x5F);
 }
 
 // ---- Searches ----------------------------------------------------------------
@@ -206,12 +213,12 @@ const SearchCase kSearchCases[] = {
     {"whole word at the end of a line", "\xE5\xEB\xFC\xE5\r\n\xE5\xEB\xFC\r\nz", 0, "\xE5\xEB\xFC", false, true, 6},
     {"whole word between line breaks", "x\r\nab\r\n", 0, "ab", false, true, 3},
     {"whole word between punctuation", "ab,(ab).", 1, "ab", false, true, 4},
-    {"underscore is no letter", "_ab_", 0, "ab", false, true, 1},
+    {"underscore joins a word", "_ab_ ab", 0, "ab", false, true, 5},
     {"no-break space is no letter", "a\xA0" "bb", 0, "bb", false, true, 2},
     {"numero is no letter", "ab\xB9", 0, "ab", false, true, 0},
     {"soft hyphen is no letter", "ab\xAD" "cd", 0, "ab", false, true, 0},
     {"98 is no letter", "\x98" "ab", 0, "ab", false, true, 1},
-    {"micro sign is a letter", "\xB5" "ab ab", 0, "ab", false, true, 4},
+    {"micro sign is no word letter", "\xB5" "ab ab", 0, "ab", false, true, 1},
     {"a ukrainian letter after", "ab\xBF ab", 0, "ab", false, true, 4},
     {"a serbian capital before", "\x80" "ab ab", 0, "ab", false, true, 4},
     {"the byte before from counts", "xab ab", 1, "ab", false, true, 4},

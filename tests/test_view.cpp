@@ -498,6 +498,9 @@ void TestView::doubleClickSelectsAWord_data()
     QTest::newRow("Cyrillic from its yo") << text << 16 << QByteArray("\xB8\xE6\xE8\xEA");
     QTest::newRow("Cyrillic on the second line") << text << 18 << QByteArray("\xB8\xE6\xE8\xEA");
     QTest::newRow("Latin at the end") << text << 23 << QByteArray("ok");
+    // «привет»: the guillemets are no part of the word.
+    const QByteArray quoted("\xAB\xEF\xF0\xE8\xE2\xE5\xF2\xBB");
+    QTest::newRow("Cyrillic in guillemets") << quoted << 3 << QByteArray("\xEF\xF0\xE8\xE2\xE5\xF2");
 }
 
 void TestView::doubleClickSelectsAWord()

@@ -17,7 +17,7 @@ constexpr std::array<bool, 256> makeWordByteTable()
         table[b] = true;
     for (const CasePair& pair : kOtherCyrillicPairs)
         table[pair.capital] = table[pair.small] = true;
-    table[0xB5] = true; // µ is a letter, if one without a capital here
+    table['_'] = true; // joins words in names such as file_name
     return table;
 }
 

@@ -44,7 +44,9 @@ constexpr bool IsBlank(unsigned char b)
     return b == ' ' || b == '\t' || b == 0xA0;
 }
 
-// A letter (Latin or Cyrillic) or a digit.
+// A letter (Latin, or any Cyrillic letter of the code page), a digit or the
+// underscore. Quotes, guillemets, dashes, signs such as µ, the no-break
+// space and control bytes are not.
 bool IsWordByte(unsigned char b);
 
 ByteClass ClassOf(unsigned char b);

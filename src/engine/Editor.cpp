@@ -5,29 +5,8 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 
 namespace engine {
-
-namespace {
-
-bool isBlank(unsigned char b)
-{
-    return IsBlank(b) || b == '\v' || b == '\f';
-}
-
-// Punctuation that ends a word and forms runs of its own.
-bool isSeparator(unsigned char b)
-{
-    return b != 0 && std::strchr(".,?!@#$:;-<>[](){}=/+%&^*'\"`~|\\", b) != nullptr;
-}
-
-bool isWordByte(unsigned char b)
-{
-    return !isBlank(b) && !isSeparator(b) && !IsBreakByte(b);
-}
-
-} // namespace
 
 void Editor::Load(std::string bytes)
 {
@@ -279,14 +258,12 @@ size_t Editor::NextWord(size_t pos) const
     if (pos >= end)
         return line + 1 < m_buffer.LineCount() ? m_buffer.LineStart(line + 1) : pos;
     auto at = [this](size_t p) { return static_cast<unsigned char>(m_buffer.At(p)); };
-    if (isSeparator(at(pos))) {
-        while (pos < end && isSeparator(at(pos)))
-            ++pos;
-    } else {
-        while (pos < end && isWordByte(at(pos)))
-            ++pos;
-    }
-    while (pos < end && isBlank(at(pos)))
+    // Over a run of word bytes, or of other bytes (punctuation, signs,
+    // control bytes); a blank starts no run.
+    const ByteClass run = ClassOf(at(pos));
+    while (pos < end && run != ByteClass::Blank && ClassOf(at(pos)) == run)
+        ++pos;
+    while (pos < end && IsBlank(at(pos)))
         ++pos;
     return pos;
 }
@@ -298,13 +275,11 @@ size_t Editor::PrevWord(size_t pos) const
     if (pos <= start)
         return line > 0 ? m_buffer.LineEnd(line - 1) : 0;
     auto at = [this](size_t p) { return static_cast<unsigned char>(m_buffer.At(p)); };
-    while (pos > start && isBlank(at(pos - 1)))
+    while (pos > start && IsBlank(at(pos - 1)))
         --pos;
-    if (pos > start && isSeparator(at(pos - 1))) {
-        while (pos > start && isSeparator(at(pos - 1)))
-            --pos;
-    } else {
-        while (pos > start && isWordByte(at(pos - 1)))
+    if (pos > start) {
+        const ByteClass run = ClassOf(at(pos - 1));
+        while (pos > start && ClassOf(at(pos - 1)) == run)
             --pos;
     }
     return pos;
@@ -318,11 +293,11 @@ std::pair<size_t, size_t> Editor::WordAt(size_t pos) const
     auto at = [this](size_t p) { return static_cast<unsigned char>(m_buffer.At(p)); };
     size_t from = pos;
     size_t to = pos;
-    if (pos < end && !isWordByte(at(pos)) && (pos == start || !isWordByte(at(pos - 1))))
+    if (pos < end && !IsWordByte(at(pos)) && (pos == start || !IsWordByte(at(pos - 1))))
         return {pos, std::min(end, pos + 1)};
-    while (from > start && isWordByte(at(from - 1)))
+    while (from > start && IsWordByte(at(from - 1)))
         --from;
-    while (to < end && isWordByte(at(to)))
+    while (to < end && IsWordByte(at(to)))
         ++to;
     return {from, to};
 }

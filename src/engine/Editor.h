@@ -77,11 +77,12 @@ public:
     size_t PrevChar(size_t pos) const;
     size_t NextChar(size_t pos) const;
     // Word steps as desktop editors take them: over a word or a run of
-    // punctuation, then over the blanks after it; a line's end and start
-    // are stops of their own.
+    // other bytes (punctuation, signs), then over the blanks after it; a
+    // line's end and start are stops of their own. Words are as ByteClasses
+    // tells them.
     size_t PrevWord(size_t pos) const;
     size_t NextWord(size_t pos) const;
-    // The word around pos (letters and digits), for double clicks.
+    // The word around pos, for double clicks; a byte of no word alone.
     std::pair<size_t, size_t> WordAt(size_t pos) const;
 
     size_t Snap(size_t pos) const;
