@@ -222,43 +222,58 @@ void TextView::EnsureCaretVisible()
         viewport()->update();
 }
 
-// The band of the viewport that shows the row holding pos, from that row to
-// the bottom when `below`; empty when the row is not in view.
-QRect TextView::rowBand(size_t pos, bool below) const
+TextView::RowPlace TextView::placeOf(size_t pos) const
 {
-    const TextLayout::Row target = m_layout.RowAt(pos);
-    if (target.start < m_top)
-        return below ? viewport()->rect() : QRect();
-    const int height = int(std::ceil(m_layout.RowHeight()));
-    TextLayout::Row row = m_layout.RowAt(m_top);
+    RowPlace place;
+    place.row = m_layout.RowAt(pos);
     const int rows = visibleRows() + 1;
+    if (!m_wrap) {
+        // Each row is a line.
+        place.down = qint64(place.row.line) - qint64(m_editor.Buffer().LineOf(m_top));
+        place.shown = place.down >= 0 && place.down <= rows;
+        return place;
+    }
+    place.down = -1;
+    if (place.row.start < m_top)
+        return place;
+    TextLayout::Row row = m_layout.RowAt(m_top);
     for (int k = 0; k <= rows; ++k) {
-        if (row.start == target.start) {
-            const int top = kMargin + k * height;
-            return QRect(0, top, viewport()->width(), below ? viewport()->height() - top : height);
+        if (row.start == place.row.start) {
+            place.down = k;
+            place.shown = true;
+            return place;
         }
         if (!m_layout.NextRow(row))
             break;
     }
-    return QRect();
+    place.down = rows + 1;
+    return place;
+}
+
+// The band of the viewport that shows the row holding pos, from that row to
+// the bottom when `below`; empty when the row is not in view.
+QRect TextView::rowBand(size_t pos, bool below) const
+{
+    const RowPlace place = placeOf(pos);
+    if (place.down < 0)
+        return below ? viewport()->rect() : QRect();
+    if (!place.shown)
+        return QRect();
+    const int height = int(std::ceil(m_layout.RowHeight()));
+    const int top = kMargin + int(place.down) * height;
+    return QRect(0, top, viewport()->width(), below ? viewport()->height() - top : height);
 }
 
 QRect TextView::CaretRect() const
 {
     const size_t caret = m_editor.Caret();
-    const TextLayout::Row caretRow = m_layout.RowAt(caret);
+    const RowPlace place = placeOf(caret);
     const int height = int(m_layout.RowHeight());
-    const int x = kMargin + pixels(m_layout.X(caretRow, caret)) - (m_wrap ? 0 : horizontalScrollBar()->value());
-    if (caretRow.start < m_top)
+    const int x = kMargin + pixels(m_layout.X(place.row, caret)) - (m_wrap ? 0 : horizontalScrollBar()->value());
+    if (place.down < 0)
         return QRect(x, -height, 1, height);
-    TextLayout::Row row = m_layout.RowAt(m_top);
-    const int rows = visibleRows() + 1;
-    for (int k = 0; k <= rows; ++k) {
-        if (row.start == caretRow.start)
-            return QRect(x, kMargin + k * height, 1, height);
-        if (!m_layout.NextRow(row))
-            break;
-    }
+    if (place.shown)
+        return QRect(x, kMargin + int(place.down) * height, 1, height);
     return QRect(x, viewport()->height() + height, 1, height);
 }
 
@@ -991,24 +1006,15 @@ namespace editor {
 QRect TextView::CharacterRect(size_t pos) const
 {
     pos = m_editor.Snap(pos);
-    const TextLayout::Row row = m_layout.RowAt(pos);
+    const RowPlace place = placeOf(pos);
+    const TextLayout::Row& row = place.row;
     const qreal height = m_layout.RowHeight();
     qreal top = -height; // above the view unless found below
-    if (!m_wrap) {
-        top = kMargin + (qreal(row.line) - qreal(m_editor.Buffer().LineOf(m_top))) * height;
-    } else if (row.start >= m_top) {
-        TextLayout::Row shown = m_layout.RowAt(m_top);
+    // Unwrapped, a row out of view still has its true place.
+    if (!m_wrap || place.shown)
+        top = kMargin + qreal(place.down) * height;
+    else if (place.down >= 0)
         top = viewport()->height() + height;
-        const int rows = visibleRows() + 1;
-        for (int k = 0; k <= rows; ++k) {
-            if (shown.start == row.start) {
-                top = kMargin + k * height;
-                break;
-            }
-            if (!m_layout.NextRow(shown))
-                break;
-        }
-    }
     const qreal rowLeft = kMargin - (m_wrap ? 0 : horizontalScrollBar()->value());
     const auto inRange = [](qreal v) { return std::clamp<qreal>(v, -(INT_MAX / 4), INT_MAX / 4); };
     const qreal left = inRange(rowLeft + m_layout.X(row, pos));

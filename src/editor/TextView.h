@@ -90,6 +90,17 @@ private:
     void scrollRows(int rows);
     void setTop(size_t rowStart);
     void updateScrollBars();
+    // Where the row holding pos is shown: the row, and how many rows below
+    // the top row it lies (negative above). shown: it lies among the rows
+    // in view or the one just below them. Unwrapped the count is exact at
+    // any distance; wrapped only the rows in view are walked, so for a row
+    // out of view it tells no more than above or below.
+    struct RowPlace {
+        TextLayout::Row row;
+        qint64 down = 0;
+        bool shown = false;
+    };
+    RowPlace placeOf(size_t pos) const;
     QRect rowBand(size_t pos, bool below) const;
     void measureRowsInView();
     void textReplaced(size_t pos, size_t removed, size_t inserted);
