@@ -89,10 +89,12 @@ void TMainForm::ShowCaretPos()
     StatusBar->SetPanelText(CaretPanel, QStringLiteral("%1: %2").arg(caret.y() + 1).arg(caret.x() + 1));
 }
 
+// Undo or redo back to the saved text takes the marker away again.
 void TMainForm::EditChange()
 {
-    if (StatusBar->PanelText(ModifiedPanel).isEmpty())
-        StatusBar->SetPanelText(ModifiedPanel, QStringLiteral("Modified"));
+    const bool shown = !StatusBar->PanelText(ModifiedPanel).isEmpty();
+    if (Edit->Modified() != shown)
+        StatusBar->SetPanelText(ModifiedPanel, Edit->Modified() ? QStringLiteral("Modified") : QString());
 }
 
 void TMainForm::FormResize()

@@ -25,6 +25,7 @@ void TMainForm::RussianItemClick()
     Language = Russian;
     StatusBar->SetPanelText(LanguagePanel, QStringLiteral("RUS"));
     RussianItem->setChecked(true);
+    Edit->EndTypingRun(); // what is typed in the other language undoes on its own
 }
 
 void TMainForm::EnglishItemClick()
@@ -32,6 +33,7 @@ void TMainForm::EnglishItemClick()
     Language = English;
     StatusBar->SetPanelText(LanguagePanel, QStringLiteral("ENG"));
     EnglishItem->setChecked(true);
+    Edit->EndTypingRun(); // what is typed in the other language undoes on its own
 }
 
 // The language panel of the status bar switches the language on a click.

@@ -172,6 +172,7 @@ struct Model {
     // Undo of the last conversion, while it is the last edit.
     bool conversionUndoable = false;
     std::string beforeConversion;
+    bool savedBeforeConversion = false; // undoing it comes back to the saved text
 
     int selStart() const { return std::min(anchor, caret); }
     int selLength() const { return std::abs(anchor - caret); }
@@ -231,6 +232,7 @@ struct Model {
     {
         modified = false;
         marked = false;
+        savedBeforeConversion = false; // the saved text is now the one after it
     }
     void loaded(const std::string& fileBytes, const QString& name)
     {
@@ -596,8 +598,10 @@ QString Checker::conversion()
     // A conversion that changes nothing leaves the document alone.
     if (converted != m.text) {
         const std::string before = m.text;
+        const bool wasSaved = !m.modified;
         m.text = converted;
         m.changed();
+        m.savedBeforeConversion = wasSaved;
         m.conversionUndoable = true;
         m.beforeConversion = before;
         m.selectionKnown = false;
@@ -606,16 +610,15 @@ QString Checker::conversion()
     return QLatin1String(kNames[which]);
 }
 
-// Undo takes the text back to before the conversion. An undo is a change of
-// the text like any other: the document counts as modified afterwards, even
-// when the text is the one last loaded or saved.
+// Undo takes the text back to before the conversion. The document counts as
+// modified afterwards unless that is the text last loaded or saved.
 QString Checker::undoConversion()
 {
     Model& m = m_model;
     key(Qt::Key_Z, Qt::ControlModifier);
     m.text = m.beforeConversion;
-    m.modified = true;
-    m.marked = true;
+    m.modified = !m.savedBeforeConversion;
+    m.marked = m.modified;
     m.conversionUndoable = false;
     m.selectionKnown = false;
     return QStringLiteral("Ctrl+Z (the conversion)");

@@ -170,7 +170,8 @@ private slots:
     void cancelledPrintDialogPrintsNothing();
     void printerSetupWithoutPrinter();
     void undoAndRedoBesideTheCommandKeys();
-    void undoToTheSavedTextLeavesTheDocumentModified();
+    void undoStopsAtTheSavedText();
+    void undoToTheOpenedTextLeavesNothingToSave();
     void exitClosesTheWindow();
 };
 
@@ -751,9 +752,43 @@ void TestCommands::undoAndRedoBesideTheCommandKeys()
     QCOMPARE(w->Edit->Text(), std::string("12 34"));
 }
 
-// Undo is a change like any other: taking a document back to its saved text
-// leaves it modified, and closing still asks about it.
-void TestCommands::undoToTheSavedTextLeavesTheDocumentModified()
+// The saved text is a point in the history: undo or redo that comes back to
+// it takes the marker away and closing asks nothing; leaving it marks the
+// document again. A save also ends the typing run, so undo stops there.
+void TestCommands::undoStopsAtTheSavedText()
+{
+    const QString name = path(QStringLiteral("abc.txt"));
+    QVERIFY(testsupport::writeBytes(name, "abc"));
+    ShownWindow w;
+    QVERIFY(w.shown());
+    QCOMPARE(testsupport::answering({QStringLiteral("pick ") + name}, [&] { w->OpenItem->trigger(); }).size(), 1);
+    w->EnglishItem->trigger();
+    w.select(3, 0);
+    QTest::keyClicks(w->Edit, QStringLiteral("x"));
+    w.key(Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(testsupport::readBytes(name), std::string("abcx"));
+    QVERIFY(w.unmarked());
+    QTest::keyClicks(w->Edit, QStringLiteral("y"));
+    QVERIFY(w.marked());
+
+    w.key(Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(w->Edit->Text(), std::string("abcx"));
+    QVERIFY(w.unmarked());
+    w.key(Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(w->Edit->Text(), std::string("abc"));
+    QVERIFY(w.marked());
+    w.key(Qt::Key_Y, Qt::ControlModifier);
+    QCOMPARE(w->Edit->Text(), std::string("abcx"));
+    QVERIFY(w.unmarked());
+
+    bool closed = false;
+    QCOMPARE(testsupport::answering({}, [&] { closed = w->close(); }), QStringList());
+    QVERIFY(closed);
+    QCOMPARE(testsupport::readBytes(name), std::string("abcx"));
+}
+
+// Undo back to the text as opened leaves nothing to save.
+void TestCommands::undoToTheOpenedTextLeavesNothingToSave()
 {
     const QString name = path(QStringLiteral("saved.txt"));
     QVERIFY(testsupport::writeBytes(name, "saved text"));
@@ -769,12 +804,11 @@ void TestCommands::undoToTheSavedTextLeavesTheDocumentModified()
     QVERIFY(w.marked());
     w.key(Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(w->Edit->Text(), std::string("saved text"));
-    QCOMPARE(w->StatusBar->PanelText(TMainForm::ModifiedPanel), QStringLiteral("Modified"));
-    QVERIFY(w->Edit->Modified());
+    QCOMPARE(w->StatusBar->PanelText(TMainForm::ModifiedPanel), QString());
+    QVERIFY(!w->Edit->Modified());
 
     bool closed = false;
-    const QStringList seen = testsupport::answering({QStringLiteral("No")}, [&] { closed = w->close(); });
-    QCOMPARE(seen, QStringList{QStringLiteral("File %1 was modified.\r\nSave changes?").arg(name)});
+    QCOMPARE(testsupport::answering({}, [&] { closed = w->close(); }), QStringList());
     QVERIFY(closed);
     QCOMPARE(testsupport::readBytes(name), std::string("saved text"));
 }

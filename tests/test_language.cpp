@@ -63,6 +63,7 @@ private slots:
     void russianTyping_data();
     void russianTyping();
     void editingKeysKeepTheirEffect();
+    void switchingTheLanguageEndsTheTypingRun();
     void englishPassesKeysUnchanged();
     void languageShortcutsSwitchWithoutTyping();
     void pastedTextIsNotMapped();
@@ -124,6 +125,24 @@ void TestLanguage::editingKeysKeepTheirEffect()
     QTest::keyClicks(w->Edit, QStringLiteral("net"));
     QTest::keyClick(w->Edit, Qt::Key_Backspace);
     QCOMPARE(w.text(), QByteArray("\xE4\xE0\r\n\t\xED\xE5"));
+}
+
+// What is typed in each language is undone on its own, by keys or menu.
+void TestLanguage::switchingTheLanguageEndsTheTypingRun()
+{
+    ShownWindow w;
+    QTest::keyClicks(w->Edit, QStringLiteral("da"));
+    QTest::keyClick(w->Edit, Qt::Key_E, Qt::ControlModifier);
+    QTest::keyClicks(w->Edit, QStringLiteral("ok"));
+    w->RussianItem->trigger();
+    QTest::keyClicks(w->Edit, QStringLiteral("net"));
+    QCOMPARE(w.text(), QByteArray("\xE4\xE0ok\xED\xE5\xF2"));
+    QTest::keyClick(w->Edit, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(w.text(), QByteArray("\xE4\xE0ok"));
+    QTest::keyClick(w->Edit, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(w.text(), QByteArray("\xE4\xE0"));
+    QTest::keyClick(w->Edit, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(w.text(), QByteArray());
 }
 
 void TestLanguage::englishPassesKeysUnchanged()
@@ -198,9 +217,11 @@ void TestLanguage::conversionIsAnUndoableEdit()
     QCOMPARE(w.text(), QByteArray("---"));
     QTest::keyClick(w->Edit, Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(w.text(), QByteArray("\xC9\xCD\xBB"));
-    // An undo changes the text too: only loading and saving clear the flag.
-    QVERIFY(w->Edit->Modified());
-    QCOMPARE(w->StatusBar->PanelText(TMainForm::ModifiedPanel), QStringLiteral("Modified"));
+    // Back to the text as opened: nothing to save.
+    QVERIFY(w.unmarked());
+    QTest::keyClick(w->Edit, Qt::Key_Y, Qt::ControlModifier);
+    QCOMPARE(w.text(), QByteArray("---"));
+    QVERIFY(w.marked());
 }
 
 void TestLanguage::unchangedTextIsNotReassigned_data()
@@ -317,6 +338,9 @@ void TestLanguage::codePageCommands()
     QCOMPARE(w->windowTitle(), QStringLiteral("[no name] - Talvex"));
     w.key(Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(w.text().toHex(' '), before.toHex(' '));
+    QVERIFY(w.unmarked()); // back to the text as opened
+    w.key(Qt::Key_Y, Qt::ControlModifier);
+    QCOMPARE(w.text().toHex(' '), after.toHex(' '));
     QVERIFY(w.marked());
 }
 

@@ -194,6 +194,8 @@ private slots:
     void undoSteps_data();
     void undoSteps();
     void undoAndRedoAreChangesToo();
+    void undoSelectsWhatWasReplaced_data();
+    void undoSelectsWhatWasReplaced();
 };
 
 void TestMemo::everyByteSurvivesLoadAndSave()
@@ -339,7 +341,7 @@ void TestMemo::conversionsAreOneUndoStep()
     QCOMPARE(QByteArray::fromStdString(memo.Text()), converted);
     memo.Undo();
     QCOMPARE(QByteArray::fromStdString(memo.Text()), text);
-    QVERIFY(memo.Modified());
+    QVERIFY(!memo.Modified()); // back to the text as read
 }
 
 void TestMemo::loadingTheSameTextLeavesTheEditorAlone()
@@ -1067,8 +1069,14 @@ void TestMemo::undoSteps_data()
         << QByteArrayList{"ab\r\n", "ab", ""} << 4;
     QTest::newRow("typing elsewhere is a new step") << QByteArray() << 0 << 0 << QStringLiteral("abc{Left}de")
         << QByteArrayList{"abc", ""} << 2;
-    QTest::newRow("typing on where it stopped is the same step") << QByteArray() << 0 << 0
-        << QStringLiteral("abc{Left Right}de") << QByteArrayList{""} << 0;
+    QTest::newRow("typing after the caret went away and back is a new step") << QByteArray() << 0 << 0
+        << QStringLiteral("ab{Left Right}c") << QByteArrayList{"ab", ""} << 2;
+    QTest::newRow("Backspace after the caret went away and back is a new step") << QByteArray("abcd") << 4 << 0
+        << QStringLiteral("{Backspace}{Left Right}{Backspace}") << QByteArrayList{"abc", "abcd"} << 3;
+    QTest::newRow("Delete after the caret went away and back is a new step") << QByteArray("abcd") << 0 << 0
+        << QStringLiteral("{Delete}{Right Left}{Delete}") << QByteArrayList{"bcd", "abcd"} << 1;
+    QTest::newRow("typing after Home is a new step") << QByteArray("xy") << 2 << 0
+        << QStringLiteral("ab{Home}c") << QByteArrayList{"xyab", "xy"} << 0;
     QTest::newRow("Backspace after typing is a new step") << QByteArray() << 0 << 0
         << QStringLiteral("abc{Backspace}d") << QByteArrayList{"ab", "abc", ""} << 2;
     QTest::newRow("a Backspace run is one step") << QByteArray("abcdef") << 6 << 0 << QStringLiteral("{Backspace*3}")
@@ -1140,8 +1148,9 @@ void TestMemo::undoSteps()
     QCOMPARE(QByteArray::fromStdString(memo.Text()), edited);
 }
 
-// Every change of the text sets the modified flag, undo and redo included,
-// even when undo brings back the saved text; only the program clears it.
+// Every change of the text sets the modified flag, undo and redo included;
+// an undo or redo that comes back to the saved text clears it, unless the
+// program said the file does not hold that text.
 void TestMemo::undoAndRedoAreChangesToo()
 {
     Memo memo;
@@ -1156,15 +1165,67 @@ void TestMemo::undoAndRedoAreChangesToo()
     QTest::keyClick(&memo, Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(memo.Text(), std::string("saved"));
     QCOMPARE(changes.count(), 1);
-    QVERIFY(memo.Modified());
+    QVERIFY(!memo.Modified());
 
     QTest::keyClick(&memo, Qt::Key_Y, Qt::ControlModifier);
     QCOMPARE(memo.Text(), std::string("savedx"));
     QCOMPARE(changes.count(), 2);
     QVERIFY(memo.Modified());
 
+    // Saved here: undo leaves the saved text, redo comes back to it.
     memo.SetModified(false);
     QVERIFY(!memo.Modified());
+    QTest::keyClick(&memo, Qt::Key_Z, Qt::ControlModifier);
+    QVERIFY(memo.Modified());
+    QTest::keyClick(&memo, Qt::Key_Y, Qt::ControlModifier);
+    QVERIFY(!memo.Modified());
+
+    // A file that does not hold the text (a write failed): no point of the
+    // history is the saved text any more.
+    memo.SetModified(true);
+    QTest::keyClick(&memo, Qt::Key_Z, Qt::ControlModifier);
+    QVERIFY(memo.Modified());
+    QTest::keyClick(&memo, Qt::Key_Y, Qt::ControlModifier);
+    QVERIFY(memo.Modified());
+
+    // Undone past the saved point and edited anew: the saved text is gone
+    // from the history.
+    memo.SetModified(false);
+    QTest::keyClick(&memo, Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClicks(&memo, QStringLiteral("y"));
+    QCOMPARE(memo.Text(), std::string("savedy"));
+    QTest::keyClick(&memo, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(memo.Text(), std::string("saved"));
+    QVERIFY(memo.Modified());
+}
+
+void TestMemo::undoSelectsWhatWasReplaced_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::newRow("typed over") << QStringLiteral("X");
+    QTest::newRow("pasted over") << QStringLiteral("{Paste}");
+    QTest::newRow("deleted") << QStringLiteral("{Delete}");
+    QTest::newRow("deleted by Backspace") << QStringLiteral("{Backspace}");
+    QTest::newRow("deleted by Ctrl+Backspace") << QStringLiteral("{Ctrl+Backspace}");
+    QTest::newRow("cut") << QStringLiteral("{Ctrl+X}");
+}
+
+// Undo gives back the text a selection held, selected as it was.
+void TestMemo::undoSelectsWhatWasReplaced()
+{
+    QFETCH(QString, script);
+    QApplication::clipboard()->setText(QStringLiteral("<clip>"));
+    Memo memo;
+    memo.SetText("hello world");
+    memo.SetSelStart(6);
+    memo.SetSelLength(5);
+    runScript(memo, script);
+    QVERIFY(memo.Text() != std::string("hello world"));
+    QTest::keyClick(&memo, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(memo.Text(), std::string("hello world"));
+    QCOMPARE(memo.SelStart(), 6);
+    QCOMPARE(memo.SelLength(), 5);
+    QCOMPARE(memo.SelText(), std::string("world"));
 }
 
 QTEST_MAIN(TestMemo)

@@ -185,6 +185,7 @@ void Memo::Redo()
 
 bool Memo::Modified() const { return m_view->Document().Modified(); }
 void Memo::SetModified(bool modified) { m_view->Document().SetModified(modified); }
+void Memo::EndTypingRun() { m_view->Document().EndTypingRun(); }
 
 QPoint Memo::CaretPos() const
 {

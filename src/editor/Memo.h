@@ -82,8 +82,14 @@ public:
     void Undo();
     void Redo();
 
+    // Whether the text differs from what was opened or saved; an undo or
+    // redo back to that text clears it. Clearing it marks the text as saved
+    // (and ends the typing run); setting it says the file does not hold the
+    // text, whatever the history says.
     bool Modified() const;
     void SetModified(bool modified);
+    // Ends the typing run: what is typed next is undone on its own.
+    void EndTypingRun();
     QPoint CaretPos() const;               // x column, y line; both from 0
     bool WordWrap() const;
     void SetWordWrap(bool wrap);

@@ -231,13 +231,15 @@ bool TextView::standardKey(QKeyEvent* e)
     } else if (is(QKeySequence::SelectAll)) {
         ed.Select(0, ed.Size());
     } else if (is(QKeySequence::DeleteStartOfWord)) {
-        if (!hasSelection)
-            ed.Select(caret, ed.PrevWord(caret));
-        ed.ReplaceSelection({}, engine::EditKind::Other);
+        if (hasSelection)
+            ed.ReplaceSelection({}, engine::EditKind::Other);
+        else
+            ed.Delete(ed.PrevWord(caret), caret);
     } else if (is(QKeySequence::DeleteEndOfWord)) {
-        if (!hasSelection)
-            ed.Select(caret, ed.NextWord(caret));
-        ed.ReplaceSelection({}, engine::EditKind::Other);
+        if (hasSelection)
+            ed.ReplaceSelection({}, engine::EditKind::Other);
+        else
+            ed.Delete(caret, ed.NextWord(caret));
     } else if (is(QKeySequence::Delete)) {
         ed.DeleteForward();
     } else if (is(QKeySequence::Backspace) || e->key() == Qt::Key_Backspace) {

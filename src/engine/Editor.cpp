@@ -32,14 +32,24 @@ void Editor::Select(size_t anchor, size_t caret)
     if (next.anchor == m_sel.anchor && next.caret == m_sel.caret)
         return;
     m_sel = next;
+    m_history.CloseRun();
     if (onSelection)
         onSelection();
 }
 
-void Editor::apply(size_t pos, size_t removed, std::string_view inserted)
+void Editor::SetModified(bool modified)
+{
+    m_modified = modified;
+    if (modified)
+        m_history.ForgetSaved();
+    else
+        m_history.MarkSaved();
+}
+
+void Editor::apply(size_t pos, size_t removed, std::string_view inserted, bool modified)
 {
     m_buffer.Replace(pos, removed, inserted);
-    m_modified = true;
+    m_modified = modified;
     if (onReplaced)
         onReplaced(pos, removed, inserted.size());
 }
@@ -57,14 +67,26 @@ void Editor::record(size_t pos, std::string removed, std::string_view inserted, 
 
 void Editor::ReplaceSelection(std::string_view text, EditKind kind)
 {
+    replaceSpan(SelStart(), SelEnd() - SelStart(), text, kind);
+}
+
+void Editor::Delete(size_t from, size_t to)
+{
+    from = Snap(from);
+    to = Snap(to);
+    replaceSpan(std::min(from, to), std::max(from, to) - std::min(from, to), {}, EditKind::Other);
+}
+
+// The selection before the change is the one the user had, so that undo
+// gives back what was selected (and only that).
+void Editor::replaceSpan(size_t start, size_t length, std::string_view text, EditKind kind)
+{
     std::string copy;
     if (!FollowsBreakRule(text)) {
         copy = NormalizeBreaks(text);
         text = copy;
     }
     const std::string_view normalized = text;
-    const size_t start = SelStart();
-    const size_t length = SelEnd() - start;
     if (length == 0 && normalized.empty())
         return;
     const Selection before = m_sel;
@@ -189,8 +211,7 @@ void Editor::DeleteBackward()
     if (caret == 0)
         return;
     const size_t from = PrevChar(caret);
-    m_sel = Selection{caret, from};
-    ReplaceSelection({}, EditKind::Backspace);
+    replaceSpan(from, caret - from, {}, EditKind::Backspace);
 }
 
 void Editor::DeleteForward()
@@ -202,8 +223,7 @@ void Editor::DeleteForward()
     const size_t caret = Caret();
     if (caret >= Size())
         return;
-    m_sel = Selection{caret, NextChar(caret)};
-    ReplaceSelection({}, EditKind::Delete);
+    replaceSpan(caret, NextChar(caret) - caret, {}, EditKind::Delete);
 }
 
 bool Editor::Undo()
@@ -215,10 +235,15 @@ bool Editor::Undo()
         step->inserted = m_buffer.Copy(step->pos, step->insertedInText);
         step->insertedInText = 0;
     }
-    apply(step->pos, step->inserted.size(), step->removed);
-    // As desktop editors do: the caret goes after the text put back.
-    const size_t caret = Snap(step->pos + step->removed.size());
-    m_sel = Selection{caret, caret};
+    apply(step->pos, step->inserted.size(), step->removed, !m_history.AtSaved());
+    if (step->before.anchor != step->before.caret) {
+        // A selection that was replaced comes back selected.
+        m_sel = Selection{Snap(step->before.anchor), Snap(step->before.caret)};
+    } else {
+        // As desktop editors do: the caret goes after the text put back.
+        const size_t caret = Snap(step->pos + step->removed.size());
+        m_sel = Selection{caret, caret};
+    }
     if (onSelection)
         onSelection();
     return true;
@@ -229,7 +254,7 @@ bool Editor::Redo()
     const Change* step = m_history.Redo();
     if (!step)
         return false;
-    apply(step->pos, step->removed.size(), step->inserted);
+    apply(step->pos, step->removed.size(), step->inserted, !m_history.AtSaved());
     const size_t caret = Snap(step->pos + step->inserted.size());
     m_sel = Selection{caret, caret};
     if (onSelection)

@@ -41,7 +41,7 @@ public:
     bool HasSelection() const { return m_sel.anchor != m_sel.caret; }
     std::string SelectedText() const { return m_buffer.Copy(SelStart(), SelEnd() - SelStart()); }
     // Offsets are clipped to the text and moved off the middle of a line
-    // break to its start.
+    // break to its start. A selection that moves ends the typing run.
     void Select(size_t anchor, size_t caret);
     void MoveCaret(size_t caret, bool extend) { Select(extend ? m_sel.anchor : caret, caret); }
 
@@ -64,14 +64,23 @@ public:
     // (a line break as one unit).
     void DeleteBackward();
     void DeleteForward();
+    // Deletes [from, to) in either order (Ctrl+Backspace, Ctrl+Delete): a
+    // step of its own, which gives back the caret, not a selection.
+    void Delete(size_t from, size_t to);
 
     bool Undo();
     bool Redo();
 
-    // Set by every change of the text, undo and redo included; cleared only
-    // by the program.
+    // Whether the text differs from what was last opened or saved: set by
+    // every change, and cleared by an undo or redo that comes back to the
+    // saved text.
     bool Modified() const { return m_modified; }
-    void SetModified(bool modified) { m_modified = modified; }
+    // Cleared when the text was saved: that point of the history is the
+    // saved text, and the typing run ends there. Set when the file does not
+    // hold the text, whatever the history says (a write that failed).
+    void SetModified(bool modified);
+    // Ends the typing run, so that what is typed next is undone on its own.
+    void EndTypingRun() { m_history.CloseRun(); }
 
     // Caret steps: one character, a line break counting as one.
     size_t PrevChar(size_t pos) const;
@@ -88,7 +97,10 @@ public:
     size_t Snap(size_t pos) const;
 
 private:
-    void apply(size_t pos, size_t removed, std::string_view inserted);
+    void replaceSpan(size_t start, size_t length, std::string_view text, EditKind kind);
+    // Makes a change and tells of it; `modified` is the flag the text has
+    // once changed (an undo may come back to the saved text).
+    void apply(size_t pos, size_t removed, std::string_view inserted, bool modified = true);
     void recordWhole(size_t pos, std::string removed, size_t insertedLength, Selection before);
     void record(size_t pos, std::string removed, std::string_view inserted, Selection before, EditKind kind);
 

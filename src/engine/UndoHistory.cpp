@@ -65,7 +65,11 @@ void UndoHistory::Record(Change change, EditKind kind)
     if (change.removed.empty() && change.inserted.empty() && change.insertedInText == 0)
         return;
     m_steps.erase(m_steps.begin() + std::ptrdiff_t(m_done), m_steps.end());
+    if (m_saved != kNowhere && m_saved > m_done)
+        m_saved = kNowhere; // the saved text lay in the steps just dropped
     if (m_runOpen && !m_steps.empty() && m_steps.back().kind == kind && continues(kind, m_steps.back().change, change)) {
+        if (m_saved == m_done)
+            m_saved = kNowhere; // the step that ended at the saved text grows past it
         merge(kind, m_steps.back().change, std::move(change));
     } else {
         m_steps.push_back({ std::move(change), kind });
@@ -83,7 +87,19 @@ void UndoHistory::Clear()
 {
     m_steps.clear();
     m_done = 0;
+    m_saved = 0;
     m_runOpen = false;
+}
+
+void UndoHistory::MarkSaved()
+{
+    m_saved = m_done;
+    m_runOpen = false;
+}
+
+void UndoHistory::ForgetSaved()
+{
+    m_saved = kNowhere;
 }
 
 Change* UndoHistory::Undo()

@@ -45,9 +45,18 @@ public:
     // change's `before` selection and take the last one's `after`.
     void Record(Change change, EditKind kind);
     // Ends the current run, so that the next change starts a step of its own
-    // (the caret was moved, the text was saved, ...).
+    // (the caret was moved, the input language switched, ...).
     void CloseRun();
+    // Empties the history; the text as it stands counts as saved.
     void Clear();
+
+    // The text as it stands was saved: the run ends, and an undo or redo
+    // that comes back to this point comes back to the saved text.
+    void MarkSaved();
+    // No point of the history holds the saved text any more (it was never
+    // written, or a write failed).
+    void ForgetSaved();
+    bool AtSaved() const { return m_saved == m_done; }
 
     bool CanUndo() const { return m_done > 0; }
     bool CanRedo() const { return m_done < m_steps.size(); }
@@ -68,6 +77,8 @@ private:
     };
     std::vector<Step> m_steps;
     size_t m_done = 0;        // steps [0, m_done) are done
+    static constexpr size_t kNowhere = size_t(-1);
+    size_t m_saved = 0;       // steps done when the text was saved, or kNowhere
     bool m_runOpen = false;   // the last done step may take more of its kind
 };
 
