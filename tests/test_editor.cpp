@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 
 using testsupport::Converter;
@@ -99,32 +100,30 @@ std::string describe(const std::string& text, size_t pos)
     return hex(text) + " at " + std::to_string(pos);
 }
 
+// Each case of `steps` steps from its `from` caret to its `to` caret.
+void checkSteps(const StepCase* steps, size_t count, size_t (engine::Editor::*step)(size_t) const)
+{
+    for (const StepCase* c = steps; c != steps + count; ++c) {
+        const Marked from = windows1251(c->from);
+        const Marked to = windows1251(c->to);
+        ASSERT_NE(from.caret, std::string::npos) << c->from;
+        ASSERT_EQ(from.text, to.text) << c->from;
+        engine::Editor editor;
+        editor.Load(from.text);
+        EXPECT_EQ((editor.*step)(from.caret), to.caret) << describe(from.text, from.caret);
+    }
+}
+
 } // namespace
 
 TEST(EditorWords, NextWordSteps)
 {
-    for (const StepCase& c : kNextWordSteps) {
-        const Marked from = windows1251(c.from);
-        const Marked to = windows1251(c.to);
-        ASSERT_NE(from.caret, std::string::npos) << c.from;
-        ASSERT_EQ(from.text, to.text) << c.from;
-        engine::Editor editor;
-        editor.Load(from.text);
-        EXPECT_EQ(editor.NextWord(from.caret), to.caret) << describe(from.text, from.caret);
-    }
+    checkSteps(std::begin(kNextWordSteps), std::size(kNextWordSteps), &engine::Editor::NextWord);
 }
 
 TEST(EditorWords, PrevWordSteps)
 {
-    for (const StepCase& c : kPrevWordSteps) {
-        const Marked from = windows1251(c.from);
-        const Marked to = windows1251(c.to);
-        ASSERT_NE(from.caret, std::string::npos) << c.from;
-        ASSERT_EQ(from.text, to.text) << c.from;
-        engine::Editor editor;
-        editor.Load(from.text);
-        EXPECT_EQ(editor.PrevWord(from.caret), to.caret) << describe(from.text, from.caret);
-    }
+    checkSteps(std::begin(kPrevWordSteps), std::size(kPrevWordSteps), &engine::Editor::PrevWord);
 }
 
 TEST(EditorWords, DoubleClickTakesTheWord)
