@@ -188,5 +188,6 @@ private:
     void SetCurrentFile(const QString& name);
     void StartDocument(const QString& name);
     void ClearModified();
+    void MarkModified();
     QString RunFileDialog(QFileDialog* dialog);
 };

@@ -209,7 +209,9 @@ bool TMainForm::SaveAs()
 }
 
 // A failed write raises before the document counts as saved, and the file
-// on disk stays as it was. The file is looked at again after every write,
+// on disk stays as it was; the document is marked modified even if it was
+// clean, since the file it is now named for does not hold it (a failed Save
+// As). The file is looked at again after every write,
 // even a failed one: what is on disk then is this program's own doing, and
 // a later Save must not take it for another program's change.
 void TMainForm::WriteDocument()
@@ -219,6 +221,7 @@ void TMainForm::WriteDocument()
         Edit->Lines().SaveToFile(FileName);
     } catch (...) {
         FileOnDisk = files::IdentityOf(FileName);
+        MarkModified();
         throw;
     }
     FileOnDisk = files::IdentityOf(FileName);
@@ -265,6 +268,12 @@ void TMainForm::ClearModified()
 {
     Edit->SetModified(false);
     StatusBar->SetPanelText(ModifiedPanel, QString());
+}
+
+void TMainForm::MarkModified()
+{
+    Edit->SetModified(true);
+    StatusBar->SetPanelText(ModifiedPanel, QStringLiteral("Modified"));
 }
 
 // Runs a file dialog in the document's folder, proposing its name; an

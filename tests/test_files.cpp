@@ -177,6 +177,7 @@ private slots:
     void failedReadChangesNothing_data();
     void failedReadChangesNothing();
     void failedCommandLineReadLeavesUnnamedDocument();
+    void failedSaveAsOfACleanDocumentLeavesItModified();
     void failedWriteKeepsFileAndDocument_data();
     void failedWriteKeepsFileAndDocument();
     void failedSaveAsNamesTheNewFile_data();
@@ -816,6 +817,39 @@ void TestFiles::failedCommandLineReadLeavesUnnamedDocument()
     QCOMPARE(form->FileName, QString());
     QCOMPARE(form->windowTitle(), QStringLiteral("[no name] - Talvex"));
     QCOMPARE(form->Edit->Text(), std::string());
+}
+
+// A clean document saved under a new name that cannot be written: the
+// title names the new file, and the document is marked modified so that
+// closing asks, since that file does not hold it.
+void TestFiles::failedSaveAsOfACleanDocumentLeavesItModified()
+{
+    constexpr rlim_t kLimit = 64 * 1024;
+    const std::string text(3 * kLimit, 't');
+    const QString name = file(QStringLiteral("clean.txt"), text);
+    const QString copy = path(QStringLiteral("copy.txt"));
+    ShownWindow w;
+    QVERIFY(w.shown());
+    open(w, name);
+    QVERIFY(w.unmarked());
+
+    QStringList seen;
+    {
+        FileSizeLimit limit(kLimit);
+        if (!limit.active())
+            QSKIP("This system does not let a process limit the size of the files it writes.");
+        seen = answering({QStringLiteral("pick ") + copy, QStringLiteral("OK")}, [&] { w->SaveAsItem->trigger(); });
+    }
+    QCOMPARE(seen.size(), 2);
+    QCOMPARE(seen.last(), QStringLiteral("Stream write error\nFile too large."));
+    QCOMPARE(w->windowTitle(), QStringLiteral("copy.txt - Talvex"));
+    QVERIFY(w.marked());
+
+    bool closed = false;
+    seen = answering({QStringLiteral("No")}, [&] { closed = w->close(); });
+    QCOMPARE(seen, QStringList{QStringLiteral("File %1 was modified.\r\nSave changes?").arg(copy)});
+    QVERIFY(closed);
+    QCOMPARE(readBytes(name), text);
 }
 
 void TestFiles::failedWriteKeepsFileAndDocument_data()
