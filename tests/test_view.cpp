@@ -312,6 +312,7 @@ private slots:
     void wrappedRowsFollowEdits();
     void changedRowsAreRepainted_data();
     void changedRowsAreRepainted();
+    void theCaretLeavesNoBarBehind();
     void convertingToShorterLinesNarrowsTheScrollRange();
     void longWrappedLineBreaksBetweenWords();
 };
@@ -1106,6 +1107,25 @@ void TestView::changedRowsAreRepainted()
     QTest::qWait(20);
     for (int line : changedLines)
         QVERIFY2(recorder.painted.contains(rows.at(line)), qPrintable(QStringLiteral("line %1 not repainted").arg(line)));
+}
+
+// Undo moves the caret from where its bar is drawn to an offset of another
+// text: the bar's old place is painted again, so that no second caret stays.
+void TestView::theCaretLeavesNoBarBehind()
+{
+    Memo memo;
+    QVERIFY(showMemo(memo, QSize(300, 200), kFontPixels));
+    memo.SetText("aaaa\r\nbb\r\ncccc");
+    memo.SetSelStart(0);
+    QTest::keyClicks(&memo, QStringLiteral("QQQ"));
+    const QRect bar = caretAt(memo, 11); // after "bb"
+    const QPoint barCentre = toViewport(memo, bar.center());
+    QTest::qWait(20);
+    PaintRecorder recorder(viewportOf(memo));
+    QTest::keyClick(&memo, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(memo.Text(), std::string("aaaa\r\nbb\r\ncccc"));
+    QTest::qWait(20);
+    QVERIFY2(recorder.painted.contains(barCentre), "the caret's old place after \"bb\" was not painted again");
 }
 
 // After most of the text changed, the sideways scroll range follows the new

@@ -300,7 +300,9 @@ void TextView::paintEvent(QPaintEvent* e)
                 painter.drawText(QPointF(x, y + m_layout.Ascent()), m_preedit);
                 painter.drawLine(QPointF(x, y + m_layout.RowHeight() - 1), QPointF(box.right(), y + m_layout.RowHeight() - 1));
             } else if (m_caretShown && hasFocus()) {
-                painter.fillRect(QRectF(std::floor(x), y, 1, m_layout.RowHeight()), paint.text);
+                const QRectF bar(std::floor(x), y, 1, m_layout.RowHeight());
+                painter.fillRect(bar, paint.text);
+                m_lastCaretArea = bar.adjusted(-1, 0, 1, 0).toAlignedRect();
             }
         }
         if (m_dropCaret != SIZE_MAX && m_layout.RowAt(m_dropCaret).start == row.start)
@@ -405,16 +407,14 @@ void TextView::selectionMoved()
     const bool hadSelection = m_lastSelStart != m_lastSelEnd;
     m_lastSelStart = start;
     m_lastSelEnd = end;
-    const size_t caretBefore = m_lastCaret;
-    m_lastCaret = m_editor.Caret();
     restartBlink();
-    // A caret moving without a selection repaints the rows it left and
-    // entered; a selection the whole view.
+    // A caret moving without a selection repaints where its bar was drawn
+    // and the row it entered; a selection the whole view.
     if (hadSelection || start != end || !m_preedit.isEmpty()) {
         viewport()->update();
     } else {
-        viewport()->update(rowBand(std::min(caretBefore, m_editor.Size()), false));
-        viewport()->update(rowBand(m_lastCaret, false));
+        viewport()->update(m_lastCaretArea);
+        viewport()->update(rowBand(m_editor.Caret(), false));
     }
     emit caretMoved();
     if (selectionDiffers && (hadSelection || start != end))

@@ -132,7 +132,9 @@ private:
     QString m_preedit;
     size_t m_lastSelStart = 0;
     size_t m_lastSelEnd = 0;
-    size_t m_lastCaret = 0;
+    // Where the caret's bar was last painted: after an edit its old offset
+    // may stand elsewhere, but the bar is still on the screen here.
+    QRect m_lastCaretArea;
     size_t m_lineCount = 1;
 };
 
