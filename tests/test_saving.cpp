@@ -313,7 +313,9 @@ void TestSaving::saveKeepsTheFile()
     const uid_t uid = userId(qPrintable(owner.section(QLatin1Char(':'), 0, 0)));
     const gid_t gid = groupId(qPrintable(owner.section(QLatin1Char(':'), 1, 1)));
     const gid_t adm = groupId("adm");
-    if (uid == uid_t(-1) || gid == gid_t(-1) || adm == gid_t(-1))
+    const bool needsAdm = place.contains(QLatin1String("adm")) || owner.contains(QLatin1String("adm"))
+        || saver.contains(QLatin1String("adm"));
+    if (uid == uid_t(-1) || gid == gid_t(-1) || (needsAdm && adm == gid_t(-1)))
         QSKIP("The users and groups this case needs (nobody, nogroup, adm) are not all on this system.");
 
     // The file, its other names, what it carries.
