@@ -604,7 +604,11 @@ QString Checker::conversion()
         m.savedBeforeConversion = wasSaved;
         m.conversionUndoable = true;
         m.beforeConversion = before;
-        m.selectionKnown = false;
+        // A recoding keeps every byte where it was, and the selection with
+        // it, whichever way it was made; transliteration moves the caret
+        // where the editor chooses.
+        if (which == 2)
+            m.selectionKnown = false;
     }
     static const char* const kNames[] = {"Windows To DOS", "DOS To Windows", "Convert To Latin"};
     return QLatin1String(kNames[which]);
