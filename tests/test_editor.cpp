@@ -1,7 +1,7 @@
-// The editor's word rule on its own: word steps (Ctrl+Left/Right, and the
-// Ctrl+Backspace/Delete that follow them) and the word a double click takes.
-// Texts are written in UTF-8 for reading and converted to Windows-1251 by
-// the C library; a '|' marks the caret.
+// The editor on its own: its word rule (word steps for Ctrl+Left/Right and
+// the Ctrl+Backspace/Delete that follow them, the word a double click
+// takes) and its capacity rule. Texts are written in UTF-8 for reading and
+// converted to Windows-1251 by the C library; a '|' marks the caret.
 
 #include "ByteStrings.h"
 #include "engine/ByteClasses.h"
@@ -154,4 +154,43 @@ TEST(EditorWords, WordBytesOfTheCodePage)
         EXPECT_FALSE(engine::IsWordByte(static_cast<unsigned char>(b))) << b;
     EXPECT_FALSE(engine::IsWordByte(0x7F));
     EXPECT_FALSE(engine::IsWordByte(0x98));
+}
+
+// The capacity is counted on the text as held: every lone CR or LF takes
+// two bytes once it is a line break.
+TEST(EditorCapacity, EditsAreCountedAsTheTextWillBeHeld)
+{
+    struct Case {
+        const char* name;
+        size_t selected; // bytes selected at the start of "0123456789"
+        std::string inserted;
+        bool fits;
+    };
+    const Case cases[] = {
+        {"up to the capacity", 0, "abcdef", true},
+        {"one byte more", 0, "abcdefg", false},
+        {"lone LFs become CR LF", 0, "\n\n\n", true},
+        {"one lone LF too many", 0, "\n\n\n\n", false},
+        {"CR LF stays two bytes", 0, "\r\n\r\n\r\n", true},
+        {"a lone CR becomes CR LF", 0, "\r\r\r\r", false},
+        {"the selection makes room", 2, "abcdefgh", true},
+        {"but no more than it holds", 2, "abcdefghi", false},
+    };
+    for (const Case& c : cases) {
+        engine::Editor editor(16);
+        editor.Load("0123456789");
+        editor.Select(0, c.selected);
+        EXPECT_EQ(editor.FitsInPlaceOfSelection(c.inserted), c.fits) << c.name;
+    }
+}
+
+TEST(EditorCapacity, AWholeTextIsCountedAsItWillBeHeld)
+{
+    const engine::Editor editor(16);
+    EXPECT_TRUE(editor.FitsAsWhole(std::string(16, 'a')));
+    EXPECT_FALSE(editor.FitsAsWhole(std::string(17, 'a')));
+    EXPECT_TRUE(editor.FitsAsWhole(std::string(8, '\n')));
+    EXPECT_FALSE(editor.FitsAsWhole(std::string(9, '\n')));
+    EXPECT_TRUE(editor.FitsAsWhole(std::string(7, '\n') + "ab"));
+    EXPECT_FALSE(editor.FitsAsWhole(std::string(7, '\n') + "abc"));
 }

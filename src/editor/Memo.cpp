@@ -64,7 +64,7 @@ std::string Memo::Text() const
 
 void Memo::SetText(std::string_view text)
 {
-    if (static_cast<qint64>(text.size()) > MaxTextBytes)
+    if (!m_view->Document().FitsAsWhole(text))
         throw files::Error(kCapacityError);
     // A converted text follows the line break rule already: no copy of it.
     std::string normalized;
@@ -72,8 +72,6 @@ void Memo::SetText(std::string_view text)
         normalized = engine::NormalizeBreaks(text);
         text = normalized;
     }
-    if (static_cast<qint64>(text.size()) > MaxTextBytes)
-        throw files::Error(kCapacityError);
     if (m_view->Document().ReplaceAll(text))
         m_view->EnsureCaretVisible();
 }
@@ -87,10 +85,10 @@ void Memo::ConvertText(const std::function<std::string(std::string_view)>& conve
 {
     engine::Editor& document = m_view->Document();
     std::string text = convert(document.ContiguousText());
-    if (!engine::FollowsBreakRule(text))
-        text = engine::NormalizeBreaks(text);
-    if (static_cast<qint64>(text.size()) > MaxTextBytes)
+    const engine::BreakCount breaks = engine::CountBreaks(text);
+    if (text.size() + breaks.missing > document.Capacity())
         throw files::Error(kCapacityError);
+    engine::NormalizeBreaksInPlace(text, breaks, 0);
     if (document.ReplaceAll(std::move(text)))
         m_view->EnsureCaretVisible();
 }
@@ -109,7 +107,11 @@ void Memo::Clear()
 // caret, selection and history included.
 void Memo::loadBytes(std::string bytes)
 {
-    engine::NormalizeBreaksInPlace(bytes);
+    // Refused before the line breaks grow it, which could double it.
+    const engine::BreakCount breaks = engine::CountBreaks(bytes);
+    if (bytes.size() + breaks.missing > m_view->Document().Capacity())
+        throw files::Error(kCapacityError);
+    engine::NormalizeBreaksInPlace(bytes, breaks, 0);
     const engine::TextBuffer& buffer = m_view->Document().Buffer();
     if (bytes.size() == buffer.Size() && buffer.Holds(0, bytes))
         return;
@@ -123,7 +125,7 @@ std::string Memo::SelText() const
 
 void Memo::SetSelText(std::string_view text)
 {
-    if (qint64(m_view->Document().Size() + text.size()) > MaxTextBytes)
+    if (!m_view->Document().FitsInPlaceOfSelection(text))
         throw files::Error(kCapacityError);
     m_view->Document().ReplaceSelection(text, engine::EditKind::Other);
     m_view->EnsureCaretVisible();

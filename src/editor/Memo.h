@@ -4,6 +4,8 @@
 // these operations; the engine underneath (the text buffer, its history,
 // the layout and the view) is private to it.
 
+#include "engine/Editor.h"
+
 #include <QFont>
 #include <QKeySequence>
 #include <QList>
@@ -43,7 +45,7 @@ class Memo : public QWidget {
     Q_OBJECT
 public:
     // The largest text the editor holds, in bytes.
-    static constexpr qint64 MaxTextBytes = qint64(1024) * 1024 * 1024;
+    static constexpr qint64 MaxTextBytes = qint64(engine::Editor::kDefaultCapacity);
 
     explicit Memo(QWidget* parent = nullptr);
     ~Memo() override;

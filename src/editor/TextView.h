@@ -80,6 +80,7 @@ private:
     friend class Memo;
     bool standardKey(QKeyEvent* e);
     void controlKey(QKeyEvent* e, unsigned char code);
+    bool fitsOrSays(std::string_view bytes);
     void moveTo(size_t pos, bool extend, bool keepColumn = false);
     void moveRows(int rows, bool extend);
     void movePage(int direction, bool extend);

@@ -139,8 +139,10 @@ void TextView::controlKey(QKeyEvent* e, unsigned char code)
         e->accept();
     } else if (isEnter(e)) {
         // Shift+Enter too: one line break, never a separator of another kind.
-        m_editor.ReplaceSelection("\r\n", engine::EditKind::Other);
-        EnsureCaretVisible();
+        if (fitsOrSays("\r\n")) {
+            m_editor.ReplaceSelection("\r\n", engine::EditKind::Other);
+            EnsureCaretVisible();
+        }
         e->accept();
     } else if (code == '\t' && !(e->modifiers() & Qt::ControlModifier)) {
         InsertTyped("\t");
@@ -150,14 +152,22 @@ void TextView::controlKey(QKeyEvent* e, unsigned char code)
     }
 }
 
+// Whether the bytes fit in place of the selection; if not, the editor says
+// so and nothing changes.
+bool TextView::fitsOrSays(std::string_view bytes)
+{
+    if (m_editor.FitsInPlaceOfSelection(bytes))
+        return true;
+    emit m_memo->failed(QStringLiteral("Text exceeds memo capacity"));
+    return false;
+}
+
 void TextView::InsertTyped(const std::string& bytes)
 {
     if (bytes.empty())
         return;
-    if (qint64(m_editor.Size() + bytes.size()) > Memo::MaxTextBytes) {
-        emit m_memo->failed(QStringLiteral("Text exceeds memo capacity"));
+    if (!fitsOrSays(bytes))
         return;
-    }
     m_editor.ReplaceSelection(bytes, engine::EditKind::Typing);
     EnsureCaretVisible();
 }
@@ -315,10 +325,8 @@ void TextView::InsertForeign(const QString& text)
     const std::string bytes = Win1251::fromUnicode(Win1251::representable(text));
     if (bytes.empty() && !m_editor.HasSelection())
         return;
-    if (qint64(m_editor.Size() + 2 * bytes.size()) > Memo::MaxTextBytes) {
-        emit m_memo->failed(QStringLiteral("Text exceeds memo capacity"));
+    if (!fitsOrSays(bytes))
         return;
-    }
     m_editor.ReplaceSelection(bytes, engine::EditKind::Other);
     EnsureCaretVisible();
 }

@@ -3,6 +3,7 @@
 // the editing operations on them, in byte offsets. It knows nothing of
 // fonts or the screen. Plain C++, no Qt.
 
+#include "LineBreaks.h"
 #include "TextBuffer.h"
 #include "UndoHistory.h"
 
@@ -16,6 +17,20 @@ namespace engine {
 
 class Editor {
 public:
+    // The most bytes the text may take, its line breaks held as CR LF:
+    // offsets then fit the int of the editor control's interface.
+    static constexpr size_t kDefaultCapacity = size_t(1024) * 1024 * 1024;
+    explicit Editor(size_t capacity = kDefaultCapacity) : m_capacity(capacity) {}
+    size_t Capacity() const { return m_capacity; }
+    // Whether `text` would fit as the whole text, and in place of the
+    // selection: the one capacity rule of every edit, counted on the text
+    // as it will be held (a lone CR or LF becomes two bytes).
+    bool FitsAsWhole(std::string_view text) const { return HeldSize(text) <= m_capacity; }
+    bool FitsInPlaceOfSelection(std::string_view text) const
+    {
+        return Size() - (SelEnd() - SelStart()) + HeldSize(text) <= m_capacity;
+    }
+
     // Told after every change of the text: the span [pos, pos + removed)
     // became [pos, pos + inserted).
     std::function<void(size_t pos, size_t removed, size_t inserted)> onReplaced;
@@ -104,6 +119,7 @@ private:
     void recordWhole(size_t pos, std::string removed, size_t insertedLength, Selection before);
     void record(size_t pos, std::string removed, std::string_view inserted, Selection before, EditKind kind);
 
+    size_t m_capacity;
     TextBuffer m_buffer;
     UndoHistory m_history;
     Selection m_sel;

@@ -219,6 +219,11 @@ std::string NormalizeBreaks(std::string_view bytes)
     return normalizedCopy(bytes, missing, 0);
 }
 
+size_t HeldSize(std::string_view bytes)
+{
+    return bytes.size() + CountBreaks(bytes).missing;
+}
+
 bool InsideBreak(std::string_view text, size_t pos)
 {
     return pos > 0 && pos < text.size() && text[pos - 1] == '\r' && text[pos] == '\n';

@@ -28,6 +28,9 @@ BreakCount CountBreaks(std::string_view bytes);
 // when the string has to grow.
 void NormalizeBreaksInPlace(std::string& bytes, const BreakCount& count, size_t spare);
 
+// How many bytes the text takes once its line breaks are CR LF.
+size_t HeldSize(std::string_view bytes);
+
 // Whether pos falls between the CR and the LF of a line break.
 bool InsideBreak(std::string_view text, size_t pos);
 
