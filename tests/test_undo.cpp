@@ -599,3 +599,55 @@ TEST(DifferingSpan, LargeTexts)
     EXPECT_TRUE(engine::DifferingSpan(oldText, newText, prefix, oldLength, newLength));
     ASSERT_NO_FATAL_FAILURE(expectValidSpan(oldText, newText));
 }
+
+// Past its limit the history drops its oldest steps, always keeping the
+// last one; the text undoes as far back as the steps kept reach.
+TEST(UndoHistory, ALimitDropsTheOldestSteps)
+{
+    Session session("0123456789");
+    session.history.SetLimit(25);
+    session.other(0, 0, "aaaaa");    // 5 inserted: 5 held
+    session.other(0, 0, "bbbbb");    // 10
+    session.other(0, 0, "ccccc");    // 15
+    session.other(0, 0, "dddddddddddd"); // 27 > 25: the first step goes
+    EXPECT_EQ(session.history.HeldBytes(), 22u);
+    ASSERT_NE(session.undo(), nullptr);
+    ASSERT_NE(session.undo(), nullptr);
+    ASSERT_NE(session.undo(), nullptr);
+    EXPECT_EQ(session.text, "aaaaa0123456789");
+    EXPECT_FALSE(session.history.CanUndo());
+    // Redo still goes forward over every step kept.
+    while (session.redo()) {
+    }
+    EXPECT_EQ(session.text, "ddddddddddddcccccbbbbbaaaaa0123456789");
+
+    // A step larger than the limit on its own is kept, and alone.
+    session.other(0, 0, std::string(30, 'e'));
+    EXPECT_EQ(session.history.HeldBytes(), 30u);
+    ASSERT_NE(session.undo(), nullptr);
+    EXPECT_FALSE(session.history.CanUndo());
+    EXPECT_EQ(session.text, "ddddddddddddcccccbbbbbaaaaa0123456789");
+}
+
+// The saved text among the dropped steps can no longer be reached.
+TEST(UndoHistory, ASavedPointDroppedIsGone)
+{
+    Session session("saved");
+    session.history.SetLimit(10);
+    EXPECT_TRUE(session.history.AtSaved());
+    session.other(5, 0, "12345");
+    session.other(10, 0, "6789");
+    EXPECT_FALSE(session.history.AtSaved());
+    session.undo();
+    session.undo();
+    EXPECT_EQ(session.text, "saved");
+    EXPECT_TRUE(session.history.AtSaved()); // both steps were kept
+    session.redo();
+    session.redo();
+    session.other(14, 0, "ab"); // 11 > 10: the step after the saved text goes
+    session.undo();
+    session.undo();
+    EXPECT_EQ(session.text, "saved12345");
+    EXPECT_FALSE(session.history.CanUndo());
+    EXPECT_FALSE(session.history.AtSaved());
+}

@@ -62,6 +62,7 @@ void Editor::record(size_t pos, std::string removed, std::string_view inserted, 
     change.inserted = std::string(inserted);
     change.before = before;
     change.after = m_sel;
+    m_history.SetLimit(historyLimit());
     m_history.Record(std::move(change), kind);
 }
 
@@ -126,6 +127,7 @@ void Editor::recordWhole(size_t pos, std::string removed, size_t insertedLength,
     change.insertedInText = insertedLength;
     change.before = before;
     change.after = m_sel;
+    m_history.SetLimit(historyLimit());
     m_history.Record(std::move(change), EditKind::Other);
 }
 
@@ -234,6 +236,7 @@ bool Editor::Undo()
     if (step->insertedInText > 0) {
         step->inserted = m_buffer.Copy(step->pos, step->insertedInText);
         step->insertedInText = 0;
+        m_history.Grew(step->inserted.size());
     }
     apply(step->pos, step->inserted.size(), step->removed, !m_history.AtSaved());
     if (step->before.anchor != step->before.caret) {

@@ -113,6 +113,9 @@ public:
 
 private:
     void replaceSpan(size_t start, size_t length, std::string_view text, EditKind kind);
+    // The undo history keeps at most the larger of 256 MiB and the text's
+    // own size, so that one whole-text conversion can always be undone.
+    size_t historyLimit() const { return std::max(size_t(256) * 1024 * 1024, Size()); }
     // Makes a change and tells of it; `modified` is the flag the text has
     // once changed (an undo may come back to the saved text).
     void apply(size_t pos, size_t removed, std::string_view inserted, bool modified = true);

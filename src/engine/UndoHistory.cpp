@@ -42,6 +42,11 @@ bool continues(EditKind kind, const Change& step, const Change& change)
     return false;
 }
 
+size_t bytesOf(const Change& change)
+{
+    return change.removed.size() + change.inserted.size();
+}
+
 // Folds `change` into `step` so that the step takes both back at once.
 void merge(EditKind kind, Change& step, Change&& change)
 {
@@ -64,18 +69,33 @@ void UndoHistory::Record(Change change, EditKind kind)
     // A change that changes nothing would be an undo step that does nothing.
     if (change.removed.empty() && change.inserted.empty() && change.insertedInText == 0)
         return;
+    for (auto undone = m_steps.begin() + std::ptrdiff_t(m_done); undone != m_steps.end(); ++undone)
+        m_held -= bytesOf(undone->change);
     m_steps.erase(m_steps.begin() + std::ptrdiff_t(m_done), m_steps.end());
     if (m_saved != kNowhere && m_saved > m_done)
         m_saved = kNowhere; // the saved text lay in the steps just dropped
     if (m_runOpen && !m_steps.empty() && m_steps.back().kind == kind && continues(kind, m_steps.back().change, change)) {
         if (m_saved == m_done)
             m_saved = kNowhere; // the step that ended at the saved text grows past it
+        m_held += bytesOf(change);
         merge(kind, m_steps.back().change, std::move(change));
     } else {
+        m_held += bytesOf(change);
         m_steps.push_back({ std::move(change), kind });
         m_done = m_steps.size();
     }
     m_runOpen = kind != EditKind::Other;
+    while (m_held > m_limit && m_steps.size() > 1)
+        dropOldest();
+}
+
+void UndoHistory::dropOldest()
+{
+    m_held -= bytesOf(m_steps.front().change);
+    m_steps.pop_front();
+    --m_done;
+    if (m_saved != kNowhere)
+        m_saved = m_saved == 0 ? kNowhere : m_saved - 1;
 }
 
 void UndoHistory::CloseRun()
@@ -86,6 +106,7 @@ void UndoHistory::CloseRun()
 void UndoHistory::Clear()
 {
     m_steps.clear();
+    m_held = 0;
     m_done = 0;
     m_saved = 0;
     m_runOpen = false;
@@ -120,12 +141,5 @@ Change* UndoHistory::Redo()
     return &m_steps[m_done - 1].change;
 }
 
-size_t UndoHistory::HeldBytes() const
-{
-    size_t held = 0;
-    for (const Step& step : m_steps)
-        held += step.change.removed.size() + step.change.inserted.size();
-    return held;
-}
 
 } // namespace engine

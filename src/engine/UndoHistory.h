@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
-#include <vector>
+#include <deque>
 
 namespace engine {
 
@@ -67,15 +67,26 @@ public:
     // restore `after`. Null when there is none.
     Change* Redo();
 
-    // Bytes held by the history, for tests and limits.
-    size_t HeldBytes() const;
+    // Bytes held by the history.
+    size_t HeldBytes() const { return m_held; }
+    // The most bytes the history keeps: past it, recording drops the oldest
+    // steps, always keeping the last one. A saved point among the dropped
+    // steps can no longer be reached.
+    void SetLimit(size_t bytes) { m_limit = bytes; }
+    // A step taken back copied `bytes` of its inserted text out of the text
+    // (see Change::insertedInText): the history holds them now.
+    void Grew(size_t bytes) { m_held += bytes; }
 
 private:
     struct Step {
         Change change;
         EditKind kind;
     };
-    std::vector<Step> m_steps;
+    void dropOldest();
+
+    std::deque<Step> m_steps;
+    size_t m_held = 0;
+    size_t m_limit = size_t(-1);
     size_t m_done = 0;        // steps [0, m_done) are done
     static constexpr size_t kNowhere = size_t(-1);
     size_t m_saved = 0;       // steps done when the text was saved, or kNowhere
