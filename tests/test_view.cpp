@@ -313,6 +313,7 @@ private slots:
     void changedRowsAreRepainted_data();
     void changedRowsAreRepainted();
     void theCaretLeavesNoBarBehind();
+    void theCaretIsPaintedWhereItIsReported();
     void convertingToShorterLinesNarrowsTheScrollRange();
     void longWrappedLineBreaksBetweenWords();
 };
@@ -1126,6 +1127,32 @@ void TestView::theCaretLeavesNoBarBehind()
     QCOMPARE(memo.Text(), std::string("aaaa\r\nbb\r\ncccc"));
     QTest::qWait(20);
     QVERIFY2(recorder.painted.contains(barCentre), "the caret's old place after \"bb\" was not painted again");
+}
+
+// The caret's bar stands at the x that input methods and screen readers are
+// told, at every offset of a line whose advances are not whole pixels.
+void TestView::theCaretIsPaintedWhereItIsReported()
+{
+    Memo memo;
+    QVERIFY(showMemo(memo, QSize(400, 120), kFontPixels));
+    memo.activateWindow();
+    (void)QTest::qWaitForWindowActive(&memo);
+    const std::string text = "Wilf iii mmm \xC6\xE8\xEB\xFC";
+    memo.SetText(text);
+    int checked = 0;
+    for (int pos = 0; pos <= int(text.size()); ++pos) {
+        memo.SetSelStart(pos);
+        viewOf(memo)->setFocus();
+        if (!viewOf(memo)->hasFocus())
+            QSKIP("The editor cannot take the focus here, so no caret is painted.");
+        const QImage withCaret = render(memo);
+        const QImage without = renderWithoutCaret(memo);
+        const Ink bar = difference(without, withCaret, viewportRect(memo));
+        QVERIFY2(bar.found(), qPrintable(QStringLiteral("no caret at %1").arg(pos)));
+        QCOMPARE(bar.left, caretRect(memo).x());
+        ++checked;
+    }
+    QCOMPARE(checked, int(text.size()) + 1);
 }
 
 // After most of the text changed, the sideways scroll range follows the new

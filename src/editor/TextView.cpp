@@ -30,6 +30,12 @@ int pixels(qreal x)
     return int(std::clamp<qreal>(std::ceil(x), -(INT_MAX / 4), INT_MAX / 4));
 }
 
+// The pixel column a caret at x is painted in.
+int caretColumn(qreal x)
+{
+    return int(std::clamp<qreal>(std::floor(x), -(INT_MAX / 4), INT_MAX / 4));
+}
+
 } // namespace
 
 TextView::TextView(Memo* memo) : QAbstractScrollArea(memo), m_memo(memo), m_layout(m_editor.Buffer())
@@ -227,7 +233,7 @@ QRect TextView::CaretRect() const
     const size_t caret = m_editor.Caret();
     const RowPlace place = placeOf(caret);
     const int height = int(m_layout.RowHeight());
-    const int x = kMargin + pixels(m_layout.X(place.row, caret)) - (m_wrap ? 0 : horizontalScrollBar()->value());
+    const int x = kMargin + caretColumn(m_layout.X(place.row, caret)) - (m_wrap ? 0 : horizontalScrollBar()->value());
     if (place.down < 0)
         return QRect(x, -height, 1, height);
     if (place.shown)
@@ -300,13 +306,13 @@ void TextView::paintEvent(QPaintEvent* e)
                 painter.drawText(QPointF(x, y + m_layout.Ascent()), m_preedit);
                 painter.drawLine(QPointF(x, y + m_layout.RowHeight() - 1), QPointF(box.right(), y + m_layout.RowHeight() - 1));
             } else if (m_caretShown && hasFocus()) {
-                const QRectF bar(std::floor(x), y, 1, m_layout.RowHeight());
+                const QRectF bar(caretColumn(x), y, 1, m_layout.RowHeight());
                 painter.fillRect(bar, paint.text);
                 m_lastCaretArea = bar.adjusted(-1, 0, 1, 0).toAlignedRect();
             }
         }
         if (m_dropCaret != SIZE_MAX && m_layout.RowAt(m_dropCaret).start == row.start)
-            painter.fillRect(QRectF(std::floor(left + m_layout.X(row, m_dropCaret)), y, 1, m_layout.RowHeight()), paint.text);
+            painter.fillRect(QRectF(caretColumn(left + m_layout.X(row, m_dropCaret)), y, 1, m_layout.RowHeight()), paint.text);
         if (!m_layout.NextRow(row))
             break;
     }
