@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QAbstractButton>
 #include <QFile>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -32,6 +33,13 @@ inline bool writeBytes(const QString& path, const std::string& bytes)
 
 // Types any text, one key event per character, as a keyboard would deliver
 // it (QTest::keyClicks takes Latin-1 only).
+// An expected message with %1 standing for a file's full name and %2 for
+// its own name, as the second line of a file error gives it.
+inline QString withNames(QString message, const QString& fileName)
+{
+    return message.replace(QLatin1String("%1"), fileName).replace(QLatin1String("%2"), QFileInfo(fileName).fileName());
+}
+
 inline void typeText(QWidget* widget, const QString& text)
 {
     for (const QChar c : text)

@@ -41,6 +41,7 @@ using files::DecodeFileName;
 using files::EncodeFileName;
 using testsupport::answering;
 using testsupport::ShownWindow;
+using testsupport::withNames;
 
 namespace {
 
@@ -378,9 +379,9 @@ void TestBadInput::readFailures_data()
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("message"); // %1: the file's name
 
-    const QString readError = QStringLiteral("Stream read error\nInput/output error.");
-    const QString unreadable = QStringLiteral("Cannot open file %1\nPermission denied.");
-    const QString notRegular = QStringLiteral("Cannot open file %1\nNot a regular file.");
+    const QString readError = QStringLiteral("Stream read error\n%2: Input/output error.");
+    const QString unreadable = QStringLiteral("Cannot open file %1\n%2: Permission denied.");
+    const QString notRegular = QStringLiteral("Cannot open file %1\n%2: Not a regular file.");
     const QString tooLarge = QStringLiteral("Text exceeds memo capacity.");
     struct Case {
         const char* file;
@@ -390,7 +391,7 @@ void TestBadInput::readFailures_data()
     // not even by root; mem.txt links to it, for the open dialog, which
     // adds ".txt" to a name typed without an extension.
     const Case commandLine[] = {{"/proc/self/mem", readError}, {"unreadable.txt", unreadable}, {"3 GB.txt", tooLarge},
-        {"folder", QStringLiteral("Cannot open file %1\nIs a directory.")}, {"fifo", notRegular},
+        {"folder", QStringLiteral("Cannot open file %1\n%2: Is a directory.")}, {"fifo", notRegular},
         {"/dev/zero", notRegular}};
     for (const Case& c : commandLine)
         QTest::addRow("command line: %s", c.file) << QStringLiteral("command line") << c.file << c.message;
@@ -426,7 +427,7 @@ void TestBadInput::readFailures()
     } else if (file == QLatin1String("fifo")) {
         QCOMPARE(::mkfifo(QFile::encodeName(name).constData(), 0600), 0);
     }
-    const QString error = message.contains(QLatin1String("%1")) ? message.arg(name) : message;
+    const QString error = withNames(message, name);
 
     if (how == QLatin1String("command line")) {
         QStringList errors;
@@ -575,7 +576,8 @@ void TestBadInput::saveIntoAVanishedFolder()
     QCOMPARE(::rmdir(where.constData()), 0);
 
     QCOMPARE(answering({QStringLiteral("OK")}, [&] { w.key(Qt::Key_S, Qt::ControlModifier); }),
-             QStringList{QStringLiteral("Cannot create file %1\nNo such file or directory.").arg(DecodeFileName(file))});
+             QStringList{withNames(QStringLiteral("Cannot create file %1\n%2: No such file or directory."),
+                                   DecodeFileName(file))});
     COMPARE_DOCUMENTS(documentOf(w), before);
     QCOMPARE(namesIn(folder), QList<QByteArray>());
 
@@ -593,8 +595,8 @@ void TestBadInput::saveOntoAFullFileSystem_data()
     QTest::addColumn<QString>("message"); // %1: the file's name
     const QByteArray utf8("notes.txt");
     const QByteArray win1251("\xE7\xE0\xEC\xE5\xF2\xEA\xE8.txt");
-    const QString writeError = QStringLiteral("Stream write error\nNo space left on device.");
-    const QString createError = QStringLiteral("Cannot create file %1\nNo space left on device.");
+    const QString writeError = QStringLiteral("Stream write error\n%2: No space left on device.");
+    const QString createError = QStringLiteral("Cannot create file %1\n%2: No space left on device.");
     QTest::newRow("no room for the text, UTF-8 name") << true << utf8 << writeError;
     QTest::newRow("no room for the text, Windows-1251 name") << true << win1251 << writeError;
     QTest::newRow("no room for a new file, UTF-8 name") << false << utf8 << createError;
@@ -629,7 +631,7 @@ void TestBadInput::saveOntoAFullFileSystem()
     const QList<QByteArray> present = namesIn(where);
 
     QCOMPARE(answering({QStringLiteral("OK")}, [&] { w.key(Qt::Key_S, Qt::ControlModifier); }),
-             QStringList{message.contains(QLatin1String("%1")) ? message.arg(DecodeFileName(file)) : message});
+             QStringList{withNames(message, DecodeFileName(file))});
     COMPARE_DOCUMENTS(documentOf(w), before);
     QVERIFY(readRaw(file) == old);
     QCOMPARE(namesIn(where), present);

@@ -47,6 +47,7 @@ using testsupport::dropFiles;
 using testsupport::dropOn;
 using testsupport::FileSizeLimit;
 using testsupport::readBytes;
+using testsupport::withNames;
 using testsupport::ShownWindow;
 
 namespace {
@@ -439,9 +440,9 @@ void TestFiles::waitCursorWhileTheTextIsReadOrChanged_data()
     QTest::newRow("Convert To Latin") << QStringLiteral("Convert To Latin") << true << none;
     QTest::newRow("Save") << QStringLiteral("Save") << false << none;
     QTest::newRow("Open of a missing file") << QStringLiteral("Open of a missing file") << false
-                                            << QStringLiteral("Cannot open file %1\nNo such file or directory.");
+                                            << QStringLiteral("Cannot open file %1\n%2: No such file or directory.");
     QTest::newRow("Save that fails") << QStringLiteral("Save that fails") << false
-                                     << QStringLiteral("Stream write error\nFile too large.");
+                                     << QStringLiteral("Stream write error\n%2: File too large.");
 }
 
 // The wait cursor is up while a file is read or the whole text is converted,
@@ -501,7 +502,7 @@ void TestFiles::waitCursorWhileTheTextIsReadOrChanged()
     QCOMPARE(QApplication::overrideCursor(), nullptr);
     // The command did its work, or failed as it was made to.
     if (!error.isEmpty())
-        QCOMPARE(seen.value(seen.size() - 1), error.contains(QLatin1String("%1")) ? error.arg(name) : error);
+        QCOMPARE(seen.value(seen.size() - 1), withNames(error, name));
     else if (command == QLatin1String("Open") || command == QLatin1String("drop"))
         QCOMPARE(w->FileName, name);
     else if (command == QLatin1String("Save"))
@@ -755,15 +756,15 @@ void TestFiles::failedReadChangesNothing_data()
 {
     QTest::addColumn<QString>("how");
     QTest::addColumn<QString>("name"); // in the test's folder, or absolute
-    QTest::addColumn<QString>("error"); // %1: the full name
+    QTest::addColumn<QString>("error"); // %1: the full name, %2: the file's own name
 
-    const QString missing = QStringLiteral("Cannot open file %1\nNo such file or directory.");
-    const QString notRegular = QStringLiteral("Cannot open file %1\nNot a regular file.");
+    const QString missing = QStringLiteral("Cannot open file %1\n%2: No such file or directory.");
+    const QString notRegular = QStringLiteral("Cannot open file %1\n%2: Not a regular file.");
     QTest::newRow("open a file that vanished") << QStringLiteral("open") << QStringLiteral("vanished.txt") << missing;
     QTest::newRow("open an oversized file") << QStringLiteral("open") << QStringLiteral("huge.txt")
                                             << QStringLiteral("Text exceeds memo capacity.");
     QTest::newRow("drop a folder") << QStringLiteral("drop") << QStringLiteral("folder")
-                                   << QStringLiteral("Cannot open file %1\nIs a directory.");
+                                   << QStringLiteral("Cannot open file %1\n%2: Is a directory.");
     QTest::newRow("drop a FIFO") << QStringLiteral("drop") << QStringLiteral("fifo") << notRegular;
     QTest::newRow("drop a device") << QStringLiteral("drop") << QStringLiteral("/dev/zero") << notRegular;
     QTest::newRow("drop a missing file") << QStringLiteral("drop") << QStringLiteral("gone.txt") << missing;
@@ -795,7 +796,7 @@ void TestFiles::failedReadChangesNothing()
     const QStringList seen = how == QLatin1String("open")
         ? answering({QStringLiteral("No"), vanishing + bad, QStringLiteral("OK")}, [&] { w->OpenItem->trigger(); })
         : answering({QStringLiteral("No"), QStringLiteral("OK")}, [&] { dropFiles(w->Edit, {bad}); });
-    QCOMPARE(seen.last(), error.contains(QLatin1String("%1")) ? error.arg(bad) : error);
+    QCOMPARE(seen.last(), withNames(error, bad));
     QCOMPARE(w->FileName, current);
     QCOMPARE(w->windowTitle(), QStringLiteral("current.txt - Talvex"));
     QCOMPARE(platform::Application::Title(), QStringLiteral("current.txt - Talvex"));
@@ -813,7 +814,7 @@ void TestFiles::failedCommandLineReadLeavesUnnamedDocument()
     QStringList seen;
     std::unique_ptr<TMainForm> form;
     seen = answering({QStringLiteral("OK")}, [&] { form = std::make_unique<TMainForm>(QStringList{missing}); });
-    QCOMPARE(seen, QStringList{QStringLiteral("Cannot open file ") + missing + QStringLiteral("\nNo such file or directory.")});
+    QCOMPARE(seen, QStringList{QStringLiteral("Cannot open file ") + missing + QStringLiteral("\nmissing.txt: No such file or directory.")});
     QCOMPARE(form->FileName, QString());
     QCOMPARE(form->windowTitle(), QStringLiteral("[no name] - Talvex"));
     QCOMPARE(form->Edit->Text(), std::string());
@@ -841,7 +842,7 @@ void TestFiles::failedSaveAsOfACleanDocumentLeavesItModified()
         seen = answering({QStringLiteral("pick ") + copy, QStringLiteral("OK")}, [&] { w->SaveAsItem->trigger(); });
     }
     QCOMPARE(seen.size(), 2);
-    QCOMPARE(seen.last(), QStringLiteral("Stream write error\nFile too large."));
+    QCOMPARE(seen.last(), QStringLiteral("Stream write error\ncopy.txt: File too large."));
     QCOMPARE(w->windowTitle(), QStringLiteral("copy.txt - Talvex"));
     QVERIFY(w.marked());
 
@@ -898,7 +899,7 @@ void TestFiles::failedWriteKeepsFileAndDocument()
         }
     }
     // Nothing but the error follows the failed write: no open dialog, no clearing.
-    QCOMPARE(seen.last(), QStringLiteral("Stream write error\nFile too large."));
+    QCOMPARE(seen.last(), QStringLiteral("Stream write error\nbig.txt: File too large."));
     QCOMPARE(seen.size(), how == QLatin1String("save") ? 1 : 2);
     QCOMPARE(readBytes(name), original);
     QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), (QStringList{"big.txt", "other.txt"}));
@@ -935,7 +936,7 @@ void TestFiles::failedSaveAsNamesTheNewFile()
     const QStringList seen = answering({QStringLiteral("pick ") + target, QStringLiteral("OK")},
                                        [&] { w->SaveAsItem->trigger(); });
     QCOMPARE(seen.size(), 2);
-    QCOMPARE(seen.last(), QStringLiteral("Cannot create file ") + target + QLatin1Char('\n') + reason + QLatin1Char('.'));
+    QCOMPARE(seen.last(), QStringLiteral("Cannot create file ") + target + QStringLiteral("\nnote.txt: ") + reason + QLatin1Char('.'));
     QCOMPARE(w->FileName, target);
     QCOMPARE(w->windowTitle(), QStringLiteral("note.txt - Talvex"));
     QCOMPARE(w->Edit->Text(), text);

@@ -138,7 +138,7 @@ void TestMainForm::unreadableArgumentLeavesAnUnnamedDocument()
     const testsupport::MessageSeen seen = testsupport::answerMessage(
         QMessageBox::Ok, [&] { form = std::make_unique<TMainForm>(QStringList{missing}); });
     QVERIFY(seen.shown);
-    QCOMPARE(seen.text, QStringLiteral("Cannot open file %1\nNo such file or directory.").arg(missing));
+    QCOMPARE(seen.text, QStringLiteral("Cannot open file %1\nmissing.txt: No such file or directory.").arg(missing));
     QCOMPARE(seen.caption, QStringLiteral("Talvex"));
     QCOMPARE(seen.icon, QMessageBox::Critical);
     // Every later start-up step ran, for an unnamed empty document.

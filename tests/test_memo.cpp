@@ -751,11 +751,11 @@ void TestMemo::printFailureIsAnError()
 void TestMemo::readFailures_data()
 {
     QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("reason");
-    QTest::newRow("missing") << path("no-such-file.txt") << QStringLiteral("No such file or directory");
-    QTest::newRow("directory") << dir.path() << QStringLiteral("Is a directory");
-    QTest::newRow("fifo") << path("fifo") << QStringLiteral("Not a regular file");
-    QTest::newRow("device") << QStringLiteral("/dev/zero") << QStringLiteral("Not a regular file");
+    QTest::addColumn<QString>("reason"); // the second line: the file's name and why
+    QTest::newRow("missing") << path("no-such-file.txt") << QStringLiteral("no-such-file.txt: No such file or directory");
+    QTest::newRow("directory") << dir.path() << QFileInfo(dir.path()).fileName() + QStringLiteral(": Is a directory");
+    QTest::newRow("fifo") << path("fifo") << QStringLiteral("fifo: Not a regular file");
+    QTest::newRow("device") << QStringLiteral("/dev/zero") << QStringLiteral("zero: Not a regular file");
 }
 
 void TestMemo::readFailures()
@@ -797,10 +797,10 @@ void TestMemo::failedSaveNamesTheFile()
     Memo memo;
     memo.SetText("text");
     QCOMPARE(errorOf([&] { memo.Lines().SaveToFile(inside); }),
-             QStringLiteral("Cannot create file ") + inside + QStringLiteral("\nNot a directory"));
+             QStringLiteral("Cannot create file ") + inside + QStringLiteral("\nsub.txt: Not a directory"));
     const QString missing = path("gone/dir/file.txt");
     QCOMPARE(errorOf([&] { memo.Lines().SaveToFile(missing); }),
-             QStringLiteral("Cannot create file ") + missing + QStringLiteral("\nNo such file or directory"));
+             QStringLiteral("Cannot create file ") + missing + QStringLiteral("\nfile.txt: No such file or directory"));
 }
 
 void TestMemo::keys_data()

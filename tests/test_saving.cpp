@@ -281,13 +281,13 @@ void TestSaving::saveKeepsTheFile_data()
                                                     << nobody << none << true << none;
     QTest::newRow("full file system during an in-place write")
         << QStringLiteral("small") << rootOwned << 0644 << QStringLiteral("hard link") << none << root
-        << QStringLiteral("full file system") << true << QStringLiteral("Stream write error\nNo space left on device.");
+        << QStringLiteral("full file system") << true << QStringLiteral("Stream write error\nnote.txt: No space left on device.");
     QTest::newRow("file size limit during an in-place write")
         << plain << rootOwned << 0644 << QStringLiteral("hard link") << none << root << QStringLiteral("file size limit")
-        << true << QStringLiteral("Stream write error\nFile too large.");
+        << true << QStringLiteral("Stream write error\nnote.txt: File too large.");
     QTest::newRow("read-only file in a read-only folder, saved by nobody")
         << QStringLiteral("read-only") << rootOwned << 0644 << file << none << nobody << none << true
-        << QStringLiteral("Cannot create file %1\nPermission denied.");
+        << QStringLiteral("Cannot create file %1\nnote.txt: Permission denied.");
 }
 
 void TestSaving::saveKeepsTheFile()

@@ -34,7 +34,7 @@ public:
     void LoadFromFile(const QString& fileName);
     // Writes the text byte for byte, keeping the file's owner, links and
     // attributes. Raises Error "Cannot create file %s" or "Stream write
-    // error", with the system's reason on a second line.
+    // error", with the file's name and the system's reason on a second line.
     void SaveToFile(const QString& fileName) const;
 
 private:

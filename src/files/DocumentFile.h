@@ -3,7 +3,8 @@
 // mean (the code page, the line breaks) is the editor's business, not this.
 //
 // Every error's text is the message on its first line and, after "\n", the
-// system's reason for the call that failed ("Permission denied").
+// file's name with the system's reason for the call that failed
+// ("notes.txt: Permission denied").
 
 #include <QString>
 #include <QtGlobal>

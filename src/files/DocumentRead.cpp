@@ -60,7 +60,7 @@ std::string ReadDocumentFile(const QString& fileName, qint64 maxBytes)
             continue;
         if (n < 0) {
             const int error = errno;
-            fail(kReadError, error);
+            fail(kReadError, error, fileName);
         }
         if (n == 0)
             break;

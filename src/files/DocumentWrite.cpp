@@ -32,18 +32,18 @@ void WriteDocumentFile(const QString& fileName, std::string_view first, std::str
     if (::stat(target.constData(), &st) != 0) {
         const int error = errno;
         if (error != ENOENT)
-            fail(createError(fileName), error);
+            fail(createError(fileName), error, fileName);
         createNewFile(fileName, target, first, second);
         return;
     }
     if (!S_ISREG(st.st_mode))
-        failNotRegular(createError(fileName), st.st_mode);
+        failNotRegular(createError(fileName), st.st_mode, fileName);
     // Opened for writing even when it is to be replaced: a file we may not
     // write is not ours to replace either.
     const FileDescriptor old(::open(target.constData(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     requireRegularFile(old.get(), st, createError, fileName);
     if (!replaceByRename(fileName, target, old.get(), st, first, second))
-        writeInPlace(old.get(), st, first, second);
+        writeInPlace(fileName, old.get(), st, first, second);
 }
 
 } // namespace files

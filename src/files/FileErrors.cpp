@@ -2,6 +2,8 @@
 
 #include "Error.h"
 
+#include <QFileInfo>
+
 #include <cerrno>
 #include <cstring>
 
@@ -15,26 +17,42 @@ QString createError(const QString& fileName)
     return QStringLiteral("Cannot create file %1").arg(fileName);
 }
 
-void fail(const QString& message, int error)
+namespace {
+
+// The file as the second line names it: its own name, without its folder.
+QString shownName(const QString& fileName)
 {
-    throw Error(message + QLatin1Char('\n') + QString::fromLocal8Bit(std::strerror(error)));
+    const QString name = QFileInfo(fileName).fileName();
+    return name.isEmpty() ? fileName : name;
 }
 
-void failNotRegular(const QString& message, mode_t mode)
+[[noreturn]] void failWith(const QString& message, const QString& fileName, const QString& reason)
+{
+    throw Error(message + QLatin1Char('\n') + shownName(fileName) + QStringLiteral(": ") + reason);
+}
+
+} // namespace
+
+void fail(const QString& message, int error, const QString& fileName)
+{
+    failWith(message, fileName, QString::fromLocal8Bit(std::strerror(error)));
+}
+
+void failNotRegular(const QString& message, mode_t mode, const QString& fileName)
 {
     if (S_ISDIR(mode))
-        fail(message, EISDIR);
-    throw Error(message + QStringLiteral("\nNot a regular file"));
+        fail(message, EISDIR, fileName);
+    failWith(message, fileName, QStringLiteral("Not a regular file"));
 }
 
 void requireRegularFile(int fd, struct stat& st, QString (*message)(const QString&), const QString& fileName)
 {
     if (fd < 0 || ::fstat(fd, &st) != 0) {
         const int error = errno;
-        fail(message(fileName), error);
+        fail(message(fileName), error, fileName);
     }
     if (!S_ISREG(st.st_mode))
-        failNotRegular(message(fileName), st.st_mode);
+        failNotRegular(message(fileName), st.st_mode, fileName);
 }
 
 } // namespace files::detail

@@ -14,13 +14,14 @@ extern const QString kWriteError;
 
 QString createError(const QString& fileName);
 
-// The message, and on a line of its own the system's reason, so that the
-// user learns why and not only what.
-[[noreturn]] void fail(const QString& message, int error);
+// The message, and on a line of its own the file's name with the system's
+// reason ("big.txt: No space left on device"), so that the user learns
+// which file and why, not only what.
+[[noreturn]] void fail(const QString& message, int error, const QString& fileName);
 
 // Why a file that is not a regular one is refused: no call failed, so the
 // reason is the one the system gives for reading a directory, or ours.
-[[noreturn]] void failNotRegular(const QString& message, mode_t mode);
+[[noreturn]] void failNotRegular(const QString& message, mode_t mode, const QString& fileName);
 
 // Looks at the file just opened as fd into st. Raises the message that
 // `message` makes of the file's name when the file could not be opened or

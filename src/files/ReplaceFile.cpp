@@ -178,19 +178,19 @@ private:
     bool m_placed = false;
 };
 
-void writeText(TemporaryFile& temp, std::string_view first, std::string_view second)
+void writeText(const QString& fileName, TemporaryFile& temp, std::string_view first, std::string_view second)
 {
     if (!temp.write(first, second)) {
         const int error = errno;
-        fail(kWriteError, error);
+        fail(kWriteError, error, fileName);
     }
 }
 
-void place(TemporaryFile& temp, const QByteArray& target)
+void place(const QString& fileName, TemporaryFile& temp, const QByteArray& target)
 {
     if (!temp.placeAt(target)) {
         const int error = errno;
-        fail(kWriteError, error);
+        fail(kWriteError, error, fileName);
     }
 }
 
@@ -207,13 +207,13 @@ void createNewFile(const QString& fileName, const QByteArray& target, std::strin
 {
     TemporaryFile temp(target);
     if (temp.fd() < 0)
-        fail(createError(fileName), temp.error());
+        fail(createError(fileName), temp.error(), fileName);
     if (::fchmod(temp.fd(), newFileMode()) != 0) {
         const int error = errno;
-        fail(createError(fileName), error);
+        fail(createError(fileName), error, fileName);
     }
-    writeText(temp, first, second);
-    place(temp, target);
+    writeText(fileName, temp, first, second);
+    place(fileName, temp, target);
 }
 
 bool replaceByRename(const QString& fileName, const QByteArray& target, int oldFd, const struct stat& old,
@@ -223,11 +223,11 @@ bool replaceByRename(const QString& fileName, const QByteArray& target, int oldF
         return false;
     TemporaryFile temp(target);
     if (temp.fd() < 0)
-        fail(createError(fileName), temp.error());
-    writeText(temp, first, second);
+        fail(createError(fileName), temp.error(), fileName);
+    writeText(fileName, temp, first, second);
     if (!takeOverIdentity(oldFd, old, temp.fd()))
         return false;
-    place(temp, target);
+    place(fileName, temp, target);
     return true;
 }
 

@@ -30,12 +30,13 @@ void restore(int fd, const std::string& old, const struct stat& before, size_t r
 
 } // namespace
 
-void writeInPlace(int fd, const struct stat& before, std::string_view first, std::string_view second)
+void writeInPlace(const QString& fileName, int fd, const struct stat& before, std::string_view first,
+                  std::string_view second)
 {
     std::string old;
     if (!readAll(fd, old)) {
         const int error = errno;
-        fail(kReadError, error);
+        fail(kReadError, error, fileName);
     }
     size_t reached = 0;
     const size_t length = first.size() + second.size();
@@ -51,7 +52,7 @@ void writeInPlace(int fd, const struct stat& before, std::string_view first, std
     if (error == 0)
         return;
     restore(fd, old, before, reached);
-    fail(kWriteError, error);
+    fail(kWriteError, error, fileName);
 }
 
 } // namespace files::detail

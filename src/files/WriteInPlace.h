@@ -2,6 +2,8 @@
 // Writing the old file where it is, and putting its old bytes back should
 // that fail. For src/files/ only.
 
+#include <QString>
+
 #include <string_view>
 
 #include <sys/stat.h>
@@ -13,6 +15,7 @@ namespace files::detail {
 // not all get there, so that the file never holds a mix of the two.
 // Raises Error "Stream read error" (the old bytes could not be kept) or
 // "Stream write error".
-void writeInPlace(int fd, const struct stat& before, std::string_view first, std::string_view second);
+void writeInPlace(const QString& fileName, int fd, const struct stat& before, std::string_view first,
+                  std::string_view second);
 
 } // namespace files::detail
