@@ -16,8 +16,6 @@ namespace editor {
 
 namespace {
 
-const QString kCapacityError = QStringLiteral("Text exceeds memo capacity");
-
 size_t clampedOffset(int offset, size_t size)
 {
     return std::min(size_t(std::max(0, offset)), size);
@@ -64,11 +62,12 @@ std::string Memo::Text() const
 
 void Memo::SetText(std::string_view text)
 {
-    if (!m_view->Document().FitsAsWhole(text))
-        throw files::Error(kCapacityError);
+    const engine::BreakCount breaks = engine::CountBreaks(text);
+    if (!m_view->Document().FitsHeldSize(text.size() + breaks.missing))
+        throw files::Error(files::CapacityMessage());
     // A converted text follows the line break rule already: no copy of it.
     std::string normalized;
-    if (!engine::FollowsBreakRule(text)) {
+    if (breaks.missing != 0) {
         normalized = engine::NormalizeBreaks(text);
         text = normalized;
     }
@@ -85,10 +84,7 @@ void Memo::ConvertText(const std::function<std::string(std::string_view)>& conve
 {
     engine::Editor& document = m_view->Document();
     std::string text = convert(document.ContiguousText());
-    const engine::BreakCount breaks = engine::CountBreaks(text);
-    if (text.size() + breaks.missing > document.Capacity())
-        throw files::Error(kCapacityError);
-    engine::NormalizeBreaksInPlace(text, breaks, 0);
+    normalizeWithinCapacity(text);
     if (document.ReplaceAll(std::move(text)))
         m_view->EnsureCaretVisible();
 }
@@ -103,15 +99,22 @@ void Memo::Clear()
     m_view->Document().Load(std::string());
 }
 
+// Puts a whole new text under the line break rule, counting its breaks
+// once; a text that would not fit is refused before the breaks grow it,
+// which could double it.
+void Memo::normalizeWithinCapacity(std::string& text) const
+{
+    const engine::BreakCount breaks = engine::CountBreaks(text);
+    if (!m_view->Document().FitsHeldSize(text.size() + breaks.missing))
+        throw files::Error(files::CapacityMessage());
+    engine::NormalizeBreaksInPlace(text, breaks, 0);
+}
+
 // Reading a file whose text is the editor's already leaves the editor alone:
 // caret, selection and history included.
 void Memo::loadBytes(std::string bytes)
 {
-    // Refused before the line breaks grow it, which could double it.
-    const engine::BreakCount breaks = engine::CountBreaks(bytes);
-    if (bytes.size() + breaks.missing > m_view->Document().Capacity())
-        throw files::Error(kCapacityError);
-    engine::NormalizeBreaksInPlace(bytes, breaks, 0);
+    normalizeWithinCapacity(bytes);
     const engine::TextBuffer& buffer = m_view->Document().Buffer();
     if (bytes.size() == buffer.Size() && buffer.Holds(0, bytes))
         return;
@@ -126,7 +129,7 @@ std::string Memo::SelText() const
 void Memo::SetSelText(std::string_view text)
 {
     if (!m_view->Document().FitsInPlaceOfSelection(text))
-        throw files::Error(kCapacityError);
+        throw files::Error(files::CapacityMessage());
     m_view->Document().ReplaceSelection(text, engine::EditKind::Other);
     m_view->EnsureCaretVisible();
 }

@@ -136,6 +136,7 @@ private:
     friend class MemoLines;
     friend class TextView;
     void loadBytes(std::string bytes);
+    void normalizeWithinCapacity(std::string& text) const;
     std::string typed(const QString& text);
     bool isReserved(const QKeyEvent* event) const;
     void forward(QEvent* event);

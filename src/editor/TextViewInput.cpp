@@ -8,6 +8,7 @@
 #include "Memo.h"
 #include "Win1251.h"
 #include "engine/ByteClasses.h"
+#include "files/Error.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -158,7 +159,7 @@ bool TextView::fitsOrSays(std::string_view bytes)
 {
     if (m_editor.FitsInPlaceOfSelection(bytes))
         return true;
-    emit m_memo->failed(QStringLiteral("Text exceeds memo capacity"));
+    emit m_memo->failed(files::CapacityMessage());
     return false;
 }
 

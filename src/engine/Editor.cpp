@@ -4,7 +4,6 @@
 #include "LineBreaks.h"
 
 #include <algorithm>
-#include <cstdint>
 
 namespace engine {
 

@@ -25,7 +25,8 @@ public:
     // Whether `text` would fit as the whole text, and in place of the
     // selection: the one capacity rule of every edit, counted on the text
     // as it will be held (a lone CR or LF becomes two bytes).
-    bool FitsAsWhole(std::string_view text) const { return HeldSize(text) <= m_capacity; }
+    bool FitsAsWhole(std::string_view text) const { return FitsHeldSize(HeldSize(text)); }
+    bool FitsHeldSize(size_t heldSize) const { return heldSize <= m_capacity; }
     bool FitsInPlaceOfSelection(std::string_view text) const
     {
         return Size() - (SelEnd() - SelStart()) + HeldSize(text) <= m_capacity;

@@ -1,8 +1,5 @@
 #include "UndoHistory.h"
 
-#include <algorithm>
-#include <cstring>
-
 namespace engine {
 
 namespace {
@@ -140,6 +137,5 @@ Change* UndoHistory::Redo()
     ++m_done;
     return &m_steps[m_done - 1].change;
 }
-
 
 } // namespace engine

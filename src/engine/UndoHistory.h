@@ -4,9 +4,9 @@
 // group into one step. Plain C++, no Qt.
 
 #include <cstddef>
+#include <deque>
 #include <string>
 #include <string_view>
-#include <deque>
 
 namespace engine {
 

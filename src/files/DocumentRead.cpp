@@ -15,7 +15,6 @@ namespace files {
 
 namespace {
 
-const QString kCapacityError = QStringLiteral("Text exceeds memo capacity");
 
 QString openError(const QString& fileName)
 {
@@ -38,7 +37,7 @@ std::string ReadDocumentFile(const QString& fileName, qint64 maxBytes)
     struct stat st {};
     requireRegularFile(fd.get(), st, openError, fileName);
     if (st.st_size > maxBytes)
-        throw Error(kCapacityError);
+        throw Error(CapacityMessage());
 
     const auto limit = static_cast<size_t>(maxBytes);
     // Room for the last read to find the end without growing the string,
@@ -52,7 +51,7 @@ std::string ReadDocumentFile(const QString& fileName, qint64 maxBytes)
         if (filled == bytes.size()) {
             // The file may have grown since fstat: keep reading.
             if (bytes.size() >= limit + 1)
-                throw Error(kCapacityError);
+                throw Error(CapacityMessage());
             bytes.resize(bytes.size() + 64 * 1024);
         }
         const ssize_t n = ::read(fd.get(), bytes.data() + filled, bytes.size() - filled);
@@ -68,7 +67,7 @@ std::string ReadDocumentFile(const QString& fileName, qint64 maxBytes)
     }
     bytes.resize(filled);
     if (bytes.size() > limit)
-        throw Error(kCapacityError);
+        throw Error(CapacityMessage());
     return bytes;
 }
 

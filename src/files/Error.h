@@ -17,4 +17,10 @@ private:
     QString m_message;
 };
 
+// What a file or an edit too large for the editor is refused with.
+inline QString CapacityMessage()
+{
+    return QStringLiteral("Text exceeds memo capacity");
+}
+
 } // namespace files
