@@ -40,8 +40,10 @@ bool insideBreakModel(const std::string& text, size_t pos)
 
 std::string wholeText(const TextBuffer& buffer)
 {
-    const auto [before, after] = buffer.Pieces();
-    return std::string(before) + std::string(after);
+    std::string text;
+    for (const std::string_view piece : buffer.Pieces())
+        text += piece;
+    return text;
 }
 
 class Random {
@@ -243,8 +245,8 @@ TEST(TextBuffer, ReplaceMovesLinesAfterTheEdit)
     EXPECT_EQ(buffer.LineOf(buffer.Size()), 4u);
 }
 
-// Bytes taken from the buffer itself, as when a line is duplicated: growing
-// or moving the gap must not pull them from under the copy.
+// Bytes taken from the buffer itself, as when a line is duplicated: the
+// pieces they come from may be split, merged or dropped by the edit.
 TEST(TextBuffer, ReplaceWithItsOwnBytes)
 {
     TextBuffer buffer;
@@ -256,24 +258,25 @@ TEST(TextBuffer, ReplaceWithItsOwnBytes)
         model.insert(model.find("\r\n"), model);
         ASSERT_EQ(wholeText(buffer), model);
     }
-    buffer.Replace(3, 0, "x"); // the gap now sits inside the text
+    buffer.Replace(3, 0, "x"); // the text is now in several pieces
     model.insert(3, "x");
-    const std::string_view tail = buffer.Pieces().second.substr(0, 20);
-    buffer.Replace(0, 0, tail);
-    model.insert(0, model.substr(4, 20));
+    size_t start = 0;
+    const std::string_view own = buffer.PieceAt(4, start).substr(4 - start, 20);
+    buffer.Replace(0, 0, own);
+    model.insert(0, model.substr(4, own.size()));
     EXPECT_EQ(wholeText(buffer), model);
     EXPECT_EQ(buffer.LineCount(), lineStartsOf(model).size());
 }
 
-TEST(TextBuffer, MutableSpanAcrossTheGapKeepsTextAndLines)
+TEST(TextBuffer, MutableSpanAcrossPiecesKeepsTextAndLines)
 {
     TextBuffer buffer;
-    buffer.Load("Alpha\r\nBeta\r\nGamma");
-    buffer.Replace(9, 0, "x"); // leaves the gap inside the text
-    ASSERT_EQ(wholeText(buffer), "Alpha\r\nBexta\r\nGamma");
+    buffer.Load("Alpha\r\nBeta\r\nGamma" + std::string(10000, '.'));
+    buffer.Replace(9, 0, "x"); // the text is now in three pieces
+    ASSERT_EQ(wholeText(buffer), "Alpha\r\nBexta\r\nGamma" + std::string(10000, '.'));
     char* span = buffer.MutableSpan(2, 15);
     std::transform(span, span + 15, span, swapLatinCase);
-    EXPECT_EQ(wholeText(buffer), "AlPHA\r\nbEXTA\r\ngAMma"); // bytes 2 to 16
+    EXPECT_EQ(wholeText(buffer), "AlPHA\r\nbEXTA\r\ngAMma" + std::string(10000, '.')); // bytes 2 to 16
     EXPECT_EQ(buffer.LineCount(), 3u);
     EXPECT_EQ(buffer.LineStart(1), 7u);
     EXPECT_EQ(buffer.LineStart(2), 14u);
@@ -347,17 +350,21 @@ TEST(LineBreakRule, InPlaceLeavesNormalizedTextWhereItIs)
     EXPECT_EQ(text.data(), before);
 }
 
-TEST(TextBuffer, LoadTakesTheBytesOverAndEditsInTheirSpareRoom)
+// The loaded bytes stay where they are: an edit anywhere, even at the very
+// start, moves none of them.
+TEST(TextBuffer, LoadTakesTheBytesOverAndEditsLeaveThemInPlace)
 {
-    std::string bytes = "one\r\ntwo";
-    bytes.reserve(1000);
+    std::string bytes = "one\r\ntwo" + std::string(10000, '.');
     const char* data = bytes.data();
     TextBuffer buffer;
     buffer.Load(std::move(bytes));
     EXPECT_EQ(buffer.Contiguous().data(), data);
-    buffer.Replace(3, 0, "x");
-    EXPECT_EQ(buffer.Contiguous(), "onex\r\ntwo");
-    EXPECT_EQ(buffer.Contiguous().data(), data);
+    buffer.Replace(0, 0, "x");
+    size_t start = 0;
+    EXPECT_EQ(buffer.PieceAt(1, start).data(), data);
+    EXPECT_EQ(start, 1u);
+    EXPECT_EQ(wholeText(buffer), "xone\r\ntwo" + std::string(10000, '.'));
+    EXPECT_EQ(buffer.LineStart(1), 6u);
 }
 
 TEST(LineBreakRule, RandomBytesAgreeWithTheDocumentRule)

@@ -30,11 +30,10 @@ void MemoLines::LoadFromFile(const QString& fileName)
     m_memo.loadBytes(files::ReadDocumentFile(fileName, Memo::MaxTextBytes));
 }
 
-// Straight from the buffer's two pieces: the text is never copied whole.
+// Straight from the buffer's pieces: the text is never copied whole.
 void MemoLines::SaveToFile(const QString& fileName) const
 {
-    const auto [first, second] = m_memo.m_view->Document().Buffer().Pieces();
-    files::WriteDocumentFile(fileName, first, second);
+    files::WriteDocumentFile(fileName, m_memo.m_view->Document().Buffer().Pieces());
 }
 
 // ---- the control --------------------------------------------------------

@@ -85,13 +85,10 @@ qreal TextLayout::walk(size_t from, size_t to, qreal x) const
     };
     if (from >= to)
         return x;
-    const auto [first, second] = m_buffer.Pieces();
-    if (from < first.size())
-        walkSpan(first.data() + from, std::min(to, first.size()) - from);
-    if (to > first.size()) {
-        const size_t start = std::max(from, first.size()) - first.size();
-        walkSpan(second.data() + start, to - first.size() - start);
-    }
+    m_buffer.ForEachPiece(from, to - from, [&walkSpan](std::string_view piece) {
+        walkSpan(piece.data(), piece.size());
+        return true;
+    });
     return x;
 }
 

@@ -160,17 +160,19 @@ void Editor::TransformInPlace(const std::function<void(char*, size_t)>& transfor
     const size_t size = m_buffer.Size();
     if (size == 0)
         return;
-    char* bytes = m_buffer.MutableSpan(0, size);
-    // Piece by piece: the old bytes are kept from the first one that
-    // changes on, so an unchanged beginning is never copied.
+    // Piece by piece, each within one stored piece of the buffer: the old
+    // bytes are kept from the first one that changes on, so an unchanged
+    // beginning is never copied.
     constexpr size_t kPiece = 64 * 1024;
     std::string old;
     std::string removed;
     size_t first = SIZE_MAX;
     size_t last = 0;
-    for (size_t at = 0; at < size; at += kPiece) {
-        const size_t length = std::min(kPiece, size - at);
-        char* now = bytes + at;
+    for (size_t at = 0, length = 0; at < size; at += length) {
+        size_t storedStart = 0;
+        const size_t stored = m_buffer.PieceAt(at, storedStart).size();
+        length = std::min(kPiece, storedStart + stored - at);
+        char* now = m_buffer.MutableSpan(at, length);
         old.assign(now, length);
         transform(now, length);
         size_t tail = length;

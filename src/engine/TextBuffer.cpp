@@ -2,7 +2,6 @@
 
 #include "LineBreaks.h"
 
-#include <algorithm>
 #include <cassert>
 #include <cstring>
 #include <functional>
@@ -11,105 +10,137 @@ namespace engine {
 
 namespace {
 
-// The gap never grows by less than this, so that typing reallocates rarely.
-constexpr size_t kMinGapGrowth = 64 * 1024;
-// The line index grows by at least this many entries at a time.
-constexpr size_t kMinBreakGrowth = 256;
-
-// Room added to the gap when it runs out: an eighth of the text, so that
-// growing costs amortised constant time per byte.
-size_t gapGrowth(size_t textSize)
-{
-    return std::max(kMinGapGrowth, textSize / 8);
-}
-
-size_t breakGapGrowth(size_t entries)
-{
-    return std::max(kMinBreakGrowth, entries / 2);
-}
+// Typed bytes go into blocks of this size, so that typing never copies
+// what was typed before.
+constexpr size_t kAppendBlock = 1024 * 1024;
+// Bytes inserted at once beyond this size get a store of their own.
+constexpr size_t kOwnStore = 64 * 1024;
+// Neighbouring pieces all smaller than this are copied into one after an
+// edit, which keeps the table short through a session of scattered edits.
+constexpr size_t kSmallPiece = 4 * 1024;
 
 } // namespace
 
+void TextBuffer::Store::indexFrom(size_t from)
+{
+    const char* begin = bytes.data();
+    const char* end = begin + bytes.size();
+    for (const char* p = begin + from; p < end; ++p) {
+        p = static_cast<const char*>(std::memchr(p, '\r', size_t(end - p)));
+        if (!p)
+            break;
+        breaks.push_back(uint32_t(p - begin));
+    }
+}
+
 TextBuffer::TextBuffer() = default;
+TextBuffer::~TextBuffer() = default;
+TextBuffer::TextBuffer(TextBuffer&&) noexcept = default;
+TextBuffer& TextBuffer::operator=(TextBuffer&&) noexcept = default;
 
 void TextBuffer::Load(std::string bytes)
 {
+    // The old text goes first, so that two texts are never held at once.
+    m_pieces.clear();
+    m_append.reset();
     const BreakCount count = CountBreaks(bytes);
-    NormalizeBreaksInPlace(bytes, count, gapGrowth(bytes.size()));
-    const size_t size = bytes.size();
-    m_data = std::move(bytes);
-    // Spare capacity beyond the text becomes the gap, so that the first edit
-    // need not copy the whole text; only as much as a grown gap would hold,
-    // since filling it commits the memory.
-    m_data.resize(std::min(m_data.capacity(), size + gapGrowth(size)));
-    m_gapStart = size;
-    m_gapEnd = m_data.size();
-    rebuildIndex(count.breaks);
+    NormalizeBreaksInPlace(bytes, count, 0);
+    auto store = std::make_shared<Store>();
+    store->bytes = std::move(bytes);
+    store->breaks.reserve(count.breaks);
+    store->indexFrom(0);
+    setWhole(std::move(store));
+}
+
+void TextBuffer::setWhole(std::shared_ptr<Store> store)
+{
+    m_pieces.clear();
+    if (!store->bytes.empty())
+        m_pieces.push_back(makePiece(store, 0, store->bytes.size()));
+    m_hint = 0;
+    updateFrom(0);
+}
+
+char TextBuffer::At(size_t pos) const
+{
+    assert(pos < m_size);
+    const size_t i = pieceAt(pos);
+    const Piece& piece = m_pieces[i];
+    return piece.store->bytes[piece.start + (pos - m_starts[i])];
 }
 
 void TextBuffer::CopyTo(size_t pos, size_t length, char* out) const
 {
-    const size_t size = Size();
-    if (pos >= size)
-        return;
-    length = std::min(length, size - pos);
-    const auto [before, after] = Pieces();
-    if (pos < before.size()) {
-        const size_t head = std::min(length, before.size() - pos);
-        std::memcpy(out, before.data() + pos, head);
-        out += head;
-        length -= head;
-        pos = before.size();
-    }
-    if (length > 0)
-        std::memcpy(out, after.data() + (pos - before.size()), length);
+    ForEachPiece(pos, length, [&out](std::string_view bytes) {
+        std::memcpy(out, bytes.data(), bytes.size());
+        out += bytes.size();
+        return true;
+    });
 }
 
 std::string TextBuffer::Copy(size_t pos, size_t length) const
 {
-    const size_t size = Size();
-    if (pos >= size)
+    if (pos >= m_size)
         return {};
-    std::string out(std::min(length, size - pos), '\0');
+    std::string out(std::min(length, m_size - pos), '\0');
     CopyTo(pos, out.size(), &out[0]);
     return out;
 }
 
 bool TextBuffer::Holds(size_t pos, std::string_view bytes) const
 {
-    const size_t size = Size();
-    if (pos > size || bytes.size() > size - pos)
+    if (pos > m_size || bytes.size() > m_size - pos)
         return false;
-    const auto [before, after] = Pieces();
-    size_t checked = 0;
-    if (pos < before.size()) {
-        const size_t head = std::min(bytes.size(), before.size() - pos);
-        if (std::memcmp(before.data() + pos, bytes.data(), head) != 0)
-            return false;
-        checked = head;
-    }
-    const size_t rest = bytes.size() - checked;
-    return rest == 0 || std::memcmp(after.data() + (pos + checked - before.size()), bytes.data() + checked, rest) == 0;
+    bool same = true;
+    ForEachPiece(pos, bytes.size(), [&](std::string_view piece) {
+        same = std::memcmp(piece.data(), bytes.data(), piece.size()) == 0;
+        bytes.remove_prefix(piece.size());
+        return same;
+    });
+    return same;
 }
 
-std::pair<std::string_view, std::string_view> TextBuffer::Pieces() const
+std::vector<std::string_view> TextBuffer::Pieces() const
 {
-    return { std::string_view(m_data.data(), m_gapStart),
-             std::string_view(m_data.data() + m_gapEnd, m_data.size() - m_gapEnd) };
+    std::vector<std::string_view> pieces;
+    pieces.reserve(m_pieces.size());
+    for (const Piece& piece : m_pieces)
+        pieces.push_back(bytesOf(piece));
+    return pieces;
+}
+
+std::string_view TextBuffer::PieceAt(size_t pos, size_t& pieceStart) const
+{
+    assert(pos < m_size);
+    const size_t i = pieceAt(pos);
+    pieceStart = m_starts[i];
+    return bytesOf(m_pieces[i]);
 }
 
 std::string_view TextBuffer::Contiguous()
 {
-    moveGap(Size());
-    return std::string_view(m_data.data(), m_gapStart);
+    if (m_pieces.size() > 1) {
+        auto store = std::make_shared<Store>();
+        store->bytes.resize(m_size);
+        CopyTo(0, m_size, &store->bytes[0]);
+        store->breaks.reserve(m_breakCount);
+        store->indexFrom(0);
+        setWhole(std::move(store));
+    }
+    return m_pieces.empty() ? std::string_view() : bytesOf(m_pieces.front());
 }
 
 std::string TextBuffer::Take()
 {
-    moveGap(Size());
-    m_data.resize(m_gapStart);
     std::string text;
-    text.swap(m_data);
+    if (m_pieces.size() == 1 && m_pieces.front().store.use_count() == 1 && m_pieces.front().store != m_append
+        && m_pieces.front().start == 0) {
+        // The text is one store of its own: give its string away as it is.
+        text = std::move(m_pieces.front().store->bytes);
+        text.resize(m_size);
+    } else {
+        text = Copy(0, m_size);
+    }
     Load(std::string());
     return text;
 }
@@ -118,65 +149,72 @@ std::string TextBuffer::Take()
 // where it is; the code page tables map both to themselves.
 char* TextBuffer::MutableSpan(size_t pos, size_t length)
 {
-    assert(pos <= Size() && length <= Size() - pos);
-    if (pos < m_gapStart && pos + length > m_gapStart) {
-        // The span straddles the gap: move the gap off whichever side is nearer.
-        if (m_gapStart - pos <= pos + length - m_gapStart)
-            moveGap(pos);
-        else
-            moveGap(pos + length);
+    assert(pos <= m_size && length <= m_size - pos);
+    if (length == 0)
+        return nullptr;
+    size_t i = pieceAt(pos);
+    if (pos + length > m_starts[i] + m_pieces[i].length) {
+        // The span lies across pieces: its bytes become one piece of their own.
+        const std::string joined = Copy(pos, length);
+        const size_t first = splitAt(pos);
+        const size_t last = splitAt(pos + length);
+        const Piece piece = appendBytes(joined);
+        m_pieces.erase(m_pieces.begin() + std::ptrdiff_t(first), m_pieces.begin() + std::ptrdiff_t(last));
+        m_pieces.insert(m_pieces.begin() + std::ptrdiff_t(first), piece);
+        updateFrom(first);
+        i = first;
     }
-    return &m_data[0] + (pos < m_gapStart ? pos : pos + gapLength());
+    Piece& piece = m_pieces[i];
+    return &piece.store->bytes[piece.start + (pos - m_starts[i])];
 }
 
 void TextBuffer::Replace(size_t pos, size_t length, std::string_view bytes)
 {
-    assert(pos <= Size() && length <= Size() - pos);
+    assert(pos <= m_size && length <= m_size - pos);
     assert(!InsideBreak(pos) && !InsideBreak(pos + length));
     if (length == 0 && bytes.empty())
         return;
-    if (holdsPointer(bytes.data())) {
-        // The bytes are the buffer's own (a duplicated line, say): moving or
-        // growing the gap would shift them, so work from a copy.
-        const std::string copy(bytes);
-        Replace(pos, length, copy);
-        return;
+    if (length == 0 && pos > 0) {
+        // Typing on: the piece before the caret grows, nothing else moves.
+        const size_t before = pieceAt(pos - 1);
+        if (m_starts[before] + m_pieces[before].length == pos && extendsAppendBlock(before, bytes.size())) {
+            extendPiece(before, bytes);
+            return;
+        }
     }
-
-    // The index first, while its entries still describe the old text: the
-    // breaks of the replaced span leave, those of the new bytes come in.
-    const size_t first = breaksBefore(pos);
-    const size_t last = breaksBefore(pos + length);
-    const size_t added = size_t(std::count(bytes.begin(), bytes.end(), '\r'));
-    moveBreakGap(first);
-    m_breakCount -= last - first; // the entries right after the index gap
-    reserveBreakGap(added);
-
-    removeSpan(pos, length);
-    reserveGap(bytes.size());
+    // The new bytes are stored before any piece goes, since they may be the
+    // text's own bytes (a duplicated line, say).
+    Piece inserted;
     if (!bytes.empty())
-        std::memcpy(&m_data[m_gapStart], bytes.data(), bytes.size());
-    m_gapStart += bytes.size();
-
-    if (bytes.empty())
-        return;
-    for (const char* p = bytes.data(), *end = p + bytes.size();
-         p < end && (p = static_cast<const char*>(std::memchr(p, '\r', size_t(end - p)))) != nullptr; ++p) {
-        m_breaks[m_breakGapStart++] = pos + size_t(p - bytes.data());
-        ++m_breakCount;
-    }
+        inserted = appendBytes(bytes);
+    const size_t first = splitAt(pos);
+    const size_t last = splitAt(pos + length);
+    m_pieces.erase(m_pieces.begin() + std::ptrdiff_t(first), m_pieces.begin() + std::ptrdiff_t(last));
+    if (!bytes.empty())
+        m_pieces.insert(m_pieces.begin() + std::ptrdiff_t(first), std::move(inserted));
+    updateFrom(first);
+    mergeSmallAround(first);
 }
 
 size_t TextBuffer::LineStart(size_t line) const
 {
     assert(line < LineCount());
-    return line == 0 ? 0 : breakAt(line - 1) + 2;
+    if (line == 0)
+        return 0;
+    // The piece holding the line's break: the last one with fewer breaks
+    // before it than the break's number.
+    const size_t index = line - 1;
+    const size_t i = size_t(std::upper_bound(m_breaksBefore.begin(), m_breaksBefore.end(), index)
+                            - m_breaksBefore.begin()) - 1;
+    const Piece& piece = m_pieces[i];
+    const size_t cr = piece.store->breaks[piece.firstBreak + (index - m_breaksBefore[i])];
+    return m_starts[i] + (cr - piece.start) + 2;
 }
 
 size_t TextBuffer::LineEnd(size_t line) const
 {
     assert(line < LineCount());
-    return line < m_breakCount ? breakAt(line) : Size();
+    return line < m_breakCount ? LineStart(line + 1) - 2 : m_size;
 }
 
 size_t TextBuffer::LineOf(size_t pos) const
@@ -186,135 +224,153 @@ size_t TextBuffer::LineOf(size_t pos) const
     return pos < 2 ? 0 : breaksBefore(pos - 1);
 }
 
-bool TextBuffer::holdsPointer(const char* p) const
-{
-    const std::less<const char*> before;
-    return !before(p, m_data.data()) && before(p, m_data.data() + m_data.size());
-}
-
-void TextBuffer::moveGap(size_t pos)
-{
-    assert(pos <= Size());
-    char* data = &m_data[0];
-    if (pos < m_gapStart) {
-        const size_t count = m_gapStart - pos;
-        std::memmove(data + m_gapEnd - count, data + pos, count);
-        m_gapStart -= count;
-        m_gapEnd -= count;
-    } else if (pos > m_gapStart) {
-        const size_t count = pos - m_gapStart;
-        std::memmove(data + m_gapStart, data + m_gapEnd, count);
-        m_gapStart += count;
-        m_gapEnd += count;
-    }
-}
-
-void TextBuffer::removeSpan(size_t pos, size_t length)
-{
-    if (m_gapStart >= pos && m_gapStart <= pos + length) {
-        // The gap already touches the span: widen it over both sides.
-        m_gapEnd += pos + length - m_gapStart;
-        m_gapStart = pos;
-    } else {
-        moveGap(pos);
-        m_gapEnd += length;
-    }
-}
-
-void TextBuffer::reserveGap(size_t needed)
-{
-    if (gapLength() >= needed)
-        return;
-    const size_t gap = needed + gapGrowth(Size());
-    const auto [before, after] = Pieces();
-    // A fresh string sized exactly, rather than letting the old one double.
-    std::string grown;
-    grown.reserve(before.size() + gap + after.size());
-    grown.append(before);
-    grown.append(gap, '\0');
-    grown.append(after);
-    m_gapStart = before.size();
-    m_gapEnd = before.size() + gap;
-    m_data.swap(grown);
-}
-
-size_t TextBuffer::breakAt(size_t index) const
-{
-    assert(index < m_breakCount);
-    if (index < m_breakGapStart)
-        return m_breaks[index];
-    return Size() - m_breaks[index + breakGapLength()];
-}
-
 size_t TextBuffer::breaksBefore(size_t pos) const
 {
-    if (pos > Size())
+    if (pos >= m_size)
         return m_breakCount;
-    const size_t* stored = m_breaks.data();
-    const size_t head = m_breakGapStart;
-    if (head > 0 && stored[head - 1] >= pos)
-        return size_t(std::lower_bound(stored, stored + head, pos) - stored);
-    // Past the gap the entries are distances from the end, falling as the
-    // offsets rise: a CR lies before pos when its distance exceeds this.
-    const size_t distance = Size() - pos;
-    const size_t* tail = stored + head + breakGapLength();
-    const size_t* tailEnd = stored + m_breaks.size();
-    return head + size_t(std::partition_point(tail, tailEnd, [distance](size_t d) { return d > distance; }) - tail);
+    const size_t i = pieceAt(pos);
+    const Piece& piece = m_pieces[i];
+    const auto first = piece.store->breaks.begin() + std::ptrdiff_t(piece.firstBreak);
+    const auto last = first + std::ptrdiff_t(piece.breaks);
+    const size_t inStore = piece.start + (pos - m_starts[i]);
+    return m_breaksBefore[i] + size_t(std::lower_bound(first, last, inStore) - first);
 }
 
-void TextBuffer::moveBreakGap(size_t index)
+std::string_view TextBuffer::bytesOf(const Piece& piece) const
 {
-    assert(index <= m_breakCount);
-    const size_t gap = breakGapLength();
-    const size_t size = Size();
-    size_t* stored = m_breaks.data();
-    while (m_breakGapStart > index) {
-        --m_breakGapStart;
-        stored[m_breakGapStart + gap] = size - stored[m_breakGapStart];
-    }
-    while (m_breakGapStart < index) {
-        stored[m_breakGapStart] = size - stored[m_breakGapStart + gap];
-        ++m_breakGapStart;
-    }
+    return std::string_view(piece.store->bytes.data() + piece.start, piece.length);
 }
 
-void TextBuffer::reserveBreakGap(size_t needed)
+size_t TextBuffer::pieceAt(size_t pos) const
 {
-    const size_t gap = breakGapLength();
-    if (gap >= needed)
-        return;
-    const size_t capacity = std::max(m_breakCount + needed, m_breaks.size() + breakGapGrowth(m_breaks.size()));
-    const size_t tail = m_breaks.size() - m_breakGapStart - gap;
-    std::vector<size_t> grown(capacity);
-    std::copy(m_breaks.begin(), m_breaks.begin() + m_breakGapStart, grown.begin());
-    std::copy(m_breaks.end() - tail, m_breaks.end(), grown.end() - tail);
-    m_breaks.swap(grown);
-}
-
-// All `breaks` line breaks before the index gap, as offsets from the start;
-// the text is normalised, so every CR begins one.
-void TextBuffer::rebuildIndex(size_t breaks)
-{
-    std::vector<size_t>().swap(m_breaks); // give back an old document's index
-    // A modest gap: the spare entries are written now, and most documents
-    // gain few lines compared with those they have.
-    m_breaks.reserve(breaks + std::max(kMinBreakGrowth, breaks / 8));
-    size_t base = 0;
-    for (std::string_view piece : { Pieces().first, Pieces().second }) {
-        const char* begin = piece.data();
-        const char* end = begin + piece.size();
-        for (const char* p = begin; p < end; ++p) {
-            p = static_cast<const char*>(std::memchr(p, '\r', size_t(end - p)));
-            if (!p)
-                break;
-            m_breaks.push_back(base + size_t(p - begin));
+    if (pos >= m_size)
+        return m_pieces.size();
+    // Walks go piece by piece: the last piece or the next one usually holds pos.
+    for (size_t i = m_hint; i < m_pieces.size() && i <= m_hint + 1; ++i) {
+        if (pos - m_starts[i] < m_pieces[i].length) {
+            m_hint = i;
+            return i;
         }
-        base += piece.size();
     }
-    assert(m_breaks.size() == breaks);
-    m_breakCount = m_breaks.size();
-    m_breakGapStart = m_breakCount;
-    m_breaks.resize(m_breaks.capacity()); // the rest is the index gap
+    m_hint = size_t(std::upper_bound(m_starts.begin(), m_starts.end(), pos) - m_starts.begin()) - 1;
+    return m_hint;
+}
+
+size_t TextBuffer::splitAt(size_t pos)
+{
+    if (pos >= m_size)
+        return m_pieces.size();
+    const size_t i = pieceAt(pos);
+    const size_t offset = pos - m_starts[i];
+    if (offset == 0)
+        return i;
+    const Piece whole = m_pieces[i];
+    m_pieces[i] = makePiece(whole.store, whole.start, offset);
+    Piece right = makePiece(whole.store, whole.start + offset, whole.length - offset);
+    m_starts.insert(m_starts.begin() + std::ptrdiff_t(i + 1), pos);
+    m_breaksBefore.insert(m_breaksBefore.begin() + std::ptrdiff_t(i + 1), m_breaksBefore[i] + m_pieces[i].breaks);
+    m_pieces.insert(m_pieces.begin() + std::ptrdiff_t(i + 1), std::move(right));
+    return i + 1;
+}
+
+TextBuffer::Piece TextBuffer::makePiece(const std::shared_ptr<Store>& store, size_t start, size_t length) const
+{
+    Piece piece;
+    piece.store = store;
+    piece.start = start;
+    piece.length = length;
+    const std::vector<uint32_t>& breaks = store->breaks;
+    const auto first = std::lower_bound(breaks.begin(), breaks.end(), start);
+    const auto last = std::lower_bound(first, breaks.end(), start + length);
+    piece.firstBreak = size_t(first - breaks.begin());
+    piece.breaks = size_t(last - first);
+    return piece;
+}
+
+TextBuffer::Piece TextBuffer::appendBytes(std::string_view bytes)
+{
+    if (bytes.size() > kOwnStore) {
+        auto store = std::make_shared<Store>();
+        store->bytes.assign(bytes.data(), bytes.size());
+        store->indexFrom(0);
+        return makePiece(store, 0, bytes.size());
+    }
+    if (!m_append || m_append->bytes.capacity() - m_append->bytes.size() < bytes.size()) {
+        // A fresh block; the old one lives on in the pieces that use it.
+        m_append = std::make_shared<Store>();
+        m_append->bytes.reserve(kAppendBlock);
+    }
+    // Within the reserved block, appending never moves what is stored.
+    const size_t at = m_append->bytes.size();
+    m_append->bytes.append(bytes.data(), bytes.size());
+    m_append->indexFrom(at);
+    return makePiece(m_append, at, bytes.size());
+}
+
+bool TextBuffer::extendsAppendBlock(size_t index, size_t length) const
+{
+    const Piece& piece = m_pieces[index];
+    return m_append && piece.store == m_append && piece.start + piece.length == m_append->bytes.size()
+        && length <= kOwnStore && m_append->bytes.capacity() - m_append->bytes.size() >= length;
+}
+
+void TextBuffer::extendPiece(size_t index, std::string_view bytes)
+{
+    Piece& piece = m_pieces[index];
+    const size_t at = m_append->bytes.size();
+    m_append->bytes.append(bytes.data(), bytes.size());
+    m_append->indexFrom(at);
+    piece.length += bytes.size();
+    piece.breaks = m_append->breaks.size() - piece.firstBreak;
+    updateFrom(index + 1);
+}
+
+void TextBuffer::mergeSmallAround(size_t index)
+{
+    const size_t count = m_pieces.size();
+    if (count < 2)
+        return;
+    const auto small = [this](size_t i) { return m_pieces[i].length < kSmallPiece; };
+    size_t first = std::min(index, count - 1);
+    size_t last = first + 1;
+    if (!small(first))
+        return;
+    if (first > 0 && small(first - 1))
+        --first;
+    if (last < count && small(last))
+        ++last;
+    if (last - first < 2)
+        return;
+    const std::string joined = Copy(m_starts[first], m_starts[last - 1] + m_pieces[last - 1].length - m_starts[first]);
+    Piece piece = appendBytes(joined);
+    m_pieces.erase(m_pieces.begin() + std::ptrdiff_t(first), m_pieces.begin() + std::ptrdiff_t(last));
+    m_pieces.insert(m_pieces.begin() + std::ptrdiff_t(first), std::move(piece));
+    updateFrom(first);
+}
+
+void TextBuffer::updateFrom(size_t index)
+{
+    const size_t count = m_pieces.size();
+    m_starts.resize(count);
+    m_breaksBefore.resize(count);
+    size_t start = 0;
+    size_t breaks = 0;
+    if (index > 0 && index <= count) {
+        start = m_starts[index - 1] + m_pieces[index - 1].length;
+        breaks = m_breaksBefore[index - 1] + m_pieces[index - 1].breaks;
+    } else {
+        index = 0;
+    }
+    for (size_t i = index; i < count; ++i) {
+        m_starts[i] = start;
+        m_breaksBefore[i] = breaks;
+        start += m_pieces[i].length;
+        breaks += m_pieces[i].breaks;
+    }
+    m_size = start;
+    m_breakCount = breaks;
+    if (m_hint >= count)
+        m_hint = 0;
 }
 
 } // namespace engine

@@ -10,8 +10,12 @@
 #include <QtGlobal>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace files {
+
+// A text as consecutive pieces, so that a caller need not join them first.
+using TextPieces = std::vector<std::string_view>;
 
 // Reads a whole regular file's bytes as they are. Raises Error "Cannot open
 // file %s" (missing, a directory, FIFO or device: refused at once, never
@@ -19,8 +23,8 @@ namespace files {
 // holds more than maxBytes.
 std::string ReadDocumentFile(const QString& fileName, qint64 maxBytes);
 
-// Writes the text, given as consecutive pieces so that the caller need not
-// join them first. A link is followed and the file it leads to is written.
+// Writes the text, given as its consecutive pieces. A link is followed and
+// the file it leads to is written.
 // A save keeps what the file is: its owner, group, permissions, extended
 // attributes and other names. When a new file beside the old one can carry
 // all of that, the new file is written and then put in the old one's place;
@@ -28,6 +32,6 @@ std::string ReadDocumentFile(const QString& fileName, qint64 maxBytes);
 // its old bytes are written back. Raises Error "Cannot create file %s",
 // "Stream read error" (the old bytes could not be kept) or "Stream write
 // error".
-void WriteDocumentFile(const QString& fileName, std::string_view first, std::string_view second = {});
+void WriteDocumentFile(const QString& fileName, const TextPieces& text);
 
 } // namespace files

@@ -25,7 +25,7 @@ using detail::writeInPlace;
 
 // Every name, whatever its bytes, takes the same way: the file is replaced
 // when that keeps all it is, and overwritten in place when not.
-void WriteDocumentFile(const QString& fileName, std::string_view first, std::string_view second)
+void WriteDocumentFile(const QString& fileName, const TextPieces& text)
 {
     const QByteArray target = finalTarget(EncodeFileName(fileName));
     struct stat st {};
@@ -33,7 +33,7 @@ void WriteDocumentFile(const QString& fileName, std::string_view first, std::str
         const int error = errno;
         if (error != ENOENT)
             fail(createError(fileName), error, fileName);
-        createNewFile(fileName, target, first, second);
+        createNewFile(fileName, target, text);
         return;
     }
     if (!S_ISREG(st.st_mode))
@@ -42,8 +42,8 @@ void WriteDocumentFile(const QString& fileName, std::string_view first, std::str
     // write is not ours to replace either.
     const FileDescriptor old(::open(target.constData(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     requireRegularFile(old.get(), st, createError, fileName);
-    if (!replaceByRename(fileName, target, old.get(), st, first, second))
-        writeInPlace(fileName, old.get(), st, first, second);
+    if (!replaceByRename(fileName, target, old.get(), st, text))
+        writeInPlace(fileName, old.get(), st, text);
 }
 
 } // namespace files

@@ -133,10 +133,10 @@ public:
     // Why it could not be made, when fd() < 0.
     int error() const { return m_error; }
 
-    bool write(std::string_view first, std::string_view second)
+    bool write(const TextPieces& text)
     {
         size_t reached = 0;
-        return writeAt(m_fd, first, 0, reached) && writeAt(m_fd, second, first.size(), reached);
+        return writePieces(m_fd, text, reached);
     }
 
     // Syncs, closes and renames it over the target; on failure errno says why.
@@ -178,9 +178,9 @@ private:
     bool m_placed = false;
 };
 
-void writeText(const QString& fileName, TemporaryFile& temp, std::string_view first, std::string_view second)
+void writeText(const QString& fileName, TemporaryFile& temp, const TextPieces& text)
 {
-    if (!temp.write(first, second)) {
+    if (!temp.write(text)) {
         const int error = errno;
         fail(kWriteError, error, fileName);
     }
@@ -203,7 +203,7 @@ mode_t newFileMode()
 
 } // namespace
 
-void createNewFile(const QString& fileName, const QByteArray& target, std::string_view first, std::string_view second)
+void createNewFile(const QString& fileName, const QByteArray& target, const TextPieces& text)
 {
     TemporaryFile temp(target);
     if (temp.fd() < 0)
@@ -212,19 +212,19 @@ void createNewFile(const QString& fileName, const QByteArray& target, std::strin
         const int error = errno;
         fail(createError(fileName), error, fileName);
     }
-    writeText(fileName, temp, first, second);
+    writeText(fileName, temp, text);
     place(fileName, temp, target);
 }
 
 bool replaceByRename(const QString& fileName, const QByteArray& target, int oldFd, const struct stat& old,
-                     std::string_view first, std::string_view second)
+                     const TextPieces& text)
 {
     if (old.st_nlink != 1 || ::access(folderOf(target).constData(), W_OK) != 0)
         return false;
     TemporaryFile temp(target);
     if (temp.fd() < 0)
         fail(createError(fileName), temp.error(), fileName);
-    writeText(fileName, temp, first, second);
+    writeText(fileName, temp, text);
     if (!takeOverIdentity(oldFd, old, temp.fd()))
         return false;
     place(fileName, temp, target);

@@ -6,6 +6,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include "DocumentFile.h"
+
 #include <string_view>
 
 #include <sys/stat.h>
@@ -15,7 +17,7 @@ namespace files::detail {
 // Writes the text as the file target, which does not exist yet, with the
 // permissions a new file gets. Raises Error "Cannot create file %s" or
 // "Stream write error".
-void createNewFile(const QString& fileName, const QByteArray& target, std::string_view first, std::string_view second);
+void createNewFile(const QString& fileName, const QByteArray& target, const TextPieces& text);
 
 // Replaces the old file by a new one when the new one can be all the old
 // one was: the folder lets us, no other name shares the old file, and its
@@ -23,6 +25,6 @@ void createNewFile(const QString& fileName, const QByteArray& target, std::strin
 // before those are set, since writing clears set-id bits and capabilities.
 // False, with nothing changed, when the old file has to be written in place.
 bool replaceByRename(const QString& fileName, const QByteArray& target, int oldFd, const struct stat& old,
-                     std::string_view first, std::string_view second);
+                     const TextPieces& text);
 
 } // namespace files::detail

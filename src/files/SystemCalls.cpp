@@ -27,6 +27,25 @@ bool writeAt(int fd, std::string_view bytes, size_t offset, size_t& reached)
     return true;
 }
 
+bool writePieces(int fd, const TextPieces& text, size_t& reached)
+{
+    size_t offset = 0;
+    for (const std::string_view piece : text) {
+        if (!writeAt(fd, piece, offset, reached))
+            return false;
+        offset += piece.size();
+    }
+    return true;
+}
+
+size_t lengthOf(const TextPieces& text)
+{
+    size_t length = 0;
+    for (const std::string_view piece : text)
+        length += piece.size();
+    return length;
+}
+
 bool syncFile(int fd)
 {
     return ::fsync(fd) == 0 || errno == EINVAL;

@@ -4,6 +4,8 @@
 // interrupted, and following a name to the file it leads to. For src/files/
 // only.
 
+#include "DocumentFile.h"
+
 #include <QByteArray>
 
 #include <cstddef>
@@ -29,6 +31,9 @@ private:
 // Writes the bytes at the offset; `reached` grows to the furthest byte the
 // file may have been changed to. On failure errno tells why.
 bool writeAt(int fd, std::string_view bytes, size_t offset, size_t& reached);
+// Writes the pieces one after another from the start of the file.
+bool writePieces(int fd, const TextPieces& text, size_t& reached);
+size_t lengthOf(const TextPieces& text);
 
 // Not every file system can sync; that alone is no failure.
 bool syncFile(int fd);

@@ -30,8 +30,7 @@ void restore(int fd, const std::string& old, const struct stat& before, size_t r
 
 } // namespace
 
-void writeInPlace(const QString& fileName, int fd, const struct stat& before, std::string_view first,
-                  std::string_view second)
+void writeInPlace(const QString& fileName, int fd, const struct stat& before, const TextPieces& text)
 {
     std::string old;
     if (!readAll(fd, old)) {
@@ -39,9 +38,9 @@ void writeInPlace(const QString& fileName, int fd, const struct stat& before, st
         fail(kReadError, error, fileName);
     }
     size_t reached = 0;
-    const size_t length = first.size() + second.size();
+    const size_t length = lengthOf(text);
     int error = 0;
-    if (!writeAt(fd, first, 0, reached) || !writeAt(fd, second, first.size(), reached)) {
+    if (!writePieces(fd, text, reached)) {
         error = errno;
     } else if (::ftruncate(fd, off_t(length)) != 0) {
         error = errno;

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include "DocumentFile.h"
+
 #include <string_view>
 
 #include <sys/stat.h>
@@ -15,7 +17,6 @@ namespace files::detail {
 // not all get there, so that the file never holds a mix of the two.
 // Raises Error "Stream read error" (the old bytes could not be kept) or
 // "Stream write error".
-void writeInPlace(const QString& fileName, int fd, const struct stat& before, std::string_view first,
-                  std::string_view second);
+void writeInPlace(const QString& fileName, int fd, const struct stat& before, const TextPieces& text);
 
 } // namespace files::detail

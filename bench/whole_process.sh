@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# Whole-process figures of the real program on one file, under a virtual
+# display: the CPU time and peak memory of opening it, beside `wc -l` on the
+# same cached file in the same run, then the CPU time of single interactions
+# driven with xdotool (the first key after Ctrl+Home, Ctrl+End and a key,
+# Page Down, a caret blink). Needs xvfb-run and xdotool.
+#   bench/whole_process.sh PROGRAM FILE
+set -euo pipefail
+program="$1"
+file="$2"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+cp --reflink=auto "$file" "$work/doc.txt"
+cat "$work/doc.txt" > /dev/null # cached, as for wc -l
+
+cpu_ns() { # all threads of the process, in nanoseconds
+    local total=0 t
+    for t in /proc/"$1"/task/*/schedstat; do
+        total=$((total + $(cut -d' ' -f1 "$t" 2>/dev/null || echo 0)))
+    done
+    echo "$total"
+}
+wait_idle() { # until the process spends under 2 ms of CPU in 300 ms
+    local before after
+    after="$(cpu_ns "$1")"
+    while :; do
+        before="$after"
+        sleep 0.3
+        after="$(cpu_ns "$1")"
+        [ $((after - before)) -lt 2000000 ] && break
+    done
+}
+ms() { echo "scale=1; $1 / 1000000" | bc; }
+
+wc_cpu="$( { /usr/bin/time -f '%U %S' wc -l "$work/doc.txt" > /dev/null; } 2>&1 )"
+wc_ms="$(echo "$wc_cpu" | awk '{ printf "%.0f", ($1 + $2) * 1000 }')"
+echo "wc -l: ${wc_ms} ms CPU ($(stat -c %s "$work/doc.txt") bytes)"
+
+export DISPLAY_SCRIPT="$work/inner.sh"
+cat > "$work/inner.sh" <<'INNER'
+set -euo pipefail
+"$PROGRAM" "$DOC" &
+pid=$!
+echo "$pid" > "$WORK/pid"
+wait "$pid" || true
+INNER
+PROGRAM="$program" DOC="$work/doc.txt" WORK="$work" \
+    xvfb-run -a -s "-screen 0 1280x900x24" /usr/bin/time -v -o "$work/time.txt" \
+    bash "$work/inner.sh" &
+runner=$!
+while [ ! -s "$work/pid" ]; do sleep 0.05; done
+pid="$(cat "$work/pid")"
+sleep 0.5
+DISPLAY="$(tr '\0' '\n' < /proc/"$pid"/environ | sed -n 's/^DISPLAY=//p')"
+XAUTHORITY="$(tr '\0' '\n' < /proc/"$pid"/environ | sed -n 's/^XAUTHORITY=//p')"
+export DISPLAY XAUTHORITY
+window="$(xdotool search --sync --onlyvisible --pid "$pid" --name Talvex | head -1)"
+wait_idle "$pid"
+open_ns="$(cpu_ns "$pid")"
+echo "open: $(ms "$open_ns") ms CPU, $(echo "scale=1; $open_ns / 1000000 / $wc_ms" | bc) x wc -l"
+
+interaction() { # name, xdotool arguments...
+    local name="$1" before after
+    shift
+    wait_idle "$pid"
+    before="$(cpu_ns "$pid")"
+    xdotool "$@"
+    wait_idle "$pid"
+    after="$(cpu_ns "$pid")"
+    # The idle wait itself costs the process nothing but caret blinks.
+    echo "$name: $(ms $((after - before))) ms CPU"
+}
+xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
+interaction "caret blinks over 1 s (idle)" sleep 1
+interaction "Ctrl+End" key --window "$window" ctrl+End
+interaction "first key at the end" type --window "$window" x
+interaction "Ctrl+Home" key --window "$window" ctrl+Home
+interaction "first key after Ctrl+Home" type --window "$window" x
+interaction "Page Down" key --window "$window" Next
+interaction "Ctrl+End again" key --window "$window" ctrl+End
+interaction "key at the end again" type --window "$window" y
+kill "$pid"
+wait "$runner" || true
+grep -E "Maximum resident" "$work/time.txt" | sed 's/^\s*/peak memory: /'
