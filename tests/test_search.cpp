@@ -4,6 +4,7 @@
 
 #include "engine/ByteClasses.h"
 #include "engine/ByteSearch.h"
+#include "engine/TextBuffer.h"
 
 #include "ByteStrings.h"
 
@@ -403,6 +404,51 @@ TEST(FindForwardRandom, AgreesWithThePlainSearch)
     // The mix must produce both outcomes often, or it tests little.
     EXPECT_GT(found, checked / 10);
     EXPECT_GT(checked - found, checked / 10);
+}
+
+// ---- Through a buffer held in pieces -----------------------------------------
+
+// A text built of pieces of a few kilobytes each, put in at random places,
+// so that matches and word edges meet the ends of stored pieces; every
+// search through the pieces must find what the search of the joined text
+// finds, from starts just before, at and after each piece's end.
+TEST(FindForwardInPieces, AgreesWithTheSearchOfTheJoinedText)
+{
+    int found = 0;
+    for (unsigned startValue = 1; startValue <= 40; ++startValue) {
+        std::mt19937 random(startValue);
+        engine::TextBuffer buffer;
+        buffer.Load(randomText(random, 2500, true));
+        for (int piece = 0; piece < 6; ++piece) {
+            std::uniform_int_distribution<size_t> at(0, buffer.Size());
+            size_t pos = at(random);
+            if (buffer.InsideBreak(pos))
+                --pos;
+            buffer.Replace(pos, 0, randomText(random, 6000, true));
+        }
+        ASSERT_GE(buffer.PieceCount(), 3u);
+        std::string joined;
+        std::vector<size_t> ends;
+        for (const std::string_view piece : buffer.Pieces()) {
+            joined += piece;
+            ends.push_back(joined.size());
+        }
+        for (int round = 0; round < 40; ++round) {
+            const std::string pattern = randomPattern(random, joined);
+            const size_t end = ends[size_t(round) % ends.size()];
+            for (const size_t from : {size_t(0), end - std::min(end, size_t(3)), end, end + 1}) {
+                for (int mode = 0; mode < 4; ++mode) {
+                    const bool matchCase = mode & 1;
+                    const bool wholeWord = mode & 2;
+                    const size_t expected = FindForward(joined, from, pattern, matchCase, wholeWord);
+                    ASSERT_EQ(FindForward(buffer, from, pattern, matchCase, wholeWord), expected)
+                        << "start value " << startValue << ", pattern " << hex(pattern) << ", from " << from;
+                    found += expected != npos;
+                }
+            }
+        }
+    }
+    EXPECT_GT(found, 1000); // matches were common enough to mean something
 }
 
 } // namespace

@@ -15,7 +15,7 @@ bool Memo::FindNext(std::string_view pattern, bool matchCase, bool wholeWord)
     size_t found = std::string_view::npos;
     {
         const WaitCursor wait;
-        found = engine::FindForward(document.ContiguousText(), document.SelEnd(), pattern, matchCase, wholeWord);
+        found = engine::FindForward(document.Buffer(), document.SelEnd(), pattern, matchCase, wholeWord);
     }
     if (found == std::string_view::npos)
         return false;

@@ -1,8 +1,11 @@
 #include "ByteSearch.h"
 
 #include "ByteClasses.h"
+#include "TextBuffer.h"
 
+#include <algorithm>
 #include <array>
+#include <string>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -104,13 +107,18 @@ size_t secondCheckOffset(std::string_view pattern, const ByteTable& key)
 // where two bytes fit the pattern's; each is then checked whole.
 class Matcher {
 public:
-    Matcher(std::string_view text, std::string_view pattern, const ByteTable& key, bool wholeWord)
+    // `before` and `after` are the bytes just outside the text, when it is a
+    // piece of a longer one (-1 where there is none), for whole words.
+    Matcher(std::string_view text, std::string_view pattern, const ByteTable& key, bool wholeWord, int before = -1,
+            int after = -1)
         : m_text(reinterpret_cast<const unsigned char*>(text.data())),
           m_textSize(text.size()),
           m_pattern(reinterpret_cast<const unsigned char*>(pattern.data())),
           m_patternSize(pattern.size()),
           m_key(key),
           m_wholeWord(wholeWord),
+          m_before(before),
+          m_after(after),
           m_first(variantsOf(key, m_pattern[0])),
           m_secondOffset(secondCheckOffset(pattern, key)),
           m_second(variantsOf(key, m_pattern[m_secondOffset]))
@@ -148,8 +156,10 @@ private:
     bool isWholeWordAt(size_t start) const
     {
         const size_t end = start + m_patternSize;
-        return (start == 0 || !IsWordByte(m_text[start - 1]))
-            && (end == m_textSize || !IsWordByte(m_text[end]));
+        const int before = start == 0 ? m_before : m_text[start - 1];
+        const int after = end == m_textSize ? m_after : m_text[end];
+        return (before < 0 || !IsWordByte(static_cast<unsigned char>(before)))
+            && (after < 0 || !IsWordByte(static_cast<unsigned char>(after)));
     }
 
 #ifdef __SSE2__
@@ -184,6 +194,8 @@ private:
     size_t m_patternSize;
     const ByteTable& m_key;
     bool m_wholeWord;
+    int m_before;
+    int m_after;
     Variants m_first;
     size_t m_secondOffset;
     Variants m_second;
@@ -203,6 +215,57 @@ size_t FindForward(std::string_view text, size_t from, std::string_view pattern,
         return std::string_view::npos;
     const Matcher matcher(text, pattern, matchCase ? kExactKey : kFoldedKey, wholeWord);
     return matcher.findFrom(from);
+}
+
+namespace {
+
+int byteBefore(const TextBuffer& text, size_t pos)
+{
+    return pos == 0 ? -1 : static_cast<unsigned char>(text.At(pos - 1));
+}
+
+int byteAt(const TextBuffer& text, size_t pos)
+{
+    return pos >= text.Size() ? -1 : static_cast<unsigned char>(text.At(pos));
+}
+
+} // namespace
+
+// Piece by piece, each searched where it is stored; a match that runs over
+// the end of a piece is looked for in a copy of the few bytes around it.
+size_t FindForward(const TextBuffer& text, size_t from, std::string_view pattern, bool matchCase, bool wholeWord)
+{
+    const size_t size = text.Size();
+    if (!isSearchable(pattern) || from > size || pattern.size() > size - from)
+        return std::string_view::npos;
+    const ByteTable& key = matchCase ? kExactKey : kFoldedKey;
+    const size_t length = pattern.size();
+    for (size_t pos = from; pos + length <= size;) {
+        size_t pieceStart = 0;
+        const std::string_view piece = text.PieceAt(pos, pieceStart);
+        const size_t end = pieceStart + piece.size();
+        if (end - pos >= length) {
+            const Matcher within(piece, pattern, key, wholeWord, byteBefore(text, pieceStart), byteAt(text, end));
+            const size_t found = within.findFrom(pos - pieceStart);
+            if (found != std::string_view::npos)
+                return pieceStart + found;
+        }
+        if (end < size && length > 1) {
+            const size_t windowStart = std::max(pos, end - std::min(end, length - 1));
+            const size_t windowEnd = std::min(size, end + length - 1);
+            const std::string window = text.Copy(windowStart, windowEnd - windowStart);
+            if (window.size() >= length) {
+                const Matcher across(window, pattern, key, wholeWord, byteBefore(text, windowStart),
+                                     byteAt(text, windowEnd));
+                const size_t found = across.findFrom(0);
+                // Only a match begun in this piece; later ones are the next piece's.
+                if (found != std::string_view::npos && windowStart + found < end)
+                    return windowStart + found;
+            }
+        }
+        pos = end;
+    }
+    return std::string_view::npos;
 }
 
 } // namespace engine

@@ -18,5 +18,8 @@ unsigned char FoldCase(unsigned char b);
 // A whole-word match has no letter or digit just before or just after it.
 // A pattern that is empty or holds CR or LF never matches.
 size_t FindForward(std::string_view text, size_t from, std::string_view pattern, bool matchCase, bool wholeWord);
+// The same through a buffer's stored pieces, without joining them.
+class TextBuffer;
+size_t FindForward(const TextBuffer& text, size_t from, std::string_view pattern, bool matchCase, bool wholeWord);
 
 } // namespace engine
