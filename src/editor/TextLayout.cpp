@@ -229,27 +229,41 @@ bool TextLayout::PrevRow(Row& row) const
     return true;
 }
 
-const TextLayout::LongLine& TextLayout::longLine(size_t line) const
+TextLayout::LongLine* TextLayout::cachedLongLine(size_t start, size_t length) const
+{
+    for (LongLine& cache : m_long) {
+        if (cache.start == start && cache.length == length) {
+            cache.used = ++m_longUses;
+            return &cache;
+        }
+    }
+    return nullptr;
+}
+
+TextLayout::LongLine& TextLayout::longLine(size_t line) const
 {
     const size_t start = m_buffer.LineStart(line);
     const size_t length = m_buffer.LineLength(line);
-    if (m_long.start != start || m_long.length != length) {
-        m_long.start = start;
-        m_long.length = length;
-        m_long.blockX.assign(1, 0);
-    }
-    return m_long;
+    if (LongLine* cache = cachedLongLine(start, length))
+        return *cache;
+    LongLine& oldest = *std::min_element(m_long.begin(), m_long.end(),
+                                         [](const LongLine& a, const LongLine& b) { return a.used < b.used; });
+    oldest.start = start;
+    oldest.length = length;
+    oldest.blockX.assign(1, 0);
+    oldest.used = ++m_longUses;
+    return oldest;
 }
 
 qreal TextLayout::lineX(size_t line, size_t lineStart, size_t pos) const
 {
     if (pos - lineStart <= kBlock)
         return walk(lineStart, pos, 0);
-    const LongLine& cache = longLine(line);
+    LongLine& cache = longLine(line);
     const size_t block = (pos - lineStart) / kBlock;
-    while (m_long.blockX.size() <= block) {
-        const size_t k = m_long.blockX.size();
-        m_long.blockX.push_back(walk(lineStart + (k - 1) * kBlock, lineStart + k * kBlock, m_long.blockX.back()));
+    while (cache.blockX.size() <= block) {
+        const size_t k = cache.blockX.size();
+        cache.blockX.push_back(walk(lineStart + (k - 1) * kBlock, lineStart + k * kBlock, cache.blockX.back()));
     }
     return walk(lineStart + block * kBlock, pos, cache.blockX[block]);
 }
@@ -267,7 +281,8 @@ qreal TextLayout::WidthIfCheap(const Row& row) const
     const size_t length = row.end - row.start;
     if (Wrapping() || length <= kBlock)
         return Width(row);
-    if (m_long.start != row.start || m_long.length != length || m_long.blockX.size() <= length / kBlock)
+    const LongLine* cache = cachedLongLine(row.start, length);
+    if (!cache || cache->blockX.size() <= length / kBlock)
         return -1;
     return Width(row);
 }
@@ -278,16 +293,16 @@ size_t TextLayout::seekX(const Row& row, qreal x, qreal& atX) const
     qreal px = 0;
     if (!Wrapping() && row.end - row.start > kBlock && x > 0) {
         // Whole blocks first, by their running widths.
-        longLine(row.line);
+        LongLine& cache = longLine(row.line);
         const size_t blocks = (row.end - row.start) / kBlock;
-        while (m_long.blockX.size() <= blocks && m_long.blockX.back() <= x) {
-            const size_t k = m_long.blockX.size();
-            m_long.blockX.push_back(walk(row.start + (k - 1) * kBlock, row.start + k * kBlock, m_long.blockX.back()));
+        while (cache.blockX.size() <= blocks && cache.blockX.back() <= x) {
+            const size_t k = cache.blockX.size();
+            cache.blockX.push_back(walk(row.start + (k - 1) * kBlock, row.start + k * kBlock, cache.blockX.back()));
         }
-        const auto it = std::upper_bound(m_long.blockX.begin(), m_long.blockX.end(), x);
-        const size_t block = size_t(it - m_long.blockX.begin()) - 1;
+        const auto it = std::upper_bound(cache.blockX.begin(), cache.blockX.end(), x);
+        const size_t block = size_t(it - cache.blockX.begin()) - 1;
         p = row.start + block * kBlock;
-        px = m_long.blockX[block];
+        px = cache.blockX[block];
     }
     while (p < row.end) {
         const qreal w = step(static_cast<unsigned char>(m_buffer.At(p)), px);
@@ -374,27 +389,36 @@ void TextLayout::Replaced(size_t pos, size_t removed, size_t inserted)
         breakInserted = m_buffer.At(p) == '\r';
     for (ChunkRows& rows : m_rows)
         rowsReplaced(rows, pos, removed, inserted, breakInserted);
-    if (m_long.start == SIZE_MAX)
-        return;
-    const size_t end = m_long.start + m_long.length;
+    for (LongLine& cache : m_long) {
+        if (cache.start != SIZE_MAX && !cache.Replaced(pos, removed, inserted, breakInserted))
+            cache = LongLine{};
+    }
+}
+
+// The widths depend only on the line's own bytes: an edit after the line,
+// or before it and clear of the break that ends the line before, only
+// moves them.
+bool TextLayout::LongLine::Replaced(size_t pos, size_t removed, size_t inserted, bool breakInserted)
+{
+    const size_t end = start + length;
     if (pos > end)
-        return;
-    if (!breakInserted && pos >= m_long.start && pos + removed <= end) {
+        return true;
+    if (pos + removed + 2 <= start) {
+        start = start - removed + inserted;
+        return true;
+    }
+    if (!breakInserted && pos >= start && pos + removed <= end) {
         // Blocks that start at or before the edit keep their x.
-        m_long.length = m_long.length - removed + inserted;
-        m_long.blockX.resize(std::min(m_long.blockX.size(), (pos - m_long.start) / kBlock + 1));
-        return;
+        length = length - removed + inserted;
+        blockX.resize(std::min(blockX.size(), (pos - start) / kBlock + 1));
+        return true;
     }
-    if (!breakInserted && removed == 0 && pos + removed < m_long.start) {
-        m_long.start += inserted;
-        return;
-    }
-    Reset();
+    return false;
 }
 
 void TextLayout::Reset()
 {
-    m_long = LongLine{};
+    m_long.fill(LongLine{});
     m_rows[0] = m_rows[1] = ChunkRows{};
 }
 

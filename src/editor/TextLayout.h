@@ -85,7 +85,13 @@ private:
         size_t start = SIZE_MAX;
         size_t length = 0;
         std::vector<qreal> blockX; // computed for blocks [0, size)
+        size_t used = 0;           // when it was last asked for
+        // Keeps the widths in step with an edit; false when they no longer hold.
+        bool Replaced(size_t pos, size_t removed, size_t inserted, bool breakInserted);
     };
+    // As many long lines as a screen has rows: every one in view keeps its
+    // widths, so that no repaint measures a line again.
+    static constexpr size_t kLongLines = 64;
     // The rows of one chunk of a wrapped line, found as far as asked.
     struct ChunkRows {
         size_t lineStart = SIZE_MAX;
@@ -116,7 +122,8 @@ private:
     Chunk chunkOf(size_t lineStart, size_t lineEnd, size_t pos) const;
     ChunkRows& rowsOf(size_t lineStart, size_t lineEnd, size_t chunk) const;
     void rowsReplaced(ChunkRows& rows, size_t pos, size_t removed, size_t inserted, bool breakInserted);
-    const LongLine& longLine(size_t line) const;
+    LongLine& longLine(size_t line) const;
+    LongLine* cachedLongLine(size_t start, size_t length) const;
     // x at pos from its line's start, using the block cache for long lines.
     qreal lineX(size_t line, size_t lineStart, size_t pos) const;
     // The first position at or before the byte that reaches x, with its x.
@@ -131,7 +138,8 @@ private:
     qreal m_ascent = 12;
     qreal m_boxWidth = 6;
     qreal m_wrapWidth = 0;
-    mutable LongLine m_long;
+    mutable std::array<LongLine, kLongLines> m_long;
+    mutable size_t m_longUses = 0;
     // Two chunks, as the view often shows the end of one and the start of
     // the next.
     mutable ChunkRows m_rows[2];

@@ -1,5 +1,6 @@
 #include "TextBuffer.h"
 
+#include "LargeBytes.h"
 #include "LineBreaks.h"
 
 #include <cassert>
@@ -121,6 +122,7 @@ std::string_view TextBuffer::Contiguous()
 {
     if (m_pieces.size() > 1) {
         auto store = std::make_shared<Store>();
+        ReserveLargeBytes(store->bytes, m_size);
         store->bytes.resize(m_size);
         CopyTo(0, m_size, &store->bytes[0]);
         store->breaks.reserve(m_breakCount);
@@ -291,6 +293,7 @@ TextBuffer::Piece TextBuffer::appendBytes(std::string_view bytes)
 {
     if (bytes.size() > kOwnStore) {
         auto store = std::make_shared<Store>();
+        ReserveLargeBytes(store->bytes, bytes.size());
         store->bytes.assign(bytes.data(), bytes.size());
         store->indexFrom(0);
         return makePiece(store, 0, bytes.size());

@@ -4,6 +4,7 @@
 #include "FileErrors.h"
 #include "FileNames.h"
 #include "SystemCalls.h"
+#include "engine/LargeBytes.h"
 
 #include <cerrno>
 
@@ -41,10 +42,10 @@ std::string ReadDocumentFile(const QString& fileName, qint64 maxBytes)
 
     const auto limit = static_cast<size_t>(maxBytes);
     // Room for the last read to find the end without growing the string,
-    // and for the editor's first edits without copying the text.
+    // and for line breaks made whole (a lone LF becomes CR LF) in place.
     const size_t size = static_cast<size_t>(st.st_size);
     std::string bytes;
-    bytes.reserve(size + size / 8 + 64 * 1024);
+    engine::ReserveLargeBytes(bytes, size + size / 8 + 64 * 1024);
     bytes.resize(size + 1);
     size_t filled = 0;
     for (;;) {
