@@ -351,37 +351,34 @@ const UndoCase kUndoCases[] = {
 // Ctrl+Z takes the steps back one at a time down to the text as opened;
 // Ctrl+Y takes them forward again. The text is marked modified wherever it
 // is not the text last opened or saved.
-TEST(UndoSteps, AsTheUserMakesThem)
+void checkUndoSteps(const UndoCase& c)
 {
-    for (const UndoCase& c : kUndoCases) {
-        SCOPED_TRACE(c.name);
-        ASSERT_EQ(c.undone.back(), c.opened);
-        const std::string saved = c.saved.empty() ? c.opened : c.saved;
-        User user(c.opened, c.caret);
-        ASSERT_NO_FATAL_FAILURE(user.run(c.script));
-        const std::string edited = user.text();
-        EXPECT_EQ(user.editor.Modified(), edited != saved);
+    ASSERT_EQ(c.undone.back(), c.opened);
+    const std::string saved = c.saved.empty() ? c.opened : c.saved;
+    User user(c.opened, c.caret);
+    ASSERT_NO_FATAL_FAILURE(user.run(c.script));
+    const std::string edited = user.text();
+    EXPECT_EQ(user.editor.Modified(), edited != saved);
 
-        for (size_t i = 0; i < c.undone.size(); ++i) {
-            SCOPED_TRACE("Ctrl+Z number " + std::to_string(i + 1));
-            ASSERT_TRUE(user.editor.Undo());
-            EXPECT_EQ(user.text(), c.undone[i]);
-            EXPECT_EQ(user.editor.Modified(), c.undone[i] != saved);
-        }
-        EXPECT_FALSE(user.editor.Undo());
-        EXPECT_EQ(user.text(), c.opened);
-
-        std::vector<std::string> redone(c.undone.rbegin() + 1, c.undone.rend());
-        redone.push_back(edited);
-        for (size_t i = 0; i < redone.size(); ++i) {
-            SCOPED_TRACE("Ctrl+Y number " + std::to_string(i + 1));
-            ASSERT_TRUE(user.editor.Redo());
-            EXPECT_EQ(user.text(), redone[i]);
-            EXPECT_EQ(user.editor.Modified(), redone[i] != saved);
-        }
-        EXPECT_FALSE(user.editor.Redo());
-        EXPECT_EQ(user.text(), edited);
+    for (size_t i = 0; i < c.undone.size(); ++i) {
+        SCOPED_TRACE("Ctrl+Z number " + std::to_string(i + 1));
+        ASSERT_TRUE(user.editor.Undo());
+        EXPECT_EQ(user.text(), c.undone[i]);
+        EXPECT_EQ(user.editor.Modified(), c.undone[i] != saved);
     }
+    EXPECT_FALSE(user.editor.Undo());
+    EXPECT_EQ(user.text(), c.opened);
+
+    std::vector<std::string> redone(c.undone.rbegin() + 1, c.undone.rend());
+    redone.push_back(edited);
+    for (size_t i = 0; i < redone.size(); ++i) {
+        SCOPED_TRACE("Ctrl+Y number " + std::to_string(i + 1));
+        ASSERT_TRUE(user.editor.Redo());
+        EXPECT_EQ(user.text(), redone[i]);
+        EXPECT_EQ(user.editor.Modified(), redone[i] != saved);
+    }
+    EXPECT_FALSE(user.editor.Redo());
+    EXPECT_EQ(user.text(), edited);
 }
 
 // Whatever the edits, each Ctrl+Z comes back to a text the user had seen,
@@ -437,6 +434,14 @@ void runRandomEdits(unsigned startValue)
 }
 
 } // namespace
+
+TEST(UndoSteps, AsTheUserMakesThem)
+{
+    for (const UndoCase& c : kUndoCases) {
+        SCOPED_TRACE(c.name);
+        checkUndoSteps(c); // a row that fails leaves the others to run
+    }
+}
 
 TEST(UndoSteps, RandomEditsUndoThroughTextsSeenAndRedoBack)
 {
