@@ -15,8 +15,8 @@
 #include <QRegion>
 #include <QScreen>
 #include <QScrollBar>
-#include <QWindow>
 #include <QTest>
+#include <QWindow>
 
 #include <random>
 #include <QWheelEvent>
@@ -1071,8 +1071,8 @@ struct RowSpan {
 
 namespace {
 
-// The base text of the rows below: four short lines, the caret parked at the
-// start of the first, where no change touches.
+// The base text of most rows below: four short lines, the caret parked at
+// the start of the first.
 //   "zero" 0..4, "one" 6..9, "two" 11..14, "three" 16..21
 const char kFourLines[] = "zero\r\none\r\ntwo\r\nthree";
 
