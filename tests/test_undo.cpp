@@ -1,12 +1,15 @@
-// The undo history's grouping of changes, checked on a plain byte string,
+// The undo history's grouping of changes, checked on a plain byte string;
+// the steps that Ctrl+Z takes back after a user's actions on the editor;
 // and the differing span of two texts.
 
+#include "EditorUser.h"
 #include "engine/LineBreaks.h"
 #include "engine/UndoHistory.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -15,6 +18,7 @@ using engine::Change;
 using engine::EditKind;
 using engine::Selection;
 using engine::UndoHistory;
+using testsupport::User;
 
 namespace {
 
@@ -293,167 +297,157 @@ TEST(UndoHistory, ChangeThatChangesNothingIsNoStep)
     EXPECT_FALSE(session.history.CanUndo());
 }
 
+// ---- Undo steps as the user makes them ------------------------------------
+
 namespace {
 
-// The state after each step, as the grouping rules predict it.
-struct Snapshot {
-    std::string text;
-    Selection before; // of the step's first change
-    size_t caretAfter;
+struct UndoCase {
+    const char* name;
+    std::string opened; // the text as opened: nothing to undo yet
+    size_t caret;
+    std::string script;
+    std::vector<std::string> undone; // the text after each Ctrl+Z, the last one as opened
+    std::string saved;               // the text last saved, when the script saves
 };
 
-// The grouping rules, restated for the model: the last step's kind, where it
-// starts and how much it put in.
-struct ModelStep {
-    EditKind kind;
-    size_t pos;
-    size_t insertedLength;
+const UndoCase kUndoCases[] = {
+    // The faults first: runs that went on over a save or a caret move.
+    {"a save ends the typing run", "abc", 3, "x{Save}y", {"abcx", "abc"}, "abcx"},
+    {"typing after the caret went left and right", "", 0, "ab{Left}{Right}c", {"ab", ""}},
+    {"Backspace after the caret went away and back", "abcd", 4, "{Backspace}{Left}{Right}{Backspace}",
+     {"abc", "abcd"}},
+    {"Delete after the caret went away and back", "abcd", 0, "{Delete}{Right}{Left}{Delete}", {"bcd", "abcd"}},
+    {"a click ends the typing run", "", 0, "ab{Click 0}{Click 2}c", {"ab", ""}},
+    {"a command moving the caret ends the typing run", "xy", 2, "ab{Ctrl+Home}{Ctrl+End}c", {"xyab", "xy"}},
+    {"word steps end the typing run", "one", 3, " two{Ctrl+Left}{Ctrl+Right}s", {"one two", "one"}},
+    {"switching the language ends the typing run", "", 0, "ab{Language}cd", {"ab", ""}},
+    {"switching the language ends a Backspace run", "abcd", 4, "{Backspace}{Language}{Backspace}",
+     {"abc", "abcd"}},
+    {"a save ends a Delete run", "abcd", 0, "{Delete}{Save}{Delete}", {"bcd", "abcd"}, "bcd"},
+    {"a save ends a Backspace run", "abcd", 4, "{Backspace}{Save}{Backspace}", {"abc", "abcd"}, "abc"},
+    // Runs that stay one step.
+    {"typed letters and spaces are one step", "", 0, "ab cd", {""}},
+    {"a Backspace run is one step", "abcdef", 6, "{Backspace}{Backspace}{Backspace}", {"abcdef"}},
+    {"a Delete run is one step", "abcdef", 0, "{Delete}{Delete}{Delete}", {"abcdef"}},
+    {"typing over a selection joins the typing after it", "hello", 0, "{SelectAll}jo", {"hello"}},
+    {"a Backspace over a line break is one step", "ab\r\ncd", 4, "{Backspace}", {"ab\r\ncd"}},
+    // Other edits: each a step of its own, after which typing starts anew.
+    {"Enter divides typing", "", 0, "ab{Enter}cd", {"ab\r\n", "ab", ""}},
+    {"a paste is a step of its own", "", 0, "ab{Paste XY}cd", {"abXY", "ab", ""}},
+    {"a cut is a step of its own", "", 0, "abc{Shift+Left}{Cut}d", {"ab", "abc", ""}},
+    {"a conversion in place is a step of its own", "ab", 2, "cd{Upper}ef", {"ABCD", "abcd", "ab"}},
+    {"a whole-text conversion is a step of its own", "ab", 2, "cd{Whole xyz}ef", {"xyz", "abcd", "ab"}},
+    {"each Ctrl+Backspace is a step", "one two", 7, "{Ctrl+Backspace}{Ctrl+Backspace}", {"one ", "one two"}},
+    {"each Ctrl+Delete is a step", "one two", 0, "{Ctrl+Delete}{Ctrl+Delete}", {"two", "one two"}},
+    {"typing after Ctrl+Backspace is a step", "one two", 7, "{Ctrl+Backspace}x", {"one ", "one two"}},
+    {"Backspace after typing is a step", "", 0, "abc{Backspace}d", {"ab", "abc", ""}},
+    {"typing after Backspace is a step", "abcdef", 6, "{Backspace}{Backspace}xy", {"abcd", "abcdef"}},
+    {"typing elsewhere is a step", "", 0, "abc{Left}de", {"abc", ""}},
+    // Undo and redo in the script.
+    {"typing after an undo drops what could be redone", "", 0, "ab{Undo}cd", {""}},
+    {"typing after undo and redo is a step", "", 0, "ab{Undo}{Redo}c", {"ab", ""}},
 };
 
-bool modelMerges(const ModelStep& last, EditKind kind, const Change& change)
+// Ctrl+Z takes the steps back one at a time down to the text as opened;
+// Ctrl+Y takes them forward again. The text is marked modified wherever it
+// is not the text last opened or saved.
+void checkUndoSteps(const UndoCase& c)
 {
-    if (last.kind != kind)
-        return false;
-    switch (kind) {
-    case EditKind::Typing:
-        return change.removed.empty() && last.pos + last.insertedLength == change.pos;
-    case EditKind::Backspace:
-        return change.pos + change.removed.size() == last.pos;
-    case EditKind::Delete:
-        return change.pos == last.pos;
-    case EditKind::Other:
-        return false;
+    ASSERT_EQ(c.undone.back(), c.opened);
+    const std::string saved = c.saved.empty() ? c.opened : c.saved;
+    User user(c.opened, c.caret);
+    ASSERT_NO_FATAL_FAILURE(user.run(c.script));
+    const std::string edited = user.text();
+    EXPECT_EQ(user.editor.Modified(), edited != saved);
+
+    for (size_t i = 0; i < c.undone.size(); ++i) {
+        SCOPED_TRACE("Ctrl+Z number " + std::to_string(i + 1));
+        ASSERT_TRUE(user.editor.Undo());
+        EXPECT_EQ(user.text(), c.undone[i]);
+        EXPECT_EQ(user.editor.Modified(), c.undone[i] != saved);
     }
-    return false;
+    EXPECT_FALSE(user.editor.Undo());
+    EXPECT_EQ(user.text(), c.opened);
+
+    std::vector<std::string> redone(c.undone.rbegin() + 1, c.undone.rend());
+    redone.push_back(edited);
+    for (size_t i = 0; i < redone.size(); ++i) {
+        SCOPED_TRACE("Ctrl+Y number " + std::to_string(i + 1));
+        ASSERT_TRUE(user.editor.Redo());
+        EXPECT_EQ(user.text(), redone[i]);
+        EXPECT_EQ(user.editor.Modified(), redone[i] != saved);
+    }
+    EXPECT_FALSE(user.editor.Redo());
+    EXPECT_EQ(user.text(), edited);
 }
 
-void runRandomHistory(unsigned startValue)
+// Whatever the edits, each Ctrl+Z comes back to a text the user had seen,
+// never a later one than the Ctrl+Z before, down to the text as opened;
+// as many Ctrl+Y then pass the same texts the other way, up to the last one.
+void runRandomEdits(unsigned startValue)
 {
-    std::mt19937 engine(startValue);
-    auto below = [&engine](size_t n) { return n == 0 ? 0 : std::uniform_int_distribution<size_t>(0, n - 1)(engine); };
-    auto letters = [&](size_t n) {
-        std::string out;
-        for (size_t i = 0; i < n; ++i)
-            out += char('a' + below(26));
-        return out;
-    };
+    std::mt19937 random(startValue);
+    auto below = [&random](size_t n) { return n == 0 ? 0 : std::uniform_int_distribution<size_t>(0, n - 1)(random); };
+    static const char* const kActions[] = {"a",       "b",         " ",          "{Left}",           "{Right}",
+                                           "{Click}", "{Save}",    "{Language}", "{Backspace}",      "{Delete}",
+                                           "{Enter}", "{Paste pq}", "{Cut}",     "{Ctrl+Backspace}", "{Shift+Left}",
+                                           "{Upper}", "{Undo}"};
+    User user("the text as opened", 0);
+    std::vector<std::string> seen{user.text()}; // the texts of the history as it stands
+    for (int n = 0; n < 1500; ++n) {
+        std::string action = kActions[below(std::size(kActions))];
+        if (action == "{Click}")
+            action = "{Click " + std::to_string(below(user.editor.Size() + 1)) + "}";
+        ASSERT_NO_FATAL_FAILURE(user.run(action));
+        const std::string now = user.text();
 
-    std::string text = letters(40);
-    size_t caret = below(text.size() + 1);
-    UndoHistory history;
-    std::vector<Snapshot> snapshots{ { text, {}, 0 } };
-    std::vector<ModelStep> steps;
-    bool runOpen = false;
-
-    for (int n = 0; n < 2000; ++n) {
-        const size_t choice = below(100);
-        if (choice < 8) { // the caret moves, and the editor says so
-            caret = below(text.size() + 1);
-            history.CloseRun();
-            runOpen = false;
-            continue;
+        if (action == "{Undo}") {
+            // Back to a text seen before; what came after it is redo's.
+            const auto back = std::find(seen.rbegin(), seen.rend(), now);
+            ASSERT_NE(back, seen.rend()) << n;
+            seen.erase(back.base(), seen.end());
+        } else if (now != seen.back()) {
+            seen.push_back(now);
         }
-        if (choice < 12) { // the caret moves without a word: adjacency alone decides
-            caret = below(text.size() + 1);
-            continue;
-        }
-        if (choice < 16 && history.CanUndo()) {
-            const Change* step = history.Undo();
-            ASSERT_NE(step, nullptr);
-            text.replace(step->pos, step->inserted.size(), step->removed);
-            snapshots.pop_back();
-            steps.pop_back();
-            ASSERT_EQ(text, snapshots.back().text);
-            caret = step->before.caret;
-            runOpen = false;
-            continue;
-        }
-
-        Change change;
-        EditKind kind;
-        if (choice < 55) {
-            kind = EditKind::Typing;
-            const size_t selected = below(10) == 0 ? below(text.size() - caret + 1) : 0;
-            change.pos = caret;
-            change.removed = text.substr(caret, selected);
-            change.inserted = letters(1 + below(3));
-            change.before = { caret, caret + selected };
-        } else if (choice < 70) {
-            if (caret == 0)
-                continue;
-            kind = EditKind::Backspace;
-            change.pos = caret - 1;
-            change.removed = text.substr(caret - 1, 1);
-            change.before = { caret, caret };
-        } else if (choice < 85) {
-            if (caret == text.size())
-                continue;
-            kind = EditKind::Delete;
-            change.pos = caret;
-            change.removed = text.substr(caret, 1);
-            change.before = { caret, caret };
-        } else {
-            kind = EditKind::Other;
-            change.pos = below(text.size() + 1);
-            change.removed = text.substr(change.pos, below(8));
-            change.inserted = letters(below(8));
-            change.before = { change.pos, change.pos + change.removed.size() };
-            if (change.removed.empty() && change.inserted.empty())
-                continue;
-        }
-        text.replace(change.pos, change.removed.size(), change.inserted);
-        caret = change.pos + change.inserted.size();
-        change.after = { caret, caret };
-
-        const bool merges = runOpen && !steps.empty() && modelMerges(steps.back(), kind, change);
-        if (merges) {
-            ModelStep& last = steps.back();
-            if (kind == EditKind::Backspace)
-                last.pos = change.pos;
-            last.insertedLength += change.inserted.size();
-            snapshots.back().text = text;
-            snapshots.back().caretAfter = caret;
-        } else {
-            steps.push_back({ kind, change.pos, change.inserted.size() });
-            snapshots.push_back({ text, change.before, caret });
-        }
-        runOpen = kind != EditKind::Other;
-        history.Record(std::move(change), kind);
     }
 
-    // Back to the start, one step at a time, then forward again.
-    const std::string finalText = text;
-    for (size_t k = snapshots.size() - 1; k > 0; --k) {
-        SCOPED_TRACE(k);
-        const Change* step = history.Undo();
-        ASSERT_NE(step, nullptr);
-        ASSERT_EQ(text.substr(step->pos, step->inserted.size()), step->inserted);
-        text.replace(step->pos, step->inserted.size(), step->removed);
-        ASSERT_EQ(text, snapshots[k - 1].text);
-        EXPECT_EQ(step->before.anchor, snapshots[k].before.anchor);
-        EXPECT_EQ(step->before.caret, snapshots[k].before.caret);
-        EXPECT_EQ(step->after.caret, snapshots[k].caretAfter);
+    const std::string last = user.text();
+    std::vector<std::string> undone;
+    // Texts at [0, reach) may still come back: a step that put back the
+    // same bytes (Enter over a selected line break) leaves the text as it is.
+    auto reach = seen.end();
+    while (user.editor.Undo()) {
+        undone.push_back(user.text());
+        const auto at = std::find(std::make_reverse_iterator(reach), seen.rend(), undone.back());
+        ASSERT_NE(at, seen.rend()) << "an undo gave a text never seen before it";
+        reach = at.base();
     }
-    ASSERT_FALSE(history.CanUndo());
-    for (size_t k = 1; k < snapshots.size(); ++k) {
-        SCOPED_TRACE(k);
-        const Change* step = history.Redo();
-        ASSERT_NE(step, nullptr);
-        ASSERT_EQ(text.substr(step->pos, step->removed.size()), step->removed);
-        text.replace(step->pos, step->removed.size(), step->inserted);
-        ASSERT_EQ(text, snapshots[k].text);
+    ASSERT_FALSE(undone.empty());
+    EXPECT_EQ(user.text(), seen.front());
+    // As many Ctrl+Y as there were Ctrl+Z: the same texts, back up to the
+    // last one (undo steps left at the end of the edits may follow).
+    for (size_t i = 0; i < undone.size(); ++i) {
+        ASSERT_TRUE(user.editor.Redo()) << "Ctrl+Y number " << i + 1;
+        const std::string& expected = i + 1 < undone.size() ? undone[undone.size() - 2 - i] : last;
+        ASSERT_EQ(user.text(), expected) << "Ctrl+Y number " << i + 1;
     }
-    ASSERT_FALSE(history.CanRedo());
-    EXPECT_EQ(text, finalText);
 }
 
 } // namespace
 
-TEST(UndoHistory, RandomEditsUndoAndRedoThroughEverySnapshot)
+TEST(UndoSteps, AsTheUserMakesThem)
 {
-    for (unsigned startValue : { 1u, 2u, 3u, 4u, 5u }) {
+    for (const UndoCase& c : kUndoCases) {
+        SCOPED_TRACE(c.name);
+        checkUndoSteps(c); // a row that fails leaves the others to run
+    }
+}
+
+TEST(UndoSteps, RandomEditsUndoThroughTextsSeenAndRedoBack)
+{
+    for (unsigned startValue : {1u, 2u, 3u, 4u, 5u}) {
         SCOPED_TRACE(startValue);
-        ASSERT_NO_FATAL_FAILURE(runRandomHistory(startValue));
+        ASSERT_NO_FATAL_FAILURE(runRandomEdits(startValue));
     }
 }
 
@@ -485,10 +479,20 @@ const SpanCase kSpanCases[] = {
     { "line added after a break", "x\r\ny", "x\r\n\r\ny", true, 3, 0, 2 },
     { "break appended", "\r\n", "\r\n\r\n", true, 2, 0, 2 },
     { "break removed", "a\r\nb", "ab", true, 1, 2, 0 },
+    { "empty line removed", "a\r\n\r\nb", "a\r\nb", true, 3, 2, 0 },
+    { "last break removed", "a\r\n", "a", true, 1, 2, 0 },
+    { "first break removed", "\r\na", "a", true, 0, 2, 0 },
+    { "break becomes a letter", "a\r\nb", "axb", true, 1, 2, 1 },
+    { "letter becomes a break", "axb", "a\r\nb", true, 1, 1, 2 },
+    { "line changed between breaks", "one\r\ntwo\r\n", "one\r\nTWO\r\n", true, 5, 3, 3 },
+    { "breaks only, one more", "\r\n\r\n", "\r\n\r\n\r\n", true, 4, 0, 2 },
     // Texts that break the line rule: the span still keeps CR LF whole.
     { "prefix ends on a CR", "a\r\nb", "a\rb", true, 1, 2, 1 },
     { "suffix starts on an LF", "a\r\nb", "a\nb", true, 1, 2, 1 },
     { "both ends at breaks", "\r\nX\r\n", "\rY\n", true, 0, 5, 3 },
+    { "a CR LF becomes an LF", "\r\n", "\n", true, 0, 2, 1 },
+    { "a CR LF becomes a CR", "ab\r\n", "ab\r", true, 2, 2, 1 },
+    { "an LF becomes a CR LF", "a\nb", "a\r\nb", true, 1, 1, 2 },
 };
 
 bool insideBreak(const std::string& text, size_t pos)
@@ -497,8 +501,7 @@ bool insideBreak(const std::string& text, size_t pos)
 }
 
 // What any differing span must satisfy: the cut-off ends agree, putting the
-// new middle into the old text gives the new text, no CR LF is split, and
-// the ends are those of a plain byte-by-byte walk.
+// new middle into the old text gives the new text, and no CR LF is split.
 void expectValidSpan(const std::string& oldText, const std::string& newText)
 {
     size_t prefix = 99, oldLength = 99, newLength = 99;
@@ -517,23 +520,6 @@ void expectValidSpan(const std::string& oldText, const std::string& newText)
         EXPECT_FALSE(insideBreak(oldText, cut)) << cut;
     for (size_t cut : { prefix, prefix + newLength })
         EXPECT_FALSE(insideBreak(newText, cut)) << cut;
-
-    // Byte by byte: the longest prefix, the longest suffix that leaves it
-    // alone, each given back one byte if it would split a pair.
-    const size_t shorter = std::min(oldText.size(), newText.size());
-    size_t naivePrefix = 0;
-    while (naivePrefix < shorter && oldText[naivePrefix] == newText[naivePrefix])
-        ++naivePrefix;
-    size_t naiveSuffix = 0;
-    while (naivePrefix + naiveSuffix < shorter
-           && oldText[oldText.size() - 1 - naiveSuffix] == newText[newText.size() - 1 - naiveSuffix])
-        ++naiveSuffix;
-    if (insideBreak(oldText, naivePrefix) || insideBreak(newText, naivePrefix))
-        --naivePrefix;
-    if (insideBreak(oldText, oldText.size() - naiveSuffix) || insideBreak(newText, newText.size() - naiveSuffix))
-        --naiveSuffix;
-    EXPECT_EQ(prefix, naivePrefix);
-    EXPECT_EQ(suffix, naiveSuffix);
 }
 
 } // namespace

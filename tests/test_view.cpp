@@ -13,8 +13,10 @@
 #include <QMimeData>
 #include <QPaintEvent>
 #include <QRegion>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
+#include <QWindow>
 
 #include <random>
 #include <QWheelEvent>
@@ -313,6 +315,7 @@ private slots:
     void changedRowsAreRepainted_data();
     void changedRowsAreRepainted();
     void theCaretLeavesNoBarBehind();
+    void noGhostCaretStaysOnTheScreen();
     void theCaretIsPaintedWhereItIsReported();
     void convertingToShorterLinesNarrowsTheScrollRange();
     void longWrappedLineBreaksBetweenWords();
@@ -1059,55 +1062,104 @@ protected:
 
 using Change = std::function<void(Memo&)>;
 
+// Bytes [from, to) of one row of the text after a change: what the screen
+// must show afresh there.
+struct RowSpan {
+    int from;
+    int to;
+};
+
+namespace {
+
+// The base text of most rows below: four short lines, the caret parked at
+// the start of the first.
+//   "zero" 0..4, "one" 6..9, "two" 11..14, "three" 16..21
+const char kFourLines[] = "zero\r\none\r\ntwo\r\nthree";
+
+// A line of short words that wraps into several rows at 300 pixels, after
+// a line "zero": the caret is parked at its start.
+std::string wrappingLines()
+{
+    std::string text = "zero\r\n";
+    for (int i = 0; i < 24; ++i)
+        text += "word" + std::to_string(i % 10) + " ";
+    return text + "end";
+}
+
+} // namespace
+
 void TestView::changedRowsAreRepainted_data()
 {
+    QTest::addColumn<std::string>("text");
+    QTest::addColumn<bool>("wrap");
+    QTest::addColumn<int>("caret"); // parked here before the change
     QTest::addColumn<Change>("change");
-    QTest::addColumn<QList<int>>("changedLines");
+    QTest::addColumn<QList<RowSpan>>("changed"); // in the text after the change
     const auto upperCase = [](char* bytes, size_t length) {
         for (size_t i = 0; i < length; ++i)
             if (bytes[i] >= 'a' && bytes[i] <= 'z')
                 bytes[i] = char(bytes[i] - 'a' + 'A');
     };
-    QTest::newRow("recoded in place") << Change([upperCase](Memo& memo) { memo.TransformText(upperCase); })
-                                      << QList<int>{0, 1, 2, 3};
-    QTest::newRow("converted") << Change([upperCase](Memo& memo) {
+    const QList<RowSpan> everyLine{{0, 4}, {6, 9}, {11, 14}, {16, 21}};
+    QTest::newRow("recoded in place") << std::string(kFourLines) << false << 0
+        << Change([upperCase](Memo& memo) { memo.TransformText(upperCase); }) << everyLine;
+    QTest::newRow("converted") << std::string(kFourLines) << false << 0 << Change([upperCase](Memo& memo) {
         memo.ConvertText([upperCase](std::string_view text) {
             std::string converted(text);
             upperCase(converted.data(), converted.size());
             return converted;
         });
-    }) << QList<int>{0, 1, 2, 3};
-    QTest::newRow("replaced across a line break") << Change([](Memo& memo) {
-        memo.SetSelStart(7); // "ne\r\ntw" -> "NE\r\nTW"
-        memo.SetSelLength(6);
-        memo.SetSelText("NE\r\nTW");
-    }) << QList<int>{1, 2};
-    QTest::newRow("typed on one line") << Change([](Memo& memo) {
-        memo.SetSelStart(17);
-        memo.TypeCharacter('X');
-    }) << QList<int>{3};
+    }) << everyLine;
+    // As many lines as before, but the change spans two of them.
+    QTest::newRow("replaced across a line break") << std::string(kFourLines) << false << 0
+        << Change([](Memo& memo) { memo.SetText("zero\r\noNE\r\nTWo\r\nthree"); })
+        << QList<RowSpan>{{7, 9}, {11, 13}};
+    QTest::newRow("changed within one line") << std::string(kFourLines) << false << 0
+        << Change([](Memo& memo) { memo.SetText("zero\r\none\r\ntwo\r\nthrEE"); })
+        << QList<RowSpan>{{19, 21}};
+    // The caret stays on the first row of the line; the rows below reflow.
+    const std::string wrapped = wrappingLines();
+    const int end = int(wrapped.size());
+    QTest::newRow("typed on a wrapped line") << wrapped << true << 6
+        << Change([](Memo& memo) { QTest::keyClicks(&memo, QStringLiteral("WWWWWWWW ")); })
+        << QList<RowSpan>{{end + 9 - 3, end + 9}};
 }
 
 // Whatever the edit, every changed row on the screen is painted again,
-// including edits that keep the number of lines.
+// including edits that keep the number of lines. The caret is parked away
+// from the change first, so that its own repaint cannot stand in for the
+// change's.
 void TestView::changedRowsAreRepainted()
 {
+    QFETCH(std::string, text);
+    QFETCH(bool, wrap);
+    QFETCH(int, caret);
     QFETCH(Change, change);
-    QFETCH(QList<int>, changedLines);
+    QFETCH(QList<RowSpan>, changed);
     Memo memo;
     QVERIFY(showMemo(memo, QSize(300, 200), kFontPixels));
-    memo.SetText("zero\r\none\r\ntwo\r\nthree");
-    const int starts[] = {0, 6, 11, 16};
-    QList<QPoint> rows; // a point on each line's row, in the viewport
-    for (int start : starts)
-        rows << toViewport(memo, caretAt(memo, start).center() + QPoint(4, 0));
-    memo.SetSelStart(0);
+    memo.SetWordWrap(wrap);
+    memo.SetText(text);
+    memo.SetSelStart(caret);
     QTest::qWait(20);
-    PaintRecorder recorder(viewportOf(memo));
-    change(memo);
-    QTest::qWait(20);
-    for (int line : changedLines)
-        QVERIFY2(recorder.painted.contains(rows.at(line)), qPrintable(QStringLiteral("line %1 not repainted").arg(line)));
+    QRegion painted;
+    {
+        PaintRecorder recorder(viewportOf(memo));
+        change(memo);
+        QTest::qWait(20);
+        painted = recorder.painted;
+    }
+    QVERIFY(memo.Text() != text);
+    for (const RowSpan& span : changed) {
+        const QRect from = caretAt(memo, span.from);
+        const QRect to = caretAt(memo, span.to);
+        QCOMPARE(to.y(), from.y()); // one row
+        for (int x = from.x() + 1; x < to.x(); ++x) {
+            const QPoint point = toViewport(memo, QPoint(x, from.center().y()));
+            QVERIFY2(painted.contains(point), qPrintable(QStringLiteral("bytes %1..%2 not repainted at x %3")
+                                                              .arg(span.from).arg(span.to).arg(x)));
+        }
+    }
 }
 
 // Undo moves the caret from where its bar is drawn to an offset of another
@@ -1127,6 +1179,39 @@ void TestView::theCaretLeavesNoBarBehind()
     QCOMPARE(memo.Text(), std::string("aaaa\r\nbb\r\ncccc"));
     QTest::qWait(20);
     QVERIFY2(recorder.painted.contains(barCentre), "the caret's old place after \"bb\" was not painted again");
+}
+
+// The same seen on the screen: after Ctrl+Z, what the window shows on the
+// row of "bb" is that row painted afresh, with no caret bar after "bb".
+void TestView::noGhostCaretStaysOnTheScreen()
+{
+    Memo memo;
+    QVERIFY(showMemo(memo, QSize(300, 200), kFontPixels));
+    memo.activateWindow();
+    (void)QTest::qWaitForWindowActive(&memo);
+    viewOf(memo)->setFocus();
+    if (!viewOf(memo)->hasFocus())
+        QSKIP("The editor cannot take the focus here, so no caret is painted.");
+    memo.SetText("aaaa\r\nbb\r\ncccc");
+    memo.SetSelStart(0);
+    QTest::keyClicks(&memo, QStringLiteral("QQQ"));
+    const QRect bar = caretAt(memo, 11); // after "bb"
+    const QRect row(viewportRect(memo).left(), bar.top(), viewportRect(memo).width(), bar.height());
+    QTest::qWait(20);
+    const auto onScreen = [&memo] {
+        return memo.windowHandle()->screen()->grabWindow(memo.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    // The bar is on the screen before the undo; Ctrl+Z comes before it blinks.
+    const QImage before = onScreen();
+    QTest::keyClick(&memo, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(memo.Text(), std::string("aaaa\r\nbb\r\ncccc"));
+    QCOMPARE(memo.SelStart(), 0);
+    QTest::qWait(20);
+    const QImage after = onScreen();
+    const QImage fresh = renderWithoutCaret(memo);
+    QVERIFY2(difference(fresh, before, row).found(), "no caret bar was drawn after \"bb\" to begin with");
+    const Ink ghost = difference(fresh, after, row);
+    QVERIFY2(!ghost.found(), qPrintable(QStringLiteral("a caret bar stays on the row of \"bb\": ") + describe(ghost)));
 }
 
 // The caret's bar stands at the x that input methods and screen readers are
