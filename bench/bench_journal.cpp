@@ -122,7 +122,8 @@ int main(int argc, char* argv[])
     form.show();
     form.activateWindow();
     form.Edit->setFocus();
-    QTest::qWaitForWindowExposed(&form);
+    if (!QTest::qWaitForWindowExposed(&form))
+        std::fprintf(stderr, "the window was not shown\n");
 
     std::vector<double> with, without, ratio, toDisk, floor;
     for (int round = 0; round < rounds; ++round) {
