@@ -143,14 +143,19 @@ QString RecoveryJournal::TakeFailure()
     return failure;
 }
 
+// Only the first job wakes the writer: it then waits out its delay, and
+// waking it for every key would cost a switch of threads per key.
 void RecoveryJournal::queue(Job job)
 {
+    bool first = false;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
+        first = m_jobs.empty();
         m_jobs.push_back(std::move(job));
         ++m_queued;
     }
-    m_wake.notify_one();
+    if (first)
+        m_wake.notify_one();
 }
 
 // The writer waits for the first job, then lets more gather for the delay
