@@ -6,6 +6,7 @@
 
 #include "editor/Memo.h"
 #include "files/FileDrop.h"
+#include "files/RecoveryJournal.h"
 #include "platform/Application.h"
 #include "platform/FindDialog.h"
 #include "platform/Fonts.h"
@@ -70,6 +71,7 @@ TMainForm::TMainForm(const QStringList& arguments, QWidget* parent) : QMainWindo
     createEditPopupMenu();
     createDialogs();
     connectEditor();
+    connectRecovery();
     connectSession();
     connectLanguagePanel();
     FormCreate(arguments);
@@ -340,6 +342,8 @@ void TMainForm::FormCreate(const QStringList& arguments)
     if (!arguments.isEmpty() && Application::Guard([&] { LoadDocumentFile(arguments.first()); }))
         name = arguments.first();
     StartDocument(name);
+    if (!name.isEmpty() || arguments.isEmpty())
+        OfferRecovery(name);
     EditSelectionChange();
     StatusBar->SetPanelText(LanguagePanel, QStringLiteral("RUS"));
     files::FileDrop::Accept(this, [this](const QStringList& paths) { WMDropFiles(paths); });
@@ -349,6 +353,10 @@ void TMainForm::FormCreate(const QStringList& arguments)
 void TMainForm::FormDestroy()
 {
     files::FileDrop::Withdraw(this);
+    // A journal still open here holds changes nobody decided about (the
+    // session ended without asking): it stays, flushed, for the next start.
+    Edit->SetEditObserver(nullptr);
+    Journal.reset();
 }
 
 void TMainForm::closeEvent(QCloseEvent* event)

@@ -9,8 +9,18 @@
 #include <QVector>
 
 #include <functional>
+#include <memory>
+#include <optional>
+#include <string>
 
 #include "files/FileIdentity.h"
+
+namespace files {
+class RecoveryJournal;
+namespace journal {
+struct Header;
+} // namespace journal
+} // namespace files
 
 class QAction;
 class QActionGroup;
@@ -154,6 +164,17 @@ public:
     void AboutItemClick();
     TAboutBox* AboutBox = nullptr; // created by the program entry, shown by AboutItemClick
 
+    // Recovery of unsaved edits, and the watch over the file on disk.
+    // The journal of the document's edits while it is modified.
+    std::unique_ptr<files::RecoveryJournal> Journal;
+    // The hash of the text as last read from or written to FileName.
+    quint64 TextOnDisk = 0;
+    void JournalEdit(size_t pos, size_t removed, std::string inserted);
+    void RememberTextOnDisk();
+    void DiscardJournal();
+    void OfferRecovery(const QString& name);
+    void CheckFileOnDisk();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -175,6 +196,12 @@ private:
     QList<QKeySequence> commandKeys() const;
     void connectSession();
     void connectLanguagePanel();
+    void connectRecovery();
+    bool BeginJournal();
+    void KeepWholeTextInJournal();
+    void RecoveryOff(const QString& reason);
+    bool SameBase(const files::journal::Header& header) const;
+    void AskAboutChangedFile(const files::FileIdentity& now);
 
     // Steps of the file commands.
     bool MaybeSave();
@@ -190,4 +217,9 @@ private:
     void ClearModified();
     void MarkModified();
     QString RunFileDialog(QFileDialog* dialog);
+
+    bool m_recoveryOff = false;
+    bool m_checkingFile = false;
+    // The change on disk last asked about, so that it is asked about once.
+    std::optional<files::FileIdentity> m_noticedOnDisk;
 };

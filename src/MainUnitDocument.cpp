@@ -225,6 +225,7 @@ void TMainForm::WriteDocument()
         throw;
     }
     FileOnDisk = files::IdentityOf(FileName);
+    RememberTextOnDisk();
     ClearModified();
 }
 
@@ -234,6 +235,7 @@ void TMainForm::ReadDocument(const QString& name)
 {
     LoadDocumentFile(name);
     StartDocument(name);
+    OfferRecovery(name);
 }
 
 // Reads the file into the editor and remembers it as it was. It is looked
@@ -244,6 +246,7 @@ void TMainForm::LoadDocumentFile(const QString& name)
     const files::FileIdentity before = files::IdentityOf(name);
     Edit->Lines().LoadFromFile(name);
     FileOnDisk = before;
+    RememberTextOnDisk();
 }
 
 // The one place where the document changes its name (empty for none); the
@@ -266,6 +269,7 @@ void TMainForm::StartDocument(const QString& name)
 
 void TMainForm::ClearModified()
 {
+    DiscardJournal();
     Edit->SetModified(false);
     StatusBar->SetPanelText(ModifiedPanel, QString());
 }
@@ -303,6 +307,8 @@ void TMainForm::FormCloseQuery(bool& CanClose)
     // A failed save keeps the window open.
     CanClose = false;
     Application::Guard([&] { CanClose = MaybeSave(); });
+    if (CanClose) // saved, or given up with No
+        DiscardJournal();
 }
 
 // Asking for the session's leave to interact can wait on the session

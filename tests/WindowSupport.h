@@ -19,6 +19,7 @@
 #include <QMimeData>
 #include <QPointer>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
@@ -31,6 +32,14 @@
 #include <sys/resource.h>
 
 namespace testsupport {
+
+// Every program that drives windows keeps their recovery journals in a
+// temporary state folder of its own, whoever starts it.
+struct TemporaryStateFolder {
+    QTemporaryDir folder;
+    TemporaryStateFolder() { qputenv("XDG_STATE_HOME", folder.path().toLocal8Bit()); }
+};
+inline const TemporaryStateFolder temporaryStateFolder;
 
 // The main window shown and active, the editor focused, as a user first
 // sees it. Owns the window and reaches it as a pointer does: w->Edit.

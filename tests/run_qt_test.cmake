@@ -5,7 +5,14 @@
 
 cmake_minimum_required(VERSION 3.22)
 
+# Recovery journals go to a state folder of the program's own, never the
+# user's.
+set(state "${PROGRAM}.state")
+file(REMOVE_RECURSE "${state}")
+file(MAKE_DIRECTORY "${state}")
+set(ENV{XDG_STATE_HOME} "${state}")
 execute_process(COMMAND ${PROGRAM} RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+file(REMOVE_RECURSE "${state}")
 message("${output}")
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "${PROGRAM} failed (exit status ${result})")

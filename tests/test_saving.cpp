@@ -182,6 +182,9 @@ int saveInChild()
         std::perror("cannot become nobody");
         return 2;
     }
+    // nobody keeps recovery journals in a state folder of its own.
+    const QTemporaryDir state;
+    qputenv("XDG_STATE_HOME", state.path().toLocal8Bit());
     int argc = 1;
     char program[] = "test_saving";
     char* argv[] = {program, nullptr};

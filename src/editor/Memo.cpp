@@ -98,6 +98,29 @@ void Memo::Clear()
     m_view->Document().Load(std::string());
 }
 
+size_t Memo::TextLength() const
+{
+    return m_view->Document().Size();
+}
+
+// The observer is told before the view repaints, so that what it keeps
+// never lags behind what is shown.
+void Memo::SetEditObserver(EditObserver observer)
+{
+    engine::Editor& document = m_view->Document();
+    const bool first = !m_observer;
+    m_observer = std::move(observer);
+    if (!first)
+        return;
+    document.onReplaced = [this, &document, view = std::move(document.onReplaced)](size_t pos, size_t removed,
+                                                                                   size_t inserted) {
+        if (m_observer)
+            m_observer(pos, removed, document.Buffer().Copy(pos, inserted));
+        if (view)
+            view(pos, removed, inserted);
+    };
+}
+
 // Puts a whole new text under the line break rule, counting its breaks
 // once; a text that would not fit is refused before the breaks grow it,
 // which could double it.

@@ -66,6 +66,13 @@ public:
     void ReadText(const std::function<void(std::string_view text)>& read) const;
     MemoLines Lines() { return MemoLines(*this); }
     void Clear();
+    // The text's length in bytes, without copying it.
+    size_t TextLength() const;
+    // Told of every change of the text as it happens, undo, redo and
+    // conversions included: the span [pos, pos + removed) now holds
+    // `inserted`. Loading or clearing the whole text is not an edit.
+    using EditObserver = std::function<void(size_t pos, size_t removed, std::string inserted)>;
+    void SetEditObserver(EditObserver observer);
 
     std::string SelText() const;
     void SetSelText(std::string_view text);
@@ -145,6 +152,7 @@ private:
     QList<QKeySequence> m_reserved;
     QMenu* m_popup = nullptr;
     bool m_forwarding = false;
+    EditObserver m_observer;
 };
 
 } // namespace editor

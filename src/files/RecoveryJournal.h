@@ -1,0 +1,75 @@
+#pragma once
+// The recovery journal of one open document: its unsaved edits, kept in
+// the user's state folder so that a crash, a kill or a lost session loses at
+// most the last moments of typing.
+//
+// The window tells the journal every edit; the journal appends it to a
+// queue and returns. A writer thread of its own appends the queue to the
+// file and flushes it to the disk (fdatasync) within a short delay, so that
+// neither a key nor a large conversion waits on the disk. While a journal
+// is open its file is locked: a journal whose lock is free belongs to a
+// program that has gone.
+
+#include "JournalFormat.h"
+
+#include <QString>
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+
+namespace files {
+
+class RecoveryJournal {
+public:
+    // How long an edit may wait before it is written and flushed.
+    static constexpr std::chrono::milliseconds kDelay{500};
+
+    RecoveryJournal();
+    ~RecoveryJournal(); // keeps what is open, flushed
+    RecoveryJournal(const RecoveryJournal&) = delete;
+    RecoveryJournal& operator=(const RecoveryJournal&) = delete;
+
+    // Starts a new journal for the document in the state folder, closing
+    // any other this one kept (it is removed). Raises Error with the reason
+    // when the folder or the file cannot be made: recovery is then off.
+    void Begin(const journal::Header& header);
+    bool Active() const { return m_file != nullptr; }
+    // Queued for the writer: cheap, whatever the size of the document.
+    void Record(size_t pos, size_t removed, std::string inserted);
+    void RecordText(std::string text);
+    // Waits until everything queued is on the disk.
+    void Sync();
+    // Removes the journal: the edits are saved or given up.
+    void Discard();
+    // The file of the open journal, for messages and tests; empty when none.
+    QString FileName() const;
+    // A failure of the writer since last asked (a full disk, say), once.
+    QString TakeFailure();
+
+private:
+    struct OpenFile;
+    struct Job;
+    void queue(Job job);
+    void run();
+    void write(std::deque<Job>& jobs);
+
+    std::shared_ptr<OpenFile> m_file;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::condition_variable m_done;
+    std::deque<Job> m_jobs;
+    uint64_t m_queued = 0;     // jobs ever queued
+    uint64_t m_written = 0;    // jobs ever finished by the writer
+    bool m_hurry = false;      // someone waits in Sync
+    bool m_stop = false;
+    QString m_failure;
+    std::thread m_writer;
+};
+
+} // namespace files

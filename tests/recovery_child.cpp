@@ -1,0 +1,59 @@
+// The real window in a process of its own, driven by a script on its
+// command line, for the tests that kill it: recovery_child FILE|- STEP...
+// Steps: type:TEXT (typed as bytes, no key mapping), sync (the journal on
+// disk now), wait:MS, say:WORD (a line on standard output), todos (the
+// Windows To DOS conversion), save, serve (runs until killed).
+
+#include "MainUnit.h"
+#include "editor/Memo.h"
+#include "files/RecoveryJournal.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace {
+
+void wait(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    const QStringList arguments = QApplication::arguments();
+    if (arguments.size() < 2)
+        return 2;
+    const QString file = arguments[1];
+    TMainForm form(file == QLatin1String("-") ? QStringList() : QStringList{file});
+    form.show();
+    for (const QString& step : arguments.mid(2)) {
+        if (step.startsWith(QLatin1String("type:"))) {
+            for (const char c : step.mid(5).toLatin1())
+                form.Edit->TypeCharacter(static_cast<unsigned char>(c));
+        } else if (step == QLatin1String("sync")) {
+            form.Journal->Sync();
+        } else if (step.startsWith(QLatin1String("wait:"))) {
+            wait(step.mid(5).toInt());
+        } else if (step.startsWith(QLatin1String("say:"))) {
+            std::printf("%s\n", qPrintable(step.mid(4)));
+            std::fflush(stdout);
+        } else if (step == QLatin1String("todos")) {
+            form.ToDosItemClick();
+        } else if (step == QLatin1String("save")) {
+            form.SaveItemClick();
+        } else if (step == QLatin1String("serve")) {
+            return app.exec();
+        } else {
+            return 2;
+        }
+    }
+    return 0;
+}
