@@ -2,7 +2,9 @@
 
 #include "ByteClasses.h"
 
+#include <algorithm>
 #include <array>
+#include <vector>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -134,7 +136,23 @@ public:
         return std::string_view::npos;
     }
 
-private:
+    // The last start at or before `lastStart` (which the caller makes sure
+    // leaves room for the pattern), or npos.
+    size_t findBackFrom(size_t lastStart) const
+    {
+        size_t end = lastStart + 1; // positions [0, end) are left to look at
+#ifdef __SSE2__
+        const size_t found = findInBlocksBackward(end);
+        if (found != std::string_view::npos)
+            return found;
+#endif
+        for (; end > 0; --end) {
+            if (m_key[m_text[end - 1]] == m_key[m_pattern[0]] && isMatchAt(end - 1))
+                return end - 1;
+        }
+        return std::string_view::npos;
+    }
+
     bool isMatchAt(size_t start) const
     {
         const unsigned char* text = m_text + start;
@@ -176,6 +194,31 @@ private:
         }
         return std::string_view::npos;
     }
+
+    // The same going down: sixteen start positions [end - 16, end) at a time;
+    // leaves `end` above the positions not yet looked at.
+    size_t findInBlocksBackward(size_t& end) const
+    {
+        const __m128i first1 = _mm_set1_epi8(static_cast<char>(m_first.first));
+        const __m128i first2 = _mm_set1_epi8(static_cast<char>(m_first.second));
+        const __m128i second1 = _mm_set1_epi8(static_cast<char>(m_second.first));
+        const __m128i second2 = _mm_set1_epi8(static_cast<char>(m_second.second));
+        for (; end >= 16; end -= 16) {
+            const size_t start = end - 16;
+            const __m128i heads = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m_text + start));
+            const __m128i seconds = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m_text + start + m_secondOffset));
+            const __m128i headFits = _mm_or_si128(_mm_cmpeq_epi8(heads, first1), _mm_cmpeq_epi8(heads, first2));
+            const __m128i secondFits = _mm_or_si128(_mm_cmpeq_epi8(seconds, second1), _mm_cmpeq_epi8(seconds, second2));
+            unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(headFits, secondFits)));
+            while (mask != 0) {
+                const unsigned highest = 31u - static_cast<unsigned>(__builtin_clz(mask));
+                if (isMatchAt(start + highest))
+                    return start + highest;
+                mask &= ~(1u << highest);
+            }
+        }
+        return std::string_view::npos;
+    }
 #endif
 
     const unsigned char* m_text;
@@ -203,6 +246,54 @@ size_t FindForward(std::string_view text, size_t from, std::string_view pattern,
         return std::string_view::npos;
     const Matcher matcher(text, pattern, matchCase ? kExactKey : kFoldedKey, wholeWord);
     return matcher.findFrom(from);
+}
+
+size_t FindBackward(std::string_view text, size_t to, std::string_view pattern, bool matchCase, bool wholeWord)
+{
+    to = std::min(to, text.size());
+    if (!isSearchable(pattern) || pattern.size() > to)
+        return std::string_view::npos;
+    const Matcher matcher(text, pattern, matchCase ? kExactKey : kFoldedKey, wholeWord);
+    return matcher.findBackFrom(to - pattern.size());
+}
+
+bool IsMatchAt(std::string_view text, size_t pos, std::string_view pattern, bool matchCase, bool wholeWord)
+{
+    if (!isSearchable(pattern) || pos > text.size() || pattern.size() > text.size() - pos)
+        return false;
+    const Matcher matcher(text, pattern, matchCase ? kExactKey : kFoldedKey, wholeWord);
+    return matcher.isMatchAt(pos);
+}
+
+// The matches are found first, so that the result is allocated once at its
+// exact size and every byte of it written once.
+size_t ReplaceEveryMatch(std::string_view text, std::string_view pattern, std::string_view replacement,
+                         bool matchCase, bool wholeWord, std::string& out)
+{
+    out.clear();
+    if (!isSearchable(pattern) || pattern.size() > text.size())
+        return 0;
+    const Matcher matcher(text, pattern, matchCase ? kExactKey : kFoldedKey, wholeWord);
+    std::vector<size_t> matches;
+    for (size_t from = 0; pattern.size() <= text.size() - from;) {
+        const size_t found = matcher.findFrom(from);
+        if (found == std::string_view::npos)
+            break;
+        matches.push_back(found);
+        from = found + pattern.size();
+    }
+    if (matches.empty())
+        return 0;
+    out.resize(text.size() - matches.size() * pattern.size() + matches.size() * replacement.size());
+    char* write = out.data();
+    size_t read = 0;
+    for (const size_t match : matches) {
+        write = std::copy(text.data() + read, text.data() + match, write);
+        write = std::copy(replacement.begin(), replacement.end(), write);
+        read = match + pattern.size();
+    }
+    std::copy(text.data() + read, text.data() + text.size(), write);
+    return matches.size();
 }
 
 } // namespace engine
