@@ -273,6 +273,7 @@ void TMainForm::GoToLineDialogGo(int number)
     if (number < 1 || number > Edit->LineCount()) {
         platform::ShowMessage(GoToLineDialog, QMessageBox::Information, QStringLiteral("Talvex"),
                               tr("The line number is beyond the total number of lines"));
+        GoToLineDialog->Execute(number); // back to the number, ready to be typed over
         return;
     }
     Edit->GoToLine(number - 1);
