@@ -10,6 +10,8 @@
 #include "platform/Application.h"
 #include "platform/FindDialog.h"
 #include "platform/Fonts.h"
+#include "platform/GoToLineDialog.h"
+#include "platform/ReplaceDialog.h"
 #include "platform/StatusBar.h"
 
 #include <QAction>
@@ -74,6 +76,7 @@ TMainForm::TMainForm(const QStringList& arguments, QWidget* parent) : QMainWindo
     connectRecovery();
     connectSession();
     connectLanguagePanel();
+    connectSearchDialogs();
     FormCreate(arguments);
 }
 
@@ -147,7 +150,7 @@ QAction* TMainForm::makeAction(const QString& text, void (TMainForm::*handler)()
 
 void TMainForm::createActions()
 {
-    NewItem = makeAction(tr("&New"), &TMainForm::NewItemClick, NewImage);
+    NewItem = makeAction(tr("&New"), &TMainForm::NewItemClick, NewImage, QKeySequence(Qt::CTRL | Qt::Key_N));
     NewItem->setToolTip(tr("New"));
     OpenItem = makeAction(tr("&Open..."), &TMainForm::OpenItemClick, OpenImage, QKeySequence(Qt::CTRL | Qt::Key_O));
     OpenItem->setToolTip(tr("Open"));
@@ -157,7 +160,13 @@ void TMainForm::createActions()
     PrintItem = makeAction(tr("&Print..."), &TMainForm::PrintItemClick, PrintImage, QKeySequence(Qt::CTRL | Qt::Key_P));
     PrintItem->setToolTip(tr("Print"));
     PrinterSetupItem = makeAction(tr("P&rinter Setup..."), &TMainForm::PrinterSetupItemClick);
-    ExitItem = makeAction(tr("E&xit"), &TMainForm::ExitItemClick);
+    ExitItem = makeAction(tr("E&xit"), &TMainForm::ExitItemClick, NoImage, QKeySequence(Qt::CTRL | Qt::Key_Q));
+
+    UndoItem = makeAction(tr("&Undo"), &TMainForm::UndoItemClick, NoImage, QKeySequence(Qt::CTRL | Qt::Key_Z));
+    RedoItem = makeAction(tr("&Redo"), &TMainForm::RedoItemClick, NoImage, QKeySequence(Qt::CTRL | Qt::Key_Y));
+    // A dialog's text field keeps its own undo.
+    for (QAction* item : {UndoItem, RedoItem})
+        item->setShortcutContext(Qt::WindowShortcut);
 
     CutItem = makeAction(tr("&Cut"), &TMainForm::CutItemClick, CutImage, QKeySequence(Qt::CTRL | Qt::Key_X));
     CutItem->setToolTip(tr("Cut"));
@@ -191,16 +200,25 @@ void TMainForm::createActions()
                             QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R));
 
     FindItem = makeAction(tr("&Find..."), &TMainForm::FindItemClick, FindImage, QKeySequence(Qt::CTRL | Qt::Key_F));
-    SearchAgainItem = makeAction(tr("&Search Again"), &TMainForm::SearchAgainItemClick, NoImage, QKeySequence(Qt::Key_F3));
+    SearchAgainItem = makeAction(tr("Search &Again"), &TMainForm::SearchAgainItemClick, NoImage, QKeySequence(Qt::Key_F3));
+    FindPreviousItem = makeAction(tr("Find &Previous"), &TMainForm::FindPreviousItemClick, NoImage,
+                                  QKeySequence(Qt::SHIFT | Qt::Key_F3));
+    ReplaceItem = makeAction(tr("&Replace..."), &TMainForm::ReplaceItemClick, NoImage, QKeySequence(Qt::CTRL | Qt::Key_H));
+    GoToLineItem = makeAction(tr("&Go To Line..."), &TMainForm::GoToLineItemClick, NoImage, QKeySequence(Qt::CTRL | Qt::Key_G));
     FontItem = makeAction(tr("&Font..."), &TMainForm::FontItemClick, FontImage);
     FontItem->setToolTip(tr("Change Font"));
     ShowHintItem = makeAction(tr("Show &Hint"), &TMainForm::ShowHintItemClick);
     ShowHintItem->setCheckable(true);
+    ZoomInItem = makeAction(tr("Zoom &In"), &TMainForm::ZoomInItemClick, NoImage, QKeySequence(Qt::CTRL | Qt::Key_Plus));
+    ZoomInItem->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
+    ZoomOutItem = makeAction(tr("Zoom &Out"), &TMainForm::ZoomOutItemClick, NoImage, QKeySequence(Qt::CTRL | Qt::Key_Minus));
+    DefaultSizeItem = makeAction(tr("&Default Size"), &TMainForm::DefaultSizeItemClick, NoImage, QKeySequence(Qt::CTRL | Qt::Key_0));
     AboutItem = makeAction(tr("&About..."), &TMainForm::AboutItemClick);
 
     // Commands are reached from the whole window, not only the editor.
-    addActions({OpenItem, SaveItem, PrintItem, CutItem, CopyItem, PasteItem, SelectAllItem, DateTimeItem,
-                RussianItem, EnglishItem, ToLatinItem, RepairItem, FindItem, SearchAgainItem});
+    addActions({NewItem, OpenItem, SaveItem, PrintItem, ExitItem, UndoItem, RedoItem, CutItem, CopyItem, PasteItem,
+                SelectAllItem, DateTimeItem, RussianItem, EnglishItem, ToLatinItem, RepairItem, FindItem,
+                SearchAgainItem, FindPreviousItem, ReplaceItem, GoToLineItem, ZoomInItem, ZoomOutItem, DefaultSizeItem});
 }
 
 void TMainForm::createMenus()
@@ -213,6 +231,8 @@ void TMainForm::createMenus()
     FileMenu->addAction(ExitItem);
 
     EditMenu = menuBar()->addMenu(tr("&Edit"));
+    EditMenu->addActions({UndoItem, RedoItem});
+    MenuLine3 = EditMenu->addSeparator();
     EditMenu->addActions({CutItem, CopyItem, PasteItem, DeleteItem});
     MenuLine4 = EditMenu->addSeparator();
     EditMenu->addActions({SelectAllItem, DateTimeItem});
@@ -227,10 +247,12 @@ void TMainForm::createMenus()
     LangugesMenu->addActions({KoiToWinItem, UtfToWinItem, WinToUtfItem, RepairItem});
 
     SearchMenu = menuBar()->addMenu(tr("&Search"));
-    SearchMenu->addActions({FindItem, SearchAgainItem});
+    SearchMenu->addActions({FindItem, SearchAgainItem, FindPreviousItem, ReplaceItem, GoToLineItem});
 
     ViewMenu = menuBar()->addMenu(tr("&View"));
     ViewMenu->addActions({FontItem, ShowHintItem});
+    MenuLine8 = ViewMenu->addSeparator();
+    ViewMenu->addActions({ZoomInItem, ZoomOutItem, DefaultSizeItem});
 
     HelpMenu = menuBar()->addMenu(tr("&?"));
     HelpMenu->addAction(AboutItem);
@@ -272,6 +294,9 @@ void TMainForm::createToolBar()
 void TMainForm::createEditPopupMenu()
 {
     EditPopupMenu = new QMenu(this);
+    UndoPopupItem = EditPopupMenu->addAction(tr("&Undo"));
+    RedoPopupItem = EditPopupMenu->addAction(tr("&Redo"));
+    PopupLine1 = EditPopupMenu->addSeparator();
     CutPopupItem = EditPopupMenu->addAction(tr("&Cut"));
     CopyPopupItem = EditPopupMenu->addAction(tr("&Copy"));
     PastePopupItem = EditPopupMenu->addAction(tr("&Paste"));
@@ -279,7 +304,7 @@ void TMainForm::createEditPopupMenu()
     PopupLine2 = EditPopupMenu->addSeparator();
     SelectAllPopupItem = EditPopupMenu->addAction(tr("Select &All"));
     // Each context item runs its menu item's command.
-    const QList<QPair<QAction*, QAction*>> pairs = {{CutPopupItem, CutItem}, {CopyPopupItem, CopyItem},
+    const QList<QPair<QAction*, QAction*>> pairs = {{UndoPopupItem, UndoItem}, {RedoPopupItem, RedoItem}, {CutPopupItem, CutItem}, {CopyPopupItem, CopyItem},
         {PastePopupItem, PasteItem}, {DeletePopupItem, DeleteItem}, {SelectAllPopupItem, SelectAllItem}};
     for (const auto& [popupItem, menuItem] : pairs)
         connect(popupItem, &QAction::triggered, menuItem, &QAction::trigger);
@@ -309,14 +334,55 @@ void TMainForm::createDialogs()
     FontDialog->setObjectName(QStringLiteral("FontDialog"));
 
     FindDialog = new platform::FindDialog(this);
-    connect(FindDialog, &platform::FindDialog::findNext, this, [this] { Application::Guard([this] { FindDialogFind(); }); });
+    ReplaceDialog = new platform::ReplaceDialog(this);
+    GoToLineDialog = new platform::GoToLineDialog(this);
+}
+
+// The search dialogs' requests run as commands; the find text and the
+// options are one for Find and Replace; typing into their fields follows
+// the input language, whose keys stay the window's there.
+void TMainForm::connectSearchDialogs()
+{
+    const auto command = [this](void (TMainForm::*handler)()) {
+        return [this, handler] { Application::Guard([this, handler] { (this->*handler)(); }); };
+    };
+    connect(FindDialog, &platform::FindDialog::findNext, this, command(&TMainForm::FindDialogFind));
+    connect(ReplaceDialog, &platform::ReplaceDialog::findNext, this, command(&TMainForm::ReplaceDialogFind));
+    connect(ReplaceDialog, &platform::ReplaceDialog::replace, this, command(&TMainForm::ReplaceDialogReplace));
+    connect(ReplaceDialog, &platform::ReplaceDialog::replaceAll, this, command(&TMainForm::ReplaceDialogReplaceAll));
+    connect(GoToLineDialog, &platform::GoToLineDialog::lineChosen, this,
+            [this](int number) { Application::Guard([this, number] { GoToLineDialogGo(number); }); });
+
+    connect(FindDialog, &platform::FindDialog::findTextChanged, ReplaceDialog, &platform::ReplaceDialog::SetFindText);
+    connect(ReplaceDialog, &platform::ReplaceDialog::findTextChanged, FindDialog, &platform::FindDialog::SetFindText);
+    connect(FindDialog, &platform::FindDialog::optionsChanged, this, [this] {
+        ReplaceDialog->SetMatchCase(FindDialog->MatchCase());
+        ReplaceDialog->SetWholeWord(FindDialog->WholeWord());
+        ReplaceDialog->SetWrapAround(FindDialog->WrapAround());
+    });
+    connect(ReplaceDialog, &platform::ReplaceDialog::optionsChanged, this, [this] {
+        FindDialog->SetMatchCase(ReplaceDialog->MatchCase());
+        FindDialog->SetWholeWord(ReplaceDialog->WholeWord());
+        FindDialog->SetWrapAround(ReplaceDialog->WrapAround());
+    });
+
+    const auto keyMapper = [this](unsigned char key) {
+        EditKeyPress(key);
+        return key;
+    };
+    FindDialog->SetKeyMapper(keyMapper);
+    ReplaceDialog->SetKeyMapper(keyMapper);
+    const QList<QKeySequence> languageKeys = RussianItem->shortcuts() + EnglishItem->shortcuts();
+    FindDialog->SetCommandKeys(languageKeys);
+    ReplaceDialog->SetCommandKeys(languageKeys);
+    GoToLineDialog->SetCommandKeys(languageKeys);
 }
 
 QList<QKeySequence> TMainForm::commandKeys() const
 {
     QList<QKeySequence> keys;
     for (const QAction* action : actions())
-        keys.append(action->shortcut());
+        keys.append(action->shortcuts());
     return keys;
 }
 
@@ -328,6 +394,10 @@ void TMainForm::connectEditor()
     // the key is handled, so the key going down needs no update of its own.
     connect(Edit, &editor::Memo::caretMoved, this, &TMainForm::ShowCaretPos);
     connect(Edit, &editor::Memo::selectionChanged, this, &TMainForm::EditSelectionChange);
+    // An edit tells of itself before its undo step is recorded; the caret
+    // move every edit ends with comes after.
+    connect(Edit, &editor::Memo::changed, this, &TMainForm::UpdateUndoItems);
+    connect(Edit, &editor::Memo::caretMoved, this, &TMainForm::UpdateUndoItems);
     connect(Edit, &editor::Memo::failed, this, &Application::ShowException);
     Edit->SetReservedKeys(commandKeys());
 }
@@ -345,7 +415,8 @@ void TMainForm::FormCreate(const QStringList& arguments)
     if (!name.isEmpty() || arguments.isEmpty())
         OfferRecovery(name);
     EditSelectionChange();
-    StatusBar->SetPanelText(LanguagePanel, QStringLiteral("RUS"));
+    UpdateUndoItems();
+    ShowLanguage();
     files::FileDrop::Accept(this, [this](const QStringList& paths) { WMDropFiles(paths); });
     Edit->setFocus();
 }

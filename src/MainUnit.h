@@ -41,6 +41,8 @@ class Memo;
 namespace platform {
 class StatusBar;
 class FindDialog;
+class ReplaceDialog;
+class GoToLineDialog;
 } // namespace platform
 
 class TMainForm : public QMainWindow {
@@ -75,12 +77,13 @@ public:
     QMenu *FileMenu, *EditMenu, *LangugesMenu, *SearchMenu, *ViewMenu, *HelpMenu;
     QAction *NewItem, *OpenItem, *SaveItem, *SaveAsItem, *MenuLine1, *PrintItem, *PrinterSetupItem,
         *MenuLine2, *ExitItem;
+    QAction *UndoItem, *RedoItem, *MenuLine3;
     QAction *CutItem, *CopyItem, *PasteItem, *DeleteItem, *MenuLine4, *SelectAllItem, *DateTimeItem,
         *MenuLine5, *WrapItem;
     QAction *RussianItem, *EnglishItem, *MenuLine6, *ToLatinItem, *ToDosItem, *ToWinItem;
     QAction *MenuLine7, *KoiToWinItem, *UtfToWinItem, *WinToUtfItem, *RepairItem;
-    QAction *FindItem, *SearchAgainItem;
-    QAction *FontItem, *ShowHintItem;
+    QAction *FindItem, *SearchAgainItem, *FindPreviousItem, *ReplaceItem, *GoToLineItem;
+    QAction *FontItem, *ShowHintItem, *MenuLine8, *ZoomInItem, *ZoomOutItem, *DefaultSizeItem;
     QAction* AboutItem;
     QActionGroup* LanguageGroup;
 
@@ -91,6 +94,7 @@ public:
 
     // Context menu of the editor.
     QMenu* EditPopupMenu;
+    QAction *UndoPopupItem, *RedoPopupItem, *PopupLine1;
     QAction *CutPopupItem, *CopyPopupItem, *PastePopupItem, *DeletePopupItem, *PopupLine2,
         *SelectAllPopupItem;
 
@@ -99,6 +103,8 @@ public:
     QFileDialog* SaveDialog = nullptr;
     QFontDialog* FontDialog = nullptr;
     platform::FindDialog* FindDialog = nullptr;
+    platform::ReplaceDialog* ReplaceDialog = nullptr;
+    platform::GoToLineDialog* GoToLineDialog = nullptr;
     QPrintDialog* PrintDialog = nullptr;             // made on first use, with the printer
     QPageSetupDialog* PrinterSetupDialog = nullptr;  // made on first use
     QVector<QIcon> MenuImageList;
@@ -126,6 +132,9 @@ public:
     bool SessionMayEnd(const std::function<bool()>& allowsInteraction);
 
     // Edit, view and search commands.
+    void UndoItemClick();
+    void RedoItemClick();
+    void UpdateUndoItems();
     void CutItemClick();
     void CopyItemClick();
     void PasteItemClick();
@@ -137,6 +146,16 @@ public:
     void FindItemClick();
     void SearchAgainItemClick();
     void FindDialogFind();
+    void FindPreviousItemClick();
+    void ReplaceItemClick();
+    void ReplaceDialogFind();
+    void ReplaceDialogReplace();
+    void ReplaceDialogReplaceAll();
+    void GoToLineItemClick();
+    void GoToLineDialogGo(int number);
+    void ZoomInItemClick();
+    void ZoomOutItemClick();
+    void DefaultSizeItemClick();
     void PrintItemClick();
     void PrinterSetupItemClick();
     void ExitItemClick();
@@ -147,6 +166,8 @@ public:
     void RussianItemClick();
     void EnglishItemClick();
     void StatusBarPanelClick(int index);
+    // The input language on the status bar and beside every search field.
+    void ShowLanguage();
     void ToLatinItemClick();
     void ToDosItemClick();
     void ToWinItemClick();
@@ -202,6 +223,10 @@ private:
     void RecoveryOff(const QString& reason);
     bool SameBase(const files::journal::Header& header) const;
     void AskAboutChangedFile(const files::FileIdentity& now);
+    void connectSearchDialogs();
+    // Searches for the find text from the selection; says so when the text
+    // holds none. Tells whether it found one.
+    bool Search(const QString& text, bool matchCase, bool wholeWord, bool up, bool wrap);
 
     // Steps of the file commands.
     bool MaybeSave();

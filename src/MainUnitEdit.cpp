@@ -7,6 +7,8 @@
 #include "files/Error.h"
 #include "platform/Application.h"
 #include "platform/FindDialog.h"
+#include "platform/GoToLineDialog.h"
+#include "platform/ReplaceDialog.h"
 
 #include <QAction>
 #include <QDateTime>
@@ -95,6 +97,25 @@ QPrinter* printer(TMainForm& form)
 
 } // namespace
 
+void TMainForm::UndoItemClick()
+{
+    Edit->Undo();
+}
+
+void TMainForm::RedoItemClick()
+{
+    Edit->Redo();
+}
+
+// Undo and Redo are offered exactly when there is a step to take.
+void TMainForm::UpdateUndoItems()
+{
+    for (QAction* item : {UndoItem, UndoPopupItem})
+        item->setEnabled(Edit->CanUndo());
+    for (QAction* item : {RedoItem, RedoPopupItem})
+        item->setEnabled(Edit->CanRedo());
+}
+
 void TMainForm::CutItemClick()
 {
     Edit->CutToClipboard();
@@ -144,20 +165,44 @@ void TMainForm::FontItemClick()
         Edit->SetFont(FontDialog->selectedFont());
 }
 
+namespace {
+
 // A selection on one line is what the user most likely wants to find.
+std::string selectionToFind(const editor::Memo& edit)
+{
+    const std::string selected = edit.SelText();
+    return selected.find_first_of("\r\n") == std::string::npos ? selected : std::string();
+}
+
+} // namespace
+
 void TMainForm::FindItemClick()
 {
-    const std::string selected = Edit->SelText();
-    if (!selected.empty() && selected.find_first_of("\r\n") == std::string::npos)
+    const std::string selected = selectionToFind(*Edit);
+    if (!selected.empty())
         FindDialog->SetFindText(editor::Win1251::toUnicode(selected));
-    // Typing the text to find follows the input language, as in the editor.
-    FindDialog->SetKeyMapper([this](unsigned char key) {
-        EditKeyPress(key);
-        return key;
-    });
     FindDialog->Execute();
 }
 
+bool TMainForm::Search(const QString& text, bool matchCase, bool wholeWord, bool up, bool wrap)
+{
+    editor::Memo::SearchOptions options;
+    options.matchCase = matchCase;
+    options.wholeWord = wholeWord;
+    options.up = up;
+    options.wrap = wrap;
+    if (Edit->Find(editor::Win1251::fromUnicode(text), options))
+        return true;
+    // Over the dialog the search came from.
+    QWidget* owner = this;
+    for (QWidget* dialog : {static_cast<QWidget*>(FindDialog), static_cast<QWidget*>(ReplaceDialog)})
+        if (dialog->isActiveWindow())
+            owner = dialog;
+    platform::ShowMessage(owner, QMessageBox::Information, QStringLiteral("Talvex"), tr("Cannot find \"%1\"").arg(text));
+    return false;
+}
+
+// The dialog's search again, in its direction.
 void TMainForm::SearchAgainItemClick()
 {
     const QString text = FindDialog->FindText();
@@ -165,16 +210,92 @@ void TMainForm::SearchAgainItemClick()
         FindItemClick();
         return;
     }
-    if (Edit->FindNext(editor::Win1251::fromUnicode(text), FindDialog->MatchCase(), FindDialog->WholeWord()))
+    Search(text, FindDialog->MatchCase(), FindDialog->WholeWord(), FindDialog->SearchUp(), FindDialog->WrapAround());
+}
+
+// The same search, upwards whatever the dialog says.
+void TMainForm::FindPreviousItemClick()
+{
+    const QString text = FindDialog->FindText();
+    if (text.isEmpty()) {
+        FindItemClick();
         return;
-    // Over the find dialog when the search came from there.
-    QWidget* owner = FindDialog->isActiveWindow() ? static_cast<QWidget*>(FindDialog) : this;
-    platform::ShowMessage(owner, QMessageBox::Information, QStringLiteral("Talvex"), tr("Cannot find \"%1\"").arg(text));
+    }
+    Search(text, FindDialog->MatchCase(), FindDialog->WholeWord(), true, FindDialog->WrapAround());
 }
 
 void TMainForm::FindDialogFind()
 {
     SearchAgainItemClick();
+}
+
+void TMainForm::ReplaceItemClick()
+{
+    const std::string selected = selectionToFind(*Edit);
+    if (!selected.empty())
+        ReplaceDialog->SetFindText(editor::Win1251::toUnicode(selected));
+    ReplaceDialog->Execute();
+}
+
+void TMainForm::ReplaceDialogFind()
+{
+    Search(ReplaceDialog->FindText(), ReplaceDialog->MatchCase(), ReplaceDialog->WholeWord(), false,
+           ReplaceDialog->WrapAround());
+}
+
+// A selected match is replaced and the next one selected; otherwise the
+// next match is only found, for the user to see before replacing it.
+void TMainForm::ReplaceDialogReplace()
+{
+    const QString text = ReplaceDialog->FindText();
+    if (Edit->SelectionMatches(editor::Win1251::fromUnicode(text), ReplaceDialog->MatchCase(), ReplaceDialog->WholeWord()))
+        Edit->SetSelText(editor::Win1251::fromUnicode(ReplaceDialog->ReplaceText()));
+    ReplaceDialogFind();
+}
+
+void TMainForm::ReplaceDialogReplaceAll()
+{
+    const QString text = ReplaceDialog->FindText();
+    const int count = Edit->ReplaceAll(editor::Win1251::fromUnicode(text),
+                                       editor::Win1251::fromUnicode(ReplaceDialog->ReplaceText()),
+                                       ReplaceDialog->MatchCase(), ReplaceDialog->WholeWord());
+    ShowCaretPos();
+    ReplaceDialog->ShowOutcome(count == 0 ? tr("Cannot find \"%1\"").arg(text) : tr("Replaced: %1").arg(count));
+}
+
+void TMainForm::GoToLineItemClick()
+{
+    GoToLineDialog->Execute(Edit->CaretPos().y() + 1);
+}
+
+// A line beyond the text is refused and the dialog stays for another number.
+void TMainForm::GoToLineDialogGo(int number)
+{
+    if (number < 1 || number > Edit->LineCount()) {
+        platform::ShowMessage(GoToLineDialog, QMessageBox::Information, QStringLiteral("Talvex"),
+                              tr("The line number is beyond the total number of lines"));
+        GoToLineDialog->Execute(number); // back to the number, ready to be typed over
+        return;
+    }
+    Edit->GoToLine(number - 1);
+    GoToLineDialog->accept();
+    activateWindow();
+    Edit->setFocus();
+}
+
+void TMainForm::ZoomInItemClick()
+{
+    Edit->ZoomIn();
+}
+
+void TMainForm::ZoomOutItemClick()
+{
+    Edit->ZoomOut();
+}
+
+void TMainForm::DefaultSizeItemClick()
+{
+    Edit->ResetZoom();
 }
 
 void TMainForm::PrintItemClick()

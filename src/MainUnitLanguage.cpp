@@ -5,6 +5,8 @@
 #include "editor/Memo.h"
 #include "editor/WaitCursor.h"
 #include "platform/Application.h"
+#include "platform/FindDialog.h"
+#include "platform/ReplaceDialog.h"
 #include "platform/StatusBar.h"
 #include "text/cyrillic.h"
 #include "text/recoding.h"
@@ -23,7 +25,7 @@ void TMainForm::EditKeyPress(unsigned char& Key)
 void TMainForm::RussianItemClick()
 {
     Language = Russian;
-    StatusBar->SetPanelText(LanguagePanel, QStringLiteral("RUS"));
+    ShowLanguage();
     RussianItem->setChecked(true);
     Edit->EndTypingRun(); // what is typed in the other language undoes on its own
 }
@@ -31,9 +33,17 @@ void TMainForm::RussianItemClick()
 void TMainForm::EnglishItemClick()
 {
     Language = English;
-    StatusBar->SetPanelText(LanguagePanel, QStringLiteral("ENG"));
+    ShowLanguage();
     EnglishItem->setChecked(true);
     Edit->EndTypingRun(); // what is typed in the other language undoes on its own
+}
+
+void TMainForm::ShowLanguage()
+{
+    const QString mark = Language == Russian ? QStringLiteral("RUS") : QStringLiteral("ENG");
+    StatusBar->SetPanelText(LanguagePanel, mark);
+    FindDialog->SetLanguage(mark);
+    ReplaceDialog->SetLanguage(mark);
 }
 
 // The language panel of the status bar switches the language on a click.

@@ -480,7 +480,12 @@ void TestCommands::findThroughTheDialogAndAgain()
     QCOMPARE(outcome.start, 13);
     QCOMPARE(w->Edit->SelLength(), 3);
 
-    // No more below: a message, and the selection stays; no wrapping round.
+    // No more below, with wrapping round turned off: a message, and the
+    // selection stays.
+    auto* wrapBox = w->FindDialog->findChild<QCheckBox*>(QStringLiteral("WrapAround"));
+    QVERIFY(wrapBox->isChecked());
+    QTest::mouseClick(wrapBox, Qt::LeftButton, {}, QPoint(8, wrapBox->height() / 2));
+    QVERIFY(!w->FindDialog->WrapAround());
     for (int i = 0; i < 2; ++i) {
         outcome = search(w.form(), [&] { w->SearchAgainItem->trigger(); });
         QCOMPARE(outcome.message, QString::fromUtf8("Cannot find \"ель\""));
@@ -526,6 +531,7 @@ void TestCommands::findOptions()
         QTest::mouseClick(wordBox, Qt::LeftButton, {}, QPoint(8, wordBox->height() / 2));
     QCOMPARE(w->FindDialog->MatchCase(), matchCase);
     QCOMPARE(w->FindDialog->WholeWord(), wholeWord);
+    w->FindDialog->SetWrapAround(false); // each match once
 
     QList<int> found;
     for (int i = 0; i < 10; ++i) {

@@ -287,12 +287,14 @@ void TestMainForm::menus_data()
     QTest::newRow("file") << 0 << "&File"
         << QStringList{"&New", "&Open...", "&Save", "Save &As...", "-", "&Print...", "P&rinter Setup...", "-", "E&xit"};
     QTest::newRow("edit") << 1 << "&Edit"
-        << QStringList{"&Cut", "&Copy", "&Paste", "&Delete", "-", "Select &All", "Date/&Time", "-", "Word &Wrap"};
+        << QStringList{"&Undo", "&Redo", "-", "&Cut", "&Copy", "&Paste", "&Delete", "-", "Select &All", "Date/&Time", "-",
+                       "Word &Wrap"};
     QTest::newRow("languages") << 2 << "&Languges"
         << QStringList{"&Russian", "&English", "-", "Convert To &Latin", "Windows To &DOS", "DOS To &Windows", "-",
                        "&KOI8-R To Windows", "&UTF-8 To Windows", "Windows To UT&F-8", "Re&pair Russian Text"};
-    QTest::newRow("search") << 3 << "&Search" << QStringList{"&Find...", "&Search Again"};
-    QTest::newRow("view") << 4 << "&View" << QStringList{"&Font...", "Show &Hint"};
+    QTest::newRow("search") << 3 << "&Search" << QStringList{"&Find...", "Search &Again", "Find &Previous", "&Replace...", "&Go To Line..."};
+    QTest::newRow("view") << 4 << "&View"
+        << QStringList{"&Font...", "Show &Hint", "-", "Zoom &In", "Zoom &Out", "&Default Size"};
     QTest::newRow("help") << 5 << "&?" << QStringList{"&About..."};
 }
 
@@ -313,11 +315,14 @@ void TestMainForm::shortcutsAndImages_data()
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QString>("shortcut");
     QTest::addColumn<int>("image");
-    QTest::newRow("new") << "&New" << "" << 0;
+    QTest::newRow("new") << "&New" << "Ctrl+N" << 0;
     QTest::newRow("open") << "&Open..." << "Ctrl+O" << 1;
     QTest::newRow("save") << "&Save" << "Ctrl+S" << 2;
     QTest::newRow("save as") << "Save &As..." << "" << -1;
     QTest::newRow("print") << "&Print..." << "Ctrl+P" << 3;
+    QTest::newRow("exit") << "E&xit" << "Ctrl+Q" << -1;
+    QTest::newRow("undo") << "&Undo" << "Ctrl+Z" << -1;
+    QTest::newRow("redo") << "&Redo" << "Ctrl+Y" << -1;
     QTest::newRow("cut") << "&Cut" << "Ctrl+X" << 4;
     QTest::newRow("copy") << "&Copy" << "Ctrl+C" << 5;
     QTest::newRow("paste") << "&Paste" << "Ctrl+V" << 6;
@@ -332,7 +337,13 @@ void TestMainForm::shortcutsAndImages_data()
     QTest::newRow("to utf-8") << "Windows To UT&F-8" << "" << -1;
     QTest::newRow("repair") << "Re&pair Russian Text" << "Ctrl+Shift+R" << -1;
     QTest::newRow("find") << "&Find..." << "Ctrl+F" << 12;
-    QTest::newRow("again") << "&Search Again" << "F3" << -1;
+    QTest::newRow("again") << "Search &Again" << "F3" << -1;
+    QTest::newRow("previous") << "Find &Previous" << "Shift+F3" << -1;
+    QTest::newRow("replace") << "&Replace..." << "Ctrl+H" << -1;
+    QTest::newRow("go to line") << "&Go To Line..." << "Ctrl+G" << -1;
+    QTest::newRow("zoom in") << "Zoom &In" << "Ctrl++" << -1;
+    QTest::newRow("zoom out") << "Zoom &Out" << "Ctrl+-" << -1;
+    QTest::newRow("default size") << "&Default Size" << "Ctrl+0" << -1;
     QTest::newRow("font") << "&Font..." << "" << 13;
 }
 
@@ -428,10 +439,11 @@ void TestMainForm::contextMenuRunsTheMenuCommands()
 {
     TMainForm form;
     QCOMPARE(captionsOf(form.EditPopupMenu),
-             (QStringList{"&Cut", "&Copy", "&Paste", "&Delete", "-", "Select &All"}));
+             (QStringList{"&Undo", "&Redo", "-", "&Cut", "&Copy", "&Paste", "&Delete", "-", "Select &All"}));
     for (QAction* action : form.EditPopupMenu->actions())
         QVERIFY(action->icon().isNull());
-    const QList<QPair<QAction*, QAction*>> pairs = {{form.CutPopupItem, form.CutItem},
+    const QList<QPair<QAction*, QAction*>> pairs = {{form.UndoPopupItem, form.UndoItem},
+        {form.RedoPopupItem, form.RedoItem}, {form.CutPopupItem, form.CutItem},
         {form.CopyPopupItem, form.CopyItem}, {form.PastePopupItem, form.PasteItem},
         {form.DeletePopupItem, form.DeleteItem}, {form.SelectAllPopupItem, form.SelectAllItem}};
     for (const auto& [popupItem, menuItem] : pairs) {

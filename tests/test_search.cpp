@@ -24,7 +24,10 @@
 #include <string_view>
 #include <vector>
 
+using engine::FindBackward;
 using engine::FindForward;
+using engine::IsMatchAt;
+using engine::ReplaceEveryMatch;
 using engine::FoldCase;
 using engine::IsWordByte;
 using testsupport::Converter;
@@ -294,6 +297,114 @@ std::string caseName(const ::testing::TestParamInfo<SearchCase>& info)
 
 INSTANTIATE_TEST_SUITE_P(Table, FindForwardCases, ::testing::ValuesIn(kSearchCases), caseName);
 
+// Upwards: the last match that ends at or before `from`.
+const SearchCase kBackwardCases[] = {
+    {"the match just before", "ab ab", 5, "ab", false, false, 3},
+    {"a match ending at the caret", "ab ab", 2, "ab", false, false, 0},
+    {"a match across the caret is passed", "ab ab", 4, "ab", false, false, 0},
+    {"nothing before", "xab", 2, "ab", false, false, npos},
+    {"from the start", "ab", 0, "ab", false, false, npos},
+    {"from beyond the end", "ab", 9, "AB", false, false, 0},
+    {"overlapping: the last start that fits", "aaaa", 4, "aa", false, false, 2},
+    {"overlapping, one shorter", "aaaa", 3, "aa", false, false, 1},
+    {"case", "\xC5\xEB\xFC \xE5\xEB\xFC \xC5\xCB\xDC", 11, "\xE5\xEB\xFC", false, false, 8},
+    {"match case", "\xC5\xEB\xFC \xE5\xEB\xFC \xC5\xCB\xDC", 11, "\xE5\xEB\xFC", true, false, 4},
+    {"whole word passes a longer word", "ab abc", 6, "ab", false, true, 0},
+    {"whole word: the byte after counts", "ab abc", 5, "ab", false, true, 0},
+    {"space finds a no-break space", "a\xA0" "b a b", 3, "a b", true, false, 0},
+    {"offsets count CR LF", "bc\r\nbc\r\nx", 8, "BC", false, false, 4},
+    {"empty pattern", "abc", 3, "", false, false, npos},
+    {"line break in the pattern", "a\r\nb", 4, "a\r\nb", false, false, npos},
+    {"far in, blocks of sixteen", kFill + "ab" + kFill + "ab" + kFill, 200, "AB", false, false, 76},
+    {"far in, only the first", "ab" + kFill + kFill, 200, "ab", false, false, 0},
+    {"whole word far in", "ab " + kFill + "xab abx" + kFill, 200, "ab", false, true, 0},
+    {"absent from a long text", kFill + kFill + kFill, 111, "..,", false, false, npos},
+};
+
+class FindBackwardCases : public ::testing::TestWithParam<SearchCase> {};
+
+TEST_P(FindBackwardCases, FindsTheLastMatchBefore)
+{
+    const SearchCase& c = GetParam();
+    EXPECT_EQ(FindBackward(c.text, c.from, c.pattern, c.matchCase, c.wholeWord), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, FindBackwardCases, ::testing::ValuesIn(kBackwardCases), caseName);
+
+TEST(IsMatchAt, AsTheSearchFindsIt)
+{
+    EXPECT_TRUE(IsMatchAt("x \xE5\xEB\xFC", 2, "\xC5\xCB\xDC", false, false));
+    EXPECT_FALSE(IsMatchAt("x \xE5\xEB\xFC", 2, "\xC5\xCB\xDC", true, false));
+    EXPECT_TRUE(IsMatchAt("ab ab", 3, "ab", false, true));
+    EXPECT_FALSE(IsMatchAt("abab", 2, "ab", false, true));
+    EXPECT_TRUE(IsMatchAt("a\xA0" "b", 0, "a b", true, false));
+    EXPECT_FALSE(IsMatchAt("ab", 1, "ab", false, false)); // runs past the end
+    EXPECT_FALSE(IsMatchAt("ab", 3, "b", false, false));
+    EXPECT_FALSE(IsMatchAt("ab", 0, "", false, false));
+}
+
+struct ReplaceCase {
+    const char* name;
+    std::string text;
+    std::string pattern;
+    std::string replacement;
+    bool matchCase;
+    bool wholeWord;
+    std::string expected;
+    size_t count;
+};
+
+void PrintTo(const ReplaceCase& c, std::ostream* out)
+{
+    *out << c.name << ": text " << hex(c.text) << " pattern " << hex(c.pattern) << " by " << hex(c.replacement);
+}
+
+std::string replaceCaseName(const ::testing::TestParamInfo<ReplaceCase>& info)
+{
+    std::string name;
+    for (const char* p = info.param.name; *p; ++p) {
+        if (std::isalnum(static_cast<unsigned char>(*p)))
+            name += *p;
+        else if (!name.empty() && name.back() != '_')
+            name += '_';
+    }
+    return std::to_string(info.index) + "_" + name;
+}
+
+const ReplaceCase kReplaceCases[] = {
+    {"every match", "ab xab ab", "ab", "cd", false, false, "cd xcd cd", 3},
+    {"empty replacement", "a-b-c", "-", "", false, false, "abc", 2},
+    {"replacement holds the pattern", "ab ab", "ab", "abab", false, false, "abab abab", 2},
+    {"replacement makes a new match that stays", "aab", "ab", "a", false, false, "aa", 1},
+    {"overlapping matches go left to right", "aaaa", "aa", "b", false, false, "bb", 2},
+    {"odd overlapping", "aaa", "aa", "b", false, false, "ba", 1},
+    {"any case", "Ab aB AB", "ab", "x", false, false, "x x x", 3},
+    {"match case", "Ab aB ab", "ab", "x", true, false, "Ab aB x", 1},
+    {"cyrillic any case", "\xC5\xEB\xFC \xE5\xCB\xDC", "\xE5\xEB\xFC", "\xE4\xE0", false, false,
+     "\xE4\xE0 \xE4\xE0", 2},
+    {"whole word", "ab abc cab ab", "ab", "X", false, true, "X abc cab X", 2},
+    {"space finds a no-break space", "a\xA0" "b a b", "a b", "c", true, false, "c c", 2},
+    {"line breaks kept", "ab\r\nab\r\n", "ab", "c", false, false, "c\r\nc\r\n", 2},
+    {"no match across a line break", "a\r\nb", "a\r\nb", "x", false, false, "", 0},
+    {"no match at all", "abc", "abd", "x", false, false, "", 0},
+    {"empty pattern", "abc", "", "x", false, false, "", 0},
+    {"empty text", "", "a", "x", false, false, "", 0},
+    {"the whole text", "abc", "ABC", "", false, false, "", 1},
+    {"longer text, blocks of sixteen", kFill + "ab" + kFill, "ab", "cde", false, false, kFill + "cde" + kFill, 1},
+};
+
+class ReplaceEveryMatchCases : public ::testing::TestWithParam<ReplaceCase> {};
+
+TEST_P(ReplaceEveryMatchCases, BuildsTheTextWithEveryMatchReplaced)
+{
+    const ReplaceCase& c = GetParam();
+    std::string out = "left over";
+    EXPECT_EQ(ReplaceEveryMatch(c.text, c.pattern, c.replacement, c.matchCase, c.wholeWord, out), c.count);
+    EXPECT_EQ(hex(out), hex(c.expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ReplaceEveryMatchCases, ::testing::ValuesIn(kReplaceCases), replaceCaseName);
+
 // ---- Against a plain reference search ----------------------------------------
 
 // The byte a text or pattern byte is compared as, from the oracle's tables.
@@ -324,6 +435,36 @@ size_t referenceFind(std::string_view text, size_t from, std::string_view patter
             return start;
     }
     return npos;
+}
+
+// The last start from which the whole pattern ends at or before `to`.
+size_t referenceFindBackward(std::string_view text, size_t to, std::string_view pattern, bool matchCase, bool wholeWord)
+{
+    size_t last = npos;
+    for (size_t from = 0;; from = last + 1) {
+        const size_t found = referenceFind(text, from, pattern, matchCase, wholeWord);
+        if (found == npos || found + pattern.size() > std::min(to, text.size()))
+            return last;
+        last = found;
+    }
+}
+
+// Replacing one match at a time, each search going on after the replaced one.
+std::string referenceReplace(std::string_view text, std::string_view pattern, std::string_view replacement,
+                             bool matchCase, bool wholeWord)
+{
+    std::string out;
+    size_t read = 0;
+    for (size_t found = referenceFind(text, 0, pattern, matchCase, wholeWord); found != npos;
+         found = referenceFind(text, read, pattern, matchCase, wholeWord)) {
+        out.append(text.substr(read, found - read));
+        out.append(replacement);
+        read = found + pattern.size();
+    }
+    if (read == 0)
+        return {};
+    out.append(text.substr(read));
+    return out;
 }
 
 // Texts of Latin and Cyrillic a in both cases, both spaces, a digit and
@@ -410,9 +551,9 @@ TEST(FindForwardRandom, AgreesWithThePlainSearch)
 
 // A text built of pieces of a few kilobytes each, put in at random places,
 // so that matches and word edges meet the ends of stored pieces; every
-// search through the pieces must find what the search of the joined text
-// finds, from starts just before, at and after each piece's end.
-TEST(FindForwardInPieces, AgreesWithTheSearchOfTheJoinedText)
+// search through the pieces, down or up, must find what the search of the
+// joined text finds, from starts just before, at and after each piece's end.
+TEST(SearchInPieces, AgreesWithTheSearchOfTheJoinedText)
 {
     int found = 0;
     for (unsigned startValue = 1; startValue <= 40; ++startValue) {
@@ -444,11 +585,84 @@ TEST(FindForwardInPieces, AgreesWithTheSearchOfTheJoinedText)
                     ASSERT_EQ(FindForward(buffer, from, pattern, matchCase, wholeWord), expected)
                         << "start value " << startValue << ", pattern " << hex(pattern) << ", from " << from;
                     found += expected != npos;
+                    const size_t upwards = engine::FindBackward(joined, from, pattern, matchCase, wholeWord);
+                    ASSERT_EQ(engine::FindBackward(buffer, from, pattern, matchCase, wholeWord), upwards)
+                        << "start value " << startValue << ", pattern " << hex(pattern) << ", up to " << from;
+                    found += upwards != npos;
+                    const size_t at = std::min(from, joined.size());
+                    ASSERT_EQ(engine::IsMatchAt(buffer, at, pattern, matchCase, wholeWord),
+                              engine::IsMatchAt(joined, at, pattern, matchCase, wholeWord))
+                        << "start value " << startValue << ", pattern " << hex(pattern) << ", at " << at;
                 }
             }
         }
     }
-    EXPECT_GT(found, 1000); // matches were common enough to mean something
+    EXPECT_GT(found, 2000); // matches were common enough to mean something
+}
+
+} // namespace
+
+namespace {
+
+TEST(FindBackwardRandom, AgreesWithThePlainSearch)
+{
+    ASSERT_TRUE(oracle().usable);
+    int found = 0;
+    int checked = 0;
+    for (unsigned startValue = 1; startValue <= 1500; ++startValue) {
+        std::mt19937 random(startValue);
+        const std::string generated = randomText(random, startValue % 4 == 0 ? 80 : 12, true);
+        const std::vector<char> buffer(generated.begin(), generated.end());
+        const std::string_view text(buffer.data(), buffer.size());
+        for (int round = 0; round < 4; ++round) {
+            const std::string pattern = randomPattern(random, generated);
+            for (int mode = 0; mode < 4; ++mode) {
+                const bool matchCase = mode & 1;
+                const bool wholeWord = mode & 2;
+                for (size_t to = 0; to <= text.size() + 1; ++to) {
+                    const size_t expected = referenceFindBackward(text, to, pattern, matchCase, wholeWord);
+                    ++checked;
+                    found += expected != npos;
+                    ASSERT_EQ(FindBackward(text, to, pattern, matchCase, wholeWord), expected)
+                        << "start value " << startValue << ", text " << hex(text) << ", to " << to << ", pattern "
+                        << hex(pattern) << (matchCase ? ", match case" : ", any case")
+                        << (wholeWord ? ", whole word" : "");
+                }
+            }
+        }
+    }
+    EXPECT_GT(found, checked / 10);
+    EXPECT_GT(checked - found, checked / 10);
+}
+
+TEST(ReplaceEveryMatchRandom, AgreesWithReplacingOneAtATime)
+{
+    ASSERT_TRUE(oracle().usable);
+    int replaced = 0;
+    int checked = 0;
+    const std::string replacements[] = {"", "a", "\xC0\xA0", "xyz"};
+    for (unsigned startValue = 1; startValue <= 2000; ++startValue) {
+        std::mt19937 random(startValue);
+        const std::string generated = randomText(random, startValue % 4 == 0 ? 80 : 12, true);
+        const std::vector<char> buffer(generated.begin(), generated.end());
+        const std::string_view text(buffer.data(), buffer.size());
+        const std::string pattern = randomPattern(random, generated);
+        for (int mode = 0; mode < 4; ++mode) {
+            const bool matchCase = mode & 1;
+            const bool wholeWord = mode & 2;
+            const std::string& replacement = replacements[(startValue + unsigned(mode)) % std::size(replacements)];
+            const std::string expected = referenceReplace(text, pattern, replacement, matchCase, wholeWord);
+            std::string out;
+            const size_t count = ReplaceEveryMatch(text, pattern, replacement, matchCase, wholeWord, out);
+            ++checked;
+            replaced += count > 0;
+            ASSERT_EQ(hex(out), hex(expected)) << "start value " << startValue << ", text " << hex(text)
+                                               << ", pattern " << hex(pattern) << ", mode " << mode;
+            ASSERT_EQ(count == 0, expected.empty() && referenceFind(text, 0, pattern, matchCase, wholeWord) == npos);
+        }
+    }
+    EXPECT_GT(replaced, checked / 10);
+    EXPECT_GT(checked - replaced, checked / 10);
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <iterator>
 
 namespace editor {
 
@@ -40,6 +41,7 @@ void MemoLines::SaveToFile(const QString& fileName) const
 
 Memo::Memo(QWidget* parent) : QWidget(parent), m_view(new TextView(this))
 {
+    m_font = m_view->font();
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_view);
@@ -224,8 +226,72 @@ QPoint Memo::CaretPos() const
 
 bool Memo::WordWrap() const { return m_view->WordWrap(); }
 void Memo::SetWordWrap(bool wrap) { m_view->SetWordWrap(wrap); }
-QFont Memo::Font() const { return m_view->font(); }
-void Memo::SetFont(const QFont& font) { m_view->setFont(font); }
+QFont Memo::Font() const { return m_font; }
+
+void Memo::SetFont(const QFont& font)
+{
+    m_font = font;
+    showZoomedFont();
+}
+
+namespace {
+
+// Zoom in percent of the font's own size, in the steps desktop programs use.
+constexpr int kZoomSteps[] = {30, 50, 67, 80, 90, 100, 110, 125, 150, 175, 200, 250, 300, 400, 500};
+constexpr int kUnzoomed = 5; // the index of 100 %
+
+QFont zoomed(const QFont& font, int percent)
+{
+    QFont out = font;
+    if (font.pixelSize() > 0)
+        out.setPixelSize(std::max(1, (font.pixelSize() * percent + 50) / 100));
+    else if (font.pointSizeF() > 0)
+        out.setPointSizeF(std::max(1.0, font.pointSizeF() * percent / 100));
+    return out;
+}
+
+} // namespace
+
+int Memo::ZoomPercent() const { return kZoomSteps[kUnzoomed + m_zoomStep]; }
+void Memo::ZoomIn() { zoomBy(1); }
+void Memo::ZoomOut() { zoomBy(-1); }
+void Memo::ResetZoom() { zoomBy(-m_zoomStep); }
+
+void Memo::zoomBy(int steps)
+{
+    const int lowest = -kUnzoomed;
+    const int highest = int(std::size(kZoomSteps)) - 1 - kUnzoomed;
+    const int step = std::clamp(m_zoomStep + steps, lowest, highest);
+    if (step == m_zoomStep)
+        return;
+    m_zoomStep = step;
+    showZoomedFont();
+}
+
+// Rows change height: the caret's line is brought back into view.
+void Memo::showZoomedFont()
+{
+    m_view->setFont(zoomed(m_font, ZoomPercent()));
+    m_view->EnsureCaretVisible();
+}
+
+int Memo::LineCount() const
+{
+    return int(m_view->Document().Buffer().LineCount());
+}
+
+// The line index gives the line's start directly.
+void Memo::GoToLine(int line)
+{
+    engine::Editor& document = m_view->Document();
+    const size_t index = std::min(size_t(std::max(0, line)), document.Buffer().LineCount() - 1);
+    const size_t start = document.Buffer().LineStart(index);
+    document.Select(start, start);
+    m_view->EnsureCaretVisible();
+}
+
+bool Memo::CanUndo() const { return m_view->Document().CanUndo(); }
+bool Memo::CanRedo() const { return m_view->Document().CanRedo(); }
 
 void Memo::SetPopupMenu(QMenu* menu)
 {

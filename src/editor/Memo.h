@@ -111,6 +111,40 @@ public:
     // there is none, nothing changes. A space and a no-break space find
     // each other.
     bool FindNext(std::string_view pattern, bool matchCase, bool wholeWord);
+    // How Find looks: up or down from the selection, and whether it goes on
+    // from the other end of the text once it reaches one.
+    struct SearchOptions {
+        bool matchCase = false;
+        bool wholeWord = false;
+        bool up = false;
+        bool wrap = false;
+    };
+    // Looks for pattern down from the end of the selection (or up from its
+    // start: a match that ends there at the latest); with wrapping, on from
+    // the other end. Selects the match and scrolls to it; tells whether
+    // there was one. When there is none, nothing changes.
+    bool Find(std::string_view pattern, const SearchOptions& options);
+    // Whether the selection is exactly a match of pattern.
+    bool SelectionMatches(std::string_view pattern, bool matchCase, bool wholeWord) const;
+    // Replaces every match in the whole text, as one undoable step; tells
+    // how many. The caret keeps its offset. Raises Error "Text exceeds memo
+    // capacity" when the result would not fit, leaving the text as it was.
+    int ReplaceAll(std::string_view pattern, std::string_view replacement, bool matchCase, bool wholeWord);
+
+    // Lines, numbered from 0 here.
+    int LineCount() const;
+    // Puts the caret at the start of the line and scrolls it into view.
+    void GoToLine(int line);
+
+    bool CanUndo() const;
+    bool CanRedo() const;
+
+    // The text's size on screen, in steps from the font's own size (the
+    // font stays what SetFont gave). Not remembered, like the font.
+    void ZoomIn();
+    void ZoomOut();
+    void ResetZoom();
+    int ZoomPercent() const;
     // Prints the whole text in the editor's font inside the printer's page
     // margins, long lines wrapped at the page width; honours the printer's
     // page ranges. Raises Error when the printer cannot start.
@@ -148,7 +182,12 @@ private:
     bool isReserved(const QKeyEvent* event) const;
     void forward(QEvent* event);
 
+    void zoomBy(int steps);
+    void showZoomedFont();
+
     TextView* m_view;
+    QFont m_font;      // as SetFont gave it
+    int m_zoomStep = 0; // index into the zoom steps, from their 100 %
     QList<QKeySequence> m_reserved;
     QMenu* m_popup = nullptr;
     bool m_forwarding = false;

@@ -110,6 +110,8 @@ private:
     void restartBlink();
     void exportPrimarySelection();
     void autoScroll();
+    bool isTripleClick(const QMouseEvent* e) const;
+    std::pair<size_t, size_t> lineAt(size_t pos) const;
 
     Memo* m_memo;
     engine::Editor m_editor;
@@ -127,6 +129,13 @@ private:
     bool m_selecting = false;
     bool m_wordSelecting = false;
     std::pair<size_t, size_t> m_wordAnchor;
+    // A press soon after a double click, near it, selects the whole line.
+    bool m_lineSelecting = false;
+    std::pair<size_t, size_t> m_lineAnchor;
+    quint64 m_doubleClickTime = 0;
+    QPoint m_doubleClickAt;
+    bool m_doubleClicked = false;
+    int m_zoomAngle = 0; // Ctrl+wheel turning not yet a whole zoom step
     QPoint m_dragStart;
     bool m_maybeDrag = false;
     size_t m_dropCaret = SIZE_MAX;

@@ -398,6 +398,16 @@ void TextView::mousePressEvent(QMouseEvent* e)
     if (e->button() != Qt::LeftButton)
         return;
     m_wordSelecting = false;
+    m_lineSelecting = false;
+    if (isTripleClick(e)) {
+        m_doubleClicked = false;
+        m_lineAnchor = lineAt(pos);
+        m_editor.Select(m_lineAnchor.first, m_lineAnchor.second);
+        m_selecting = true;
+        m_lineSelecting = true;
+        return;
+    }
+    m_doubleClicked = false;
     const bool insideSelection = m_editor.HasSelection() && pos >= m_editor.SelStart() && pos < m_editor.SelEnd();
     if (insideSelection && !(e->modifiers() & Qt::ShiftModifier)) {
         m_maybeDrag = true;
@@ -416,7 +426,25 @@ void TextView::mouseDoubleClickEvent(QMouseEvent* e)
     m_editor.Select(m_wordAnchor.first, m_wordAnchor.second);
     m_selecting = true;
     m_wordSelecting = true;
+    m_doubleClicked = true;
+    m_doubleClickTime = e->timestamp();
+    m_doubleClickAt = e->position().toPoint();
     exportPrimarySelection();
+}
+
+bool TextView::isTripleClick(const QMouseEvent* e) const
+{
+    return m_doubleClicked && e->timestamp() - m_doubleClickTime < quint64(QApplication::doubleClickInterval())
+        && (e->position().toPoint() - m_doubleClickAt).manhattanLength() < QApplication::startDragDistance();
+}
+
+// The line holding pos with its line break, as a triple click selects it.
+std::pair<size_t, size_t> TextView::lineAt(size_t pos) const
+{
+    const engine::TextBuffer& buffer = m_editor.Buffer();
+    const size_t line = buffer.LineOf(pos);
+    const size_t end = line + 1 < buffer.LineCount() ? buffer.LineStart(line + 1) : buffer.LineEnd(line);
+    return {buffer.LineStart(line), end};
 }
 
 void TextView::mouseMoveEvent(QMouseEvent* e)
@@ -463,7 +491,13 @@ void TextView::autoScroll()
     const QPoint inside(std::clamp(m_lastMouse.x(), view.left(), view.right()),
                         std::clamp(m_lastMouse.y(), view.top(), view.bottom()));
     size_t pos = posAt(inside);
-    if (m_wordSelecting) {
+    if (m_lineSelecting) {
+        const auto line = lineAt(pos);
+        if (pos < m_lineAnchor.first)
+            m_editor.Select(m_lineAnchor.second, line.first);
+        else
+            m_editor.Select(m_lineAnchor.first, std::max(line.second, m_lineAnchor.second));
+    } else if (m_wordSelecting) {
         const auto word = m_editor.WordAt(pos);
         if (pos < m_wordAnchor.first)
             m_editor.Select(m_wordAnchor.second, word.first);
@@ -492,6 +526,16 @@ void TextView::mouseReleaseEvent(QMouseEvent* e)
 void TextView::wheelEvent(QWheelEvent* e)
 {
     const QPoint angle = e->angleDelta();
+    // Ctrl with the wheel zooms, a step for each notch of the wheel.
+    if (e->modifiers() & Qt::ControlModifier) {
+        m_zoomAngle += angle.y();
+        const int steps = m_zoomAngle / 120;
+        m_zoomAngle -= steps * 120;
+        if (steps != 0)
+            m_memo->zoomBy(steps);
+        e->accept();
+        return;
+    }
     const bool sideways = angle.x() != 0 || (e->modifiers() & Qt::ShiftModifier);
     const int delta = angle.x() != 0 ? angle.x() : angle.y();
     if (sideways) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <vector>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -142,7 +143,23 @@ public:
         return std::string_view::npos;
     }
 
-private:
+    // The last start at or before `lastStart` (which the caller makes sure
+    // leaves room for the pattern), or npos.
+    size_t findBackFrom(size_t lastStart) const
+    {
+        size_t end = lastStart + 1; // positions [0, end) are left to look at
+#ifdef __SSE2__
+        const size_t found = findInBlocksBackward(end);
+        if (found != std::string_view::npos)
+            return found;
+#endif
+        for (; end > 0; --end) {
+            if (m_key[m_text[end - 1]] == m_key[m_pattern[0]] && isMatchAt(end - 1))
+                return end - 1;
+        }
+        return std::string_view::npos;
+    }
+
     bool isMatchAt(size_t start) const
     {
         const unsigned char* text = m_text + start;
@@ -186,6 +203,31 @@ private:
         }
         return std::string_view::npos;
     }
+
+    // The same going down: sixteen start positions [end - 16, end) at a time;
+    // leaves `end` above the positions not yet looked at.
+    size_t findInBlocksBackward(size_t& end) const
+    {
+        const __m128i first1 = _mm_set1_epi8(static_cast<char>(m_first.first));
+        const __m128i first2 = _mm_set1_epi8(static_cast<char>(m_first.second));
+        const __m128i second1 = _mm_set1_epi8(static_cast<char>(m_second.first));
+        const __m128i second2 = _mm_set1_epi8(static_cast<char>(m_second.second));
+        for (; end >= 16; end -= 16) {
+            const size_t start = end - 16;
+            const __m128i heads = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m_text + start));
+            const __m128i seconds = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m_text + start + m_secondOffset));
+            const __m128i headFits = _mm_or_si128(_mm_cmpeq_epi8(heads, first1), _mm_cmpeq_epi8(heads, first2));
+            const __m128i secondFits = _mm_or_si128(_mm_cmpeq_epi8(seconds, second1), _mm_cmpeq_epi8(seconds, second2));
+            unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(headFits, secondFits)));
+            while (mask != 0) {
+                const unsigned highest = 31u - static_cast<unsigned>(__builtin_clz(mask));
+                if (isMatchAt(start + highest))
+                    return start + highest;
+                mask &= ~(1u << highest);
+            }
+        }
+        return std::string_view::npos;
+    }
 #endif
 
     const unsigned char* m_text;
@@ -215,6 +257,54 @@ size_t FindForward(std::string_view text, size_t from, std::string_view pattern,
         return std::string_view::npos;
     const Matcher matcher(text, pattern, matchCase ? kExactKey : kFoldedKey, wholeWord);
     return matcher.findFrom(from);
+}
+
+size_t FindBackward(std::string_view text, size_t to, std::string_view pattern, bool matchCase, bool wholeWord)
+{
+    to = std::min(to, text.size());
+    if (!isSearchable(pattern) || pattern.size() > to)
+        return std::string_view::npos;
+    const Matcher matcher(text, pattern, matchCase ? kExactKey : kFoldedKey, wholeWord);
+    return matcher.findBackFrom(to - pattern.size());
+}
+
+bool IsMatchAt(std::string_view text, size_t pos, std::string_view pattern, bool matchCase, bool wholeWord)
+{
+    if (!isSearchable(pattern) || pos > text.size() || pattern.size() > text.size() - pos)
+        return false;
+    const Matcher matcher(text, pattern, matchCase ? kExactKey : kFoldedKey, wholeWord);
+    return matcher.isMatchAt(pos);
+}
+
+// The matches are found first, so that the result is allocated once at its
+// exact size and every byte of it written once.
+size_t ReplaceEveryMatch(std::string_view text, std::string_view pattern, std::string_view replacement,
+                         bool matchCase, bool wholeWord, std::string& out)
+{
+    out.clear();
+    if (!isSearchable(pattern) || pattern.size() > text.size())
+        return 0;
+    const Matcher matcher(text, pattern, matchCase ? kExactKey : kFoldedKey, wholeWord);
+    std::vector<size_t> matches;
+    for (size_t from = 0; pattern.size() <= text.size() - from;) {
+        const size_t found = matcher.findFrom(from);
+        if (found == std::string_view::npos)
+            break;
+        matches.push_back(found);
+        from = found + pattern.size();
+    }
+    if (matches.empty())
+        return 0;
+    out.resize(text.size() - matches.size() * pattern.size() + matches.size() * replacement.size());
+    char* write = out.data();
+    size_t read = 0;
+    for (const size_t match : matches) {
+        write = std::copy(text.data() + read, text.data() + match, write);
+        write = std::copy(replacement.begin(), replacement.end(), write);
+        read = match + pattern.size();
+    }
+    std::copy(text.data() + read, text.data() + text.size(), write);
+    return matches.size();
 }
 
 namespace {
@@ -266,6 +356,54 @@ size_t FindForward(const TextBuffer& text, size_t from, std::string_view pattern
         pos = end;
     }
     return std::string_view::npos;
+}
+
+// The same from the end: pieces from the one holding `to` backwards, with
+// the matches across each piece's end looked for before those within it.
+size_t FindBackward(const TextBuffer& text, size_t to, std::string_view pattern, bool matchCase, bool wholeWord)
+{
+    to = std::min(to, text.Size());
+    const size_t length = pattern.size();
+    if (!isSearchable(pattern) || length > to)
+        return std::string_view::npos;
+    const ByteTable& key = matchCase ? kExactKey : kFoldedKey;
+    for (size_t pos = to; pos >= length;) {
+        size_t pieceStart = 0;
+        const std::string_view piece = text.PieceAt(pos - 1, pieceStart);
+        const size_t end = pieceStart + piece.size();
+        if (end < to && length > 1) {
+            const size_t windowStart = std::max(pieceStart, end - std::min(end, length - 1));
+            const size_t windowEnd = std::min(to, end + length - 1);
+            const std::string window = text.Copy(windowStart, windowEnd - windowStart);
+            if (window.size() >= length) {
+                const Matcher across(window, pattern, key, wholeWord, byteBefore(text, windowStart),
+                                     byteAt(text, windowEnd));
+                const size_t found = across.findBackFrom(window.size() - length);
+                if (found != std::string_view::npos && windowStart + found + length > end)
+                    return windowStart + found;
+            }
+        }
+        const size_t within = std::min(pos, end) - pieceStart;
+        if (within >= length) {
+            const Matcher inside(piece, pattern, key, wholeWord, byteBefore(text, pieceStart), byteAt(text, end));
+            const size_t found = inside.findBackFrom(within - length);
+            if (found != std::string_view::npos)
+                return pieceStart + found;
+        }
+        pos = pieceStart;
+    }
+    return std::string_view::npos;
+}
+
+// From a copy of the few bytes the match and its word edges take.
+bool IsMatchAt(const TextBuffer& text, size_t pos, std::string_view pattern, bool matchCase, bool wholeWord)
+{
+    if (!isSearchable(pattern) || pos > text.Size() || pattern.size() > text.Size() - pos)
+        return false;
+    const std::string bytes = text.Copy(pos, pattern.size());
+    const Matcher matcher(bytes, pattern, matchCase ? kExactKey : kFoldedKey, wholeWord, byteBefore(text, pos),
+                          byteAt(text, pos + pattern.size()));
+    return matcher.isMatchAt(0);
 }
 
 } // namespace engine

@@ -3,6 +3,7 @@
 // regard to case and as whole words only. Plain C++, no Qt.
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace engine {
@@ -18,8 +19,26 @@ unsigned char FoldCase(unsigned char b);
 // A whole-word match has no letter or digit just before or just after it.
 // A pattern that is empty or holds CR or LF never matches.
 size_t FindForward(std::string_view text, size_t from, std::string_view pattern, bool matchCase, bool wholeWord);
-// The same through a buffer's stored pieces, without joining them.
+
+// The last match of `pattern` that ends at or before `to` (a search upwards
+// from there), or std::string_view::npos; matched as FindForward matches.
+size_t FindBackward(std::string_view text, size_t to, std::string_view pattern, bool matchCase, bool wholeWord);
+
+// Whether a match of `pattern` starts at `pos`, as FindForward would find it.
+bool IsMatchAt(std::string_view text, size_t pos, std::string_view pattern, bool matchCase, bool wholeWord);
+
+// `text` with every match of `pattern` replaced by `replacement`, found from
+// the start as FindForward finds them, each search going on after the match
+// it replaced (matches never overlap, and a replacement is never searched
+// again). The result is built in one pass into `out`; returns how many
+// were replaced (none: `out` is left empty).
+size_t ReplaceEveryMatch(std::string_view text, std::string_view pattern, std::string_view replacement,
+                         bool matchCase, bool wholeWord, std::string& out);
+
+// The searches through a buffer's stored pieces, without joining them.
 class TextBuffer;
 size_t FindForward(const TextBuffer& text, size_t from, std::string_view pattern, bool matchCase, bool wholeWord);
+size_t FindBackward(const TextBuffer& text, size_t to, std::string_view pattern, bool matchCase, bool wholeWord);
+bool IsMatchAt(const TextBuffer& text, size_t pos, std::string_view pattern, bool matchCase, bool wholeWord);
 
 } // namespace engine

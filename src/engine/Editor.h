@@ -86,6 +86,8 @@ public:
 
     bool Undo();
     bool Redo();
+    bool CanUndo() const { return m_history.CanUndo(); }
+    bool CanRedo() const { return m_history.CanRedo(); }
 
     // Whether the text differs from what was last opened or saved: set by
     // every change, and cleared by an undo or redo that comes back to the

@@ -1,18 +1,16 @@
 #pragma once
-// The find dialog: a small modeless window with the text to look for, two
-// options and Find Next. It only asks; the window does the searching when
-// findNext is raised.
+// The find dialog: a small modeless window with the text to look for, its
+// options, the direction and Find Next. It only asks; the window does the
+// searching when findNext is raised.
+
+#include "SearchField.h"
 
 #include <QDialog>
 #include <QString>
 
-#include <functional>
-
 class QCheckBox;
-class QInputMethodEvent;
-class QKeyEvent;
-class QLineEdit;
 class QPushButton;
+class QRadioButton;
 
 namespace platform {
 
@@ -30,13 +28,17 @@ public:
     void SetMatchCase(bool on);
     bool WholeWord() const;
     void SetWholeWord(bool on);
+    bool WrapAround() const;
+    void SetWrapAround(bool on);
+    bool SearchUp() const;
+    void SetSearchUp(bool up);
 
-    // What typing into the text goes through, one 8-bit code at a time as
-    // the editor's keys do (Windows-1252 code where there is one, else
-    // Windows-1251); the code it returns is the Windows-1251 character that
-    // goes in. None: characters go in as typed.
-    using KeyMapper = std::function<unsigned char(unsigned char)>;
+    using KeyMapper = SearchField::KeyMapper;
     void SetKeyMapper(KeyMapper mapper);
+    // The mark of the input language the text field types in.
+    void SetLanguage(const QString& mark);
+    // Keys that belong to the window's commands, never to the text field.
+    void SetCommandKeys(const QList<QKeySequence>& keys);
 
     // Shows the dialog beside its window, or brings it forward, with the
     // text ready to be typed over.
@@ -44,22 +46,22 @@ public:
 
 signals:
     void findNext();
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    // The user changed the text or an option (the window shares them with
+    // the replace dialog).
+    void findTextChanged(const QString& text);
+    void optionsChanged();
 
 private:
     void updateFindButton();
-    QString mapped(const QString& typed) const;
-    bool retype(QKeyEvent* event);
-    bool recommit(QInputMethodEvent* event);
 
-    QLineEdit* m_findEdit;
+    SearchField* m_findField;
     QCheckBox* m_matchCase;
     QCheckBox* m_wholeWord;
+    QCheckBox* m_wrapAround;
+    QRadioButton* m_up;
+    QRadioButton* m_down;
     QPushButton* m_findButton;
-    KeyMapper m_keyMapper;
-    bool m_retyping = false;
+    CommandKeys* m_commandKeys;
 };
 
 } // namespace platform

@@ -1,0 +1,268 @@
+// Replace All, Find Previous and Go To Line on the 50 MB document through
+// the window's dialogs, each beside its floor from the same run: memchr
+// reading every byte, memcpy writing the whole text into fresh pages, and
+// the same dialog on a document of a few lines. Every timed part ends with
+// the screen painted. Go To Line is shown on a tenth of the document too:
+// its cost must not grow with the text.
+
+#include "BenchDocuments.h"
+#include "MainUnit.h"
+#include "platform/FindDialog.h"
+#include "platform/GoToLineDialog.h"
+#include "platform/ReplaceDialog.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+
+namespace {
+
+using namespace bench;
+
+std::string fileBytes(const QString& path)
+{
+    std::ifstream in(path.toStdString(), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+QString unicode(const char* utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+// Found about 400,000 times in the large document; and found nowhere.
+const char* const kFrequent = "ст";
+const char* const kAbsent = "Хлебушка";
+// Only on the first line of the document Find Previous searches.
+const char* const kFirstWord = "Пирожок";
+
+// The large document behind one line holding kFirstWord.
+const QString& firstWordFile()
+{
+    static const QString path = writeFile(QStringLiteral("first-word.txt"),
+                                          editor::Win1251::fromUnicode(unicode(kFirstWord)) + "\r\n"
+                                              + russianDocument(kLargeLines));
+    return path;
+}
+
+class ShownWindow {
+public:
+    ShownWindow()
+    {
+        form.resize(800, 600);
+        form.show();
+        form.activateWindow();
+        form.Edit->setFocus();
+        settle();
+    }
+    ~ShownWindow() { form.Edit->SetModified(false); } // no save prompt
+
+    void Open(const QString& path)
+    {
+        form.Edit->Clear();
+        form.Edit->Lines().LoadFromFile(path);
+        settle();
+    }
+
+    TMainForm form;
+    PaintCounter paints{*form.Edit};
+};
+
+// ---- floors -------------------------------------------------------------
+
+// Reading every byte once: what any search of the whole text costs at least.
+void ScanFloor(benchmark::State& state, const QString& path)
+{
+    const std::string text = fileBytes(path);
+    for (auto _ : state) {
+        const void* found = nullptr;
+        timeIteration(state, [&] { found = std::memchr(text.data(), '\x01', text.size()); });
+        if (found) {
+            state.SkipWithError("the byte looked for is in the text");
+            break;
+        }
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+}
+
+// Writing a whole new text into fresh pages: what building the replaced
+// text costs at least.
+void CopyToFreshPagesFloor(benchmark::State& state, const QString& path)
+{
+    const std::string text = fileBytes(path);
+    for (auto _ : state) {
+        std::unique_ptr<FreshPages> pages;
+        timeIteration(state, [&] {
+            pages = std::make_unique<FreshPages>(text.size());
+            std::memcpy(pages->Data(), text.data(), text.size());
+        });
+        benchmark::DoNotOptimize(pages->Data());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+}
+
+// ---- Replace All ----------------------------------------------------------
+
+// The Replace All button of the dialog, then the paint; the undo that
+// brings the text back is not timed. Checks the count the dialog shows.
+void ReplaceAll(benchmark::State& state, const char* find, bool expectMatches)
+{
+    ShownWindow window;
+    window.Open(largeFile());
+    window.form.EnglishItem->trigger();
+    window.form.ReplaceItem->trigger();
+    platform::ReplaceDialog& dialog = *window.form.ReplaceDialog;
+    dialog.SetFindText(unicode(find));
+    dialog.SetReplaceText(QStringLiteral("--"));
+    auto* button = dialog.findChild<QPushButton*>(QStringLiteral("ReplaceAll"));
+    settle();
+    for (auto _ : state) {
+        const int before = window.paints.Count();
+        timeIteration(state, [&] {
+            QTest::mouseClick(button, Qt::LeftButton);
+            QApplication::processEvents();
+        });
+        const QString outcome = dialog.Outcome();
+        const bool replaced = outcome.startsWith(QLatin1String("Replaced: "));
+        if (replaced != expectMatches) {
+            state.SkipWithError(("the dialog said: " + outcome.toStdString()).c_str());
+            break;
+        }
+        state.counters["replaced"] = replaced ? outcome.mid(10).toDouble() : 0;
+        if (expectMatches) {
+            if (!window.paints.PaintedSince(state, before))
+                break;
+            window.form.UndoItem->trigger();
+            settle();
+        }
+    }
+    if (window.form.Edit->Text() != fileBytes(largeFile()))
+        state.SkipWithError("undo did not bring the text back");
+    state.SetBytesProcessed(int64_t(state.iterations()) * fileSize(largeFile()));
+}
+
+// ---- Find Previous ----------------------------------------------------------
+
+// Shift+F3 from the end of the text for a word on its first line.
+void FindPreviousFromTheEnd(benchmark::State& state)
+{
+    ShownWindow window;
+    window.Open(firstWordFile());
+    window.form.FindDialog->SetFindText(unicode(kFirstWord));
+    const int end = int(fileSize(firstWordFile()));
+    for (auto _ : state) {
+        window.form.Edit->SetSelStart(end);
+        settle();
+        const int before = window.paints.Count();
+        timeIteration(state, [&] {
+            QTest::keyClick(window.form.Edit, Qt::Key_F3, Qt::ShiftModifier);
+            QApplication::processEvents();
+        });
+        if (window.form.Edit->SelStart() != 0) {
+            state.SkipWithError("Find Previous did not reach the first line");
+            break;
+        }
+        if (!window.paints.PaintedSince(state, before))
+            break;
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * fileSize(firstWordFile()));
+}
+
+// ---- Go To Line -------------------------------------------------------------
+
+// OK in the Go To Line dialog, for lines spread over the document, then
+// the paint; beside the same on a document of a few lines.
+void GoToLine(benchmark::State& state, const QString& path)
+{
+    ShownWindow window;
+    window.Open(path);
+    const int lines = window.form.Edit->LineCount();
+    auto* number = window.form.GoToLineDialog->findChild<QLineEdit*>(QStringLiteral("LineNumber"));
+    auto* ok = window.form.GoToLineDialog->findChild<QPushButton*>(QStringLiteral("OK"));
+    int step = 0;
+    for (auto _ : state) {
+        const int line = 1 + int((int64_t(++step) * 7919) % lines);
+        window.form.GoToLineItem->trigger();
+        number->setText(QString::number(line));
+        settle();
+        const int before = window.paints.Count();
+        timeIteration(state, [&] {
+            QTest::mouseClick(ok, Qt::LeftButton);
+            QApplication::processEvents();
+        });
+        if (window.form.Edit->CaretPos() != QPoint(0, line - 1)) {
+            state.SkipWithError("the caret is not at the start of the line");
+            break;
+        }
+        if (!window.paints.PaintedSince(state, before))
+            break;
+    }
+    state.counters["lines"] = lines;
+}
+
+const QString& fewLinesFile()
+{
+    static const QString path = writeFile(QStringLiteral("few-lines.txt"), russianDocument(20));
+    return path;
+}
+
+// A tenth of the large document: the same cost there says it does not grow
+// with the text.
+const QString& tenthFile()
+{
+    static const QString path = writeFile(QStringLiteral("tenth.txt"), russianDocument(kLargeLines / 10));
+    return path;
+}
+
+using Registered = benchmark::internal::Benchmark*;
+
+Registered add(const char* name, std::function<void(benchmark::State&)> run, benchmark::TimeUnit unit)
+{
+    return benchmark::RegisterBenchmark(name, [run](benchmark::State& state) { run(state); })
+        ->UseManualTime()
+        ->Unit(unit);
+}
+
+void registerAll()
+{
+    using benchmark::kMicrosecond;
+    using benchmark::kMillisecond;
+    const QString& large = largeFile();
+    add("ReplaceAll50MB/floor_memchr", [large](auto& s) { ScanFloor(s, large); }, kMillisecond);
+    add("ReplaceAll50MB/floor_memcpy_to_fresh_pages", [large](auto& s) { CopyToFreshPagesFloor(s, large); },
+        kMillisecond);
+    add("ReplaceAll50MB/many_matches", [](auto& s) { ReplaceAll(s, kFrequent, true); }, kMillisecond)->Iterations(5);
+    add("ReplaceAll50MB/no_match", [](auto& s) { ReplaceAll(s, kAbsent, false); }, kMillisecond)->Iterations(5);
+
+    const QString& first = firstWordFile();
+    add("FindPrevious50MB/floor_memchr", [first](auto& s) { ScanFloor(s, first); }, kMillisecond);
+    add("FindPrevious50MB/from_the_end", FindPreviousFromTheEnd, kMillisecond)->Iterations(5);
+
+    add("GoToLine/floor_few_lines", [](auto& s) { GoToLine(s, fewLinesFile()); }, kMicrosecond)->Iterations(50);
+    add("GoToLine/5MB", [](auto& s) { GoToLine(s, tenthFile()); }, kMicrosecond)->Iterations(50);
+    add("GoToLine/50MB", [large](auto& s) { GoToLine(s, large); }, kMicrosecond)->Iterations(50);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    quietOffscreenWarnings();
+    benchmark::Initialize(&argc, argv);
+    registerAll();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
