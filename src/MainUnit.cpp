@@ -341,7 +341,7 @@ void TMainForm::FormCreate(const QStringList& arguments)
         name = arguments.first();
     StartDocument(name);
     EditSelectionChange();
-    StatusBar->SetPanelText(LanguagePanel, QStringLiteral("RUS"));
+    StatusBar->SetPanelText(LanguagePanel, tr("RUS"));
     files::FileDrop::Accept(this, [this](const QStringList& paths) { WMDropFiles(paths); });
     Edit->setFocus();
 }

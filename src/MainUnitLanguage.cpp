@@ -23,7 +23,7 @@ void TMainForm::EditKeyPress(unsigned char& Key)
 void TMainForm::RussianItemClick()
 {
     Language = Russian;
-    StatusBar->SetPanelText(LanguagePanel, QStringLiteral("RUS"));
+    StatusBar->SetPanelText(LanguagePanel, tr("RUS"));
     RussianItem->setChecked(true);
     Edit->EndTypingRun(); // what is typed in the other language undoes on its own
 }
@@ -31,7 +31,7 @@ void TMainForm::RussianItemClick()
 void TMainForm::EnglishItemClick()
 {
     Language = English;
-    StatusBar->SetPanelText(LanguagePanel, QStringLiteral("ENG"));
+    StatusBar->SetPanelText(LanguagePanel, tr("ENG"));
     EnglishItem->setChecked(true);
     Edit->EndTypingRun(); // what is typed in the other language undoes on its own
 }
@@ -39,7 +39,7 @@ void TMainForm::EnglishItemClick()
 // The language panel of the status bar switches the language on a click.
 void TMainForm::connectLanguagePanel()
 {
-    StatusBar->SetPanelToolTip(LanguagePanel, QStringLiteral("Click to switch between Russian and English"));
+    StatusBar->SetPanelToolTip(LanguagePanel, tr("Click to switch between Russian and English"));
     connect(StatusBar, &platform::StatusBar::panelClicked, this, &TMainForm::StatusBarPanelClick);
 }
 
