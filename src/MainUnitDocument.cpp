@@ -48,8 +48,8 @@ QMessageBox::StandardButton ask(QWidget* window, const QString& text, QMessageBo
 // The save prompt: Yes, No or Cancel.
 QMessageBox::StandardButton askToSave(QWidget* window, const QString& fileName)
 {
-    const QString name = fileName.isEmpty() ? QStringLiteral("[no name]") : fileName;
-    return ask(window, QStringLiteral("File %1 was modified.\r\nSave changes?").arg(name),
+    const QString name = fileName.isEmpty() ? TMainForm::tr("[no name]") : fileName;
+    return ask(window, TMainForm::tr("File %1 was modified.\r\nSave changes?").arg(name),
                QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
 }
 
@@ -57,8 +57,8 @@ QMessageBox::StandardButton askToSave(QWidget* window, const QString& fileName)
 // default: a hasty Enter must not destroy someone else's work.
 bool askToOverwrite(QWidget* window, const QString& fileName)
 {
-    const QString text = QStringLiteral("The file %1 has been changed by another program since it was opened. "
-                                        "Overwrite it?").arg(fileName);
+    const QString text = TMainForm::tr("The file %1 has been changed by another program since it was opened. "
+                                       "Overwrite it?").arg(fileName);
     return ask(window, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
 }
 
@@ -76,7 +76,7 @@ QString fileNamePart(const QString& path)
 
 void TMainForm::UpdateTitle()
 {
-    const QString name = FileName.isEmpty() ? QStringLiteral("[no name]") : fileNamePart(FileName);
+    const QString name = FileName.isEmpty() ? tr("[no name]") : fileNamePart(FileName);
     QString caption = name + QStringLiteral(" - Talvex");
     // A literal "[*]" would be taken as the window's modified placeholder.
     setWindowTitle(QString(caption).replace(QStringLiteral("[*]"), QStringLiteral("[*][*]")));
@@ -94,7 +94,7 @@ void TMainForm::EditChange()
 {
     const bool shown = !StatusBar->PanelText(ModifiedPanel).isEmpty();
     if (Edit->Modified() != shown)
-        StatusBar->SetPanelText(ModifiedPanel, Edit->Modified() ? QStringLiteral("Modified") : QString());
+        StatusBar->SetPanelText(ModifiedPanel, Edit->Modified() ? tr("Modified") : QString());
 }
 
 void TMainForm::FormResize()
@@ -277,7 +277,7 @@ void TMainForm::ClearModified()
 void TMainForm::MarkModified()
 {
     Edit->SetModified(true);
-    StatusBar->SetPanelText(ModifiedPanel, QStringLiteral("Modified"));
+    StatusBar->SetPanelText(ModifiedPanel, tr("Modified"));
 }
 
 // Runs a file dialog in the document's folder, proposing its name; an

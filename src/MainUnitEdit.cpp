@@ -308,7 +308,7 @@ void TMainForm::PrintItemClick()
 void TMainForm::PrinterSetupItemClick()
 {
     if (QPrinterInfo::defaultPrinterName().isEmpty())
-        throw files::Error(QStringLiteral("There is no default printer currently selected"));
+        throw files::Error(tr("There is no default printer currently selected"));
     if (!PrinterSetupDialog) {
         PrinterSetupDialog = new QPageSetupDialog(printer(*this), this);
         PrinterSetupDialog->setObjectName(QStringLiteral("PrinterSetupDialog"));

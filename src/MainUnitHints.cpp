@@ -59,7 +59,7 @@ QLabel* hintLabel(QWidget* panel, const QString& text, int left, int top)
 // One column per Russian letter: the letter on top, its key underneath.
 void TMainForm::CreateKeyHints()
 {
-    HintPanel->setToolTip(QStringLiteral("Click a letter to type it; Shift+click for the capital"));
+    HintPanel->setToolTip(tr("Click a letter to type it; Shift+click for the capital"));
     for (int i = 1; i <= 32; ++i) {
         const auto key = static_cast<unsigned char>(cyrillic::HintKeys[i - 1]);
         const int left = 5 + (i - 1) * 20;

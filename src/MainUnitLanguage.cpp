@@ -40,7 +40,7 @@ void TMainForm::EnglishItemClick()
 
 void TMainForm::ShowLanguage()
 {
-    const QString mark = Language == Russian ? QStringLiteral("RUS") : QStringLiteral("ENG");
+    const QString mark = Language == Russian ? tr("RUS") : tr("ENG");
     StatusBar->SetPanelText(LanguagePanel, mark);
     FindDialog->SetLanguage(mark);
     ReplaceDialog->SetLanguage(mark);
@@ -49,7 +49,7 @@ void TMainForm::ShowLanguage()
 // The language panel of the status bar switches the language on a click.
 void TMainForm::connectLanguagePanel()
 {
-    StatusBar->SetPanelToolTip(LanguagePanel, QStringLiteral("Click to switch between Russian and English"));
+    StatusBar->SetPanelToolTip(LanguagePanel, tr("Click to switch between Russian and English"));
     connect(StatusBar, &platform::StatusBar::panelClicked, this, &TMainForm::StatusBarPanelClick);
 }
 

@@ -122,7 +122,7 @@ void TMainForm::RecoveryOff(const QString& reason)
         return;
     m_recoveryOff = true;
     DiscardJournal();
-    const QString text = tr("Unsaved changes cannot be kept for recovery after a crash:\r\n%1").arg(reason);
+    const QString text = tr("Unsaved changes cannot be kept for recovery after a crash:") + QLatin1Char('\n') + reason;
     QTimer::singleShot(0, this, [this, text] {
         platform::ShowMessage(this, QMessageBox::Warning, QStringLiteral("Talvex"), text);
     });
@@ -218,7 +218,7 @@ void TMainForm::AskAboutChangedFile(const files::FileIdentity& now)
     const bool modified = Edit->Modified();
     QString text = tr("The file %1 has been changed by another program. Reload it?").arg(FileName);
     if (modified)
-        text += tr("\r\nReloading loses the changes made here.");
+        text += QLatin1Char('\n') + tr("Reloading loses the changes made here.");
     const auto answer = platform::ShowMessage(this, QMessageBox::Warning, QStringLiteral("Talvex"), text,
                                               QMessageBox::Yes | QMessageBox::No,
                                               modified ? QMessageBox::No : QMessageBox::Yes);

@@ -2,6 +2,7 @@
 
 #include "AboutUnit.h"
 #include "MainUnit.h"
+#include "Translations.h"
 #include "files/FileNames.h"
 #include "platform/Application.h"
 
@@ -10,7 +11,7 @@
 #include <cstdio>
 #include <cstring>
 
-static const char kUsage[] =
+static const char kUsage[] = QT_TRANSLATE_NOOP("main",
     "Usage: talvex [FILE]\n"
     "       talvex [TOOLKIT OPTIONS] -- FILE\n"
     "Opens FILE, a Windows-1251 text, in the Talvex editor; without FILE,\n"
@@ -18,7 +19,7 @@ static const char kUsage[] =
     "begins with \"-\" like the toolkit's options (-style NAME, -reverse).\n"
     "\n"
     "  --help       print this help and exit\n"
-    "  --version    print the version and exit\n";
+    "  --version    print the version and exit\n");
 
 // "--help" and "--version" as the first argument answer without opening a
 // window (nor needing a display); "talvex -- --help" opens a file of that name.
@@ -34,11 +35,12 @@ int main(int argc, char* argv[])
         return 0;
     }
     if (askedFor("--help", argc, argv)) {
-        std::fputs(kUsage, stdout);
+        std::fputs(TranslatedText("main", kUsage).toLocal8Bit().constData(), stdout);
         return 0;
     }
     files::CommandLine commandLine(argc, argv);
     QApplication app(commandLine.ToolkitArgc(), commandLine.ToolkitArgv());
+    const Translations translations; // before any window is made
     QApplication::setApplicationVersion(QStringLiteral(TALVEX_VERSION));
     // Lets the desktop match the window to its installed entry and icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.example.talvex"));

@@ -1,5 +1,6 @@
 # Installs the build into a fresh prefix and checks the tree a desktop
-# needs: the program, its menu entry, its icons and its description.
+# needs: the program, its menu entry, its icons, its description and its
+# manual page.
 # cmake -DBUILD_DIR=build -DPREFIX=dir [-DINSTALL=ON] [-DVERSION=x.y.z] -P check_install.cmake
 # With INSTALL it only installs (for the validators); without it, it only checks.
 
@@ -75,6 +76,17 @@ else()
   string(FIND "${text}" "<release version=\"${VERSION}\"" at)
   if(at EQUAL -1)
     fail("${app}.metainfo.xml does not name release ${VERSION}")
+  endif()
+endif()
+
+# The manual page, compressed, of this release.
+set(page ${PREFIX}/share/man/man1/talvex.1.gz)
+if(NOT EXISTS ${page})
+  fail("missing share/man/man1/talvex.1.gz")
+else()
+  execute_process(COMMAND gzip -dc ${page} OUTPUT_VARIABLE text RESULT_VARIABLE result)
+  if(NOT result EQUAL 0 OR NOT text MATCHES "\n\\.TH TALVEX 1 [^\n]*\"Talvex ${VERSION}\"")
+    fail("share/man/man1/talvex.1.gz is not the manual page of release ${VERSION}")
   endif()
 endif()
 

@@ -48,3 +48,18 @@ talvex_validator_test(appstream_metainfo_valid appstreamcli appstream
 talvex_qt_test(test_command_line)
 target_compile_definitions(test_command_line PRIVATE TALVEX_PROGRAM="$<TARGET_FILE:talvex>")
 add_dependencies(test_command_line talvex)
+
+# The Debian package made from this build: its fields, its files under /usr
+# and lintian's verdict. A sanitized build makes no package to ship, so
+# lintian only looks at the others.
+if(CMAKE_CXX_FLAGS MATCHES "-fsanitize")
+  set(talvex_lintian OFF)
+else()
+  set(talvex_lintian ON)
+endif()
+add_test(NAME debian_package
+  COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${CMAKE_BINARY_DIR} -DVERSION=${PROJECT_VERSION} -DLINTIAN=${talvex_lintian}
+          -P ${CMAKE_CURRENT_SOURCE_DIR}/check_package.cmake)
+set_tests_properties(debian_package PROPERTIES
+  SKIP_REGULAR_EXPRESSION "Skipped: "
+  TIMEOUT 600)

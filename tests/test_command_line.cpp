@@ -126,6 +126,8 @@ class TestCommandLine : public QObject {
 private slots:
     void initTestCase();
     void helpAnswersWithoutAWindow();
+    void helpFollowsTheLocale_data();
+    void helpFollowsTheLocale();
     void splitsWhereOptionsEnd_data();
     void splitsWhereOptionsEnd();
     void theWindowOpensTheFileAfterOptions_data();
@@ -168,6 +170,44 @@ void TestCommandLine::helpAnswersWithoutAWindow()
     QCOMPARE(err, QString());
     QVERIFY2(out.startsWith(QLatin1String("Usage: talvex [FILE]\n")), qPrintable(out));
     QVERIFY2(out.contains(QLatin1String("-- FILE")), qPrintable(out));
+    QVERIFY2(out.contains(QLatin1String("--version")), qPrintable(out));
+    QVERIFY(out.endsWith(QLatin1Char('\n')));
+}
+
+// The help speaks Russian where the environment asks for Russian messages,
+// English everywhere else; LC_ALL overrides, as for every program.
+void TestCommandLine::helpFollowsTheLocale_data()
+{
+    QTest::addColumn<QStringList>("settings"); // NAME=value
+    QTest::addColumn<QString>("firstLine");
+    const QString russian = QStringLiteral("Использование: talvex [ФАЙЛ]");
+    const QString english = QStringLiteral("Usage: talvex [FILE]");
+    QTest::newRow("LANG ru") << QStringList{QStringLiteral("LANG=ru_RU.UTF-8")} << russian;
+    QTest::newRow("LC_MESSAGES ru") << QStringList{QStringLiteral("LANG=C.UTF-8"), QStringLiteral("LC_MESSAGES=ru_RU.UTF-8")}
+                                    << russian;
+    QTest::newRow("LANG de") << QStringList{QStringLiteral("LANG=de_DE.UTF-8")} << english;
+    QTest::newRow("LANG en") << QStringList{QStringLiteral("LANG=en_US.UTF-8")} << english;
+    QTest::newRow("LC_ALL C over LANG ru") << QStringList{QStringLiteral("LANG=ru_RU.UTF-8"), QStringLiteral("LC_ALL=C.UTF-8")}
+                                           << english;
+    QTest::newRow("none") << QStringList() << english;
+}
+
+void TestCommandLine::helpFollowsTheLocale()
+{
+    QFETCH(QStringList, settings);
+    QFETCH(QString, firstLine);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"})
+        environment.remove(QString::fromLatin1(name));
+    for (const QString& setting : settings)
+        environment.insert(setting.section(QLatin1Char('='), 0, 0), setting.section(QLatin1Char('='), 1));
+    QProcess talvex;
+    talvex.setProcessEnvironment(environment);
+    talvex.start(QStringLiteral(TALVEX_PROGRAM), {QStringLiteral("--help")});
+    QVERIFY(talvex.waitForFinished(30000));
+    QCOMPARE(talvex.exitCode(), 0);
+    const QString out = QString::fromUtf8(talvex.readAllStandardOutput());
+    QCOMPARE(out.section(QLatin1Char('\n'), 0, 0), firstLine);
     QVERIFY2(out.contains(QLatin1String("--version")), qPrintable(out));
     QVERIFY(out.endsWith(QLatin1Char('\n')));
 }

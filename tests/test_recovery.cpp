@@ -247,7 +247,7 @@ void TestRecovery::anUnfoldableFolderTurnsRecoveryOffWithOneMessage()
         QTest::qWait(100);
     });
     QCOMPARE(seen.size(), 1);
-    QVERIFY2(seen[0].startsWith(QLatin1String("Unsaved changes cannot be kept for recovery after a crash:\r\n"
+    QVERIFY2(seen[0].startsWith(QLatin1String("Unsaved changes cannot be kept for recovery after a crash:\n"
                                               "Cannot create folder ")), qPrintable(seen[0]));
     QVERIFY2(seen[0].endsWith(QLatin1String("Not a directory")), qPrintable(seen[0]));
     QCOMPARE(w.text(), QByteArray("\xe0\xe1\xe2")); // editing went on
@@ -561,7 +561,7 @@ void TestRecovery::aFileChangedOnDiskIsNoticedOnActivation()
     QCOMPARE(seen.size(), 1);
     QString expected = QStringLiteral("The file %1 has been changed by another program. Reload it?").arg(file);
     if (modified)
-        expected += QStringLiteral("\r\nReloading loses the changes made here.");
+        expected += QStringLiteral("\nReloading loses the changes made here.");
     QCOMPARE(seen[0], expected);
     QCOMPARE(w.text(), kept);
     // Never twice for the same change.

@@ -15,5 +15,7 @@ ensure_packages() {
     fi
 }
 
+# qt6-l10n-tools builds the Russian texts into the program;
+# qt6-translations-l10n gives Qt's own dialogs theirs.
 BUILD_PACKAGES=(cmake make g++ pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
-                fonts-liberation fonts-dejavu-core)
+                qt6-l10n-tools qt6-translations-l10n fonts-liberation fonts-dejavu-core)

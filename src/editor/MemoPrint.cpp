@@ -19,8 +19,8 @@ namespace {
 QString printFailure(const QPrinter& printer)
 {
     if (!printer.outputFileName().isEmpty())
-        return QStringLiteral("Cannot create file %1").arg(printer.outputFileName());
-    return QStringLiteral("Cannot print on %1").arg(printer.printerName());
+        return QCoreApplication::translate("files", "Cannot create file %1").arg(printer.outputFileName());
+    return QCoreApplication::translate("editor", "Cannot print on %1").arg(printer.printerName());
 }
 
 } // namespace

@@ -19,7 +19,7 @@ namespace {
 
 QString openError(const QString& fileName)
 {
-    return QStringLiteral("Cannot open file %1").arg(fileName);
+    return QCoreApplication::translate("files", "Cannot open file %1").arg(fileName);
 }
 
 } // namespace

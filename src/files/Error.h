@@ -2,6 +2,7 @@
 // The one failure that file and editor operations raise: an operation that
 // could not be done, carrying the message the user is shown.
 
+#include <QCoreApplication>
 #include <QString>
 #include <stdexcept>
 
@@ -20,7 +21,7 @@ private:
 // What a file or an edit too large for the editor is refused with.
 inline QString CapacityMessage()
 {
-    return QStringLiteral("Text exceeds memo capacity");
+    return QCoreApplication::translate("files", "Text exceeds memo capacity");
 }
 
 } // namespace files

@@ -9,12 +9,14 @@
 
 namespace files::detail {
 
-const QString kReadError = QStringLiteral("Stream read error");
-const QString kWriteError = QStringLiteral("Stream write error");
+// Kept in English and translated when raised: these are made before any
+// translation is installed.
+const QString kReadError = QStringLiteral(QT_TRANSLATE_NOOP("files", "Stream read error"));
+const QString kWriteError = QStringLiteral(QT_TRANSLATE_NOOP("files", "Stream write error"));
 
 QString createError(const QString& fileName)
 {
-    return QStringLiteral("Cannot create file %1").arg(fileName);
+    return QCoreApplication::translate("files", "Cannot create file %1").arg(fileName);
 }
 
 namespace {
@@ -26,9 +28,17 @@ QString shownName(const QString& fileName)
     return name.isEmpty() ? fileName : name;
 }
 
+// The two stream errors in the user's language; other messages come translated.
+QString shownMessage(const QString& message)
+{
+    if (message == kReadError || message == kWriteError)
+        return QCoreApplication::translate("files", message.toUtf8().constData());
+    return message;
+}
+
 [[noreturn]] void failWith(const QString& message, const QString& fileName, const QString& reason)
 {
-    throw Error(message + QLatin1Char('\n') + shownName(fileName) + QStringLiteral(": ") + reason);
+    throw Error(shownMessage(message) + QLatin1Char('\n') + shownName(fileName) + QStringLiteral(": ") + reason);
 }
 
 } // namespace
@@ -42,7 +52,7 @@ void failNotRegular(const QString& message, mode_t mode, const QString& fileName
 {
     if (S_ISDIR(mode))
         fail(message, EISDIR, fileName);
-    failWith(message, fileName, QStringLiteral("Not a regular file"));
+    failWith(message, fileName, QCoreApplication::translate("files", "Not a regular file"));
 }
 
 void requireRegularFile(int fd, struct stat& st, QString (*message)(const QString&), const QString& fileName)

@@ -39,7 +39,7 @@ public:
         } catch (const files::Error& e) {
             ShowException(e.message());
         } catch (const std::bad_alloc&) {
-            ShowException(QStringLiteral("Out of memory"));
+            ShowException(QCoreApplication::translate("platform", "Out of memory"));
         }
         return false;
     }

@@ -1,0 +1,500 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="ru_RU">
+<context>
+    <name>TAboutBox</name>
+    <message>
+        <source>About Talvex</source>
+        <translation>О программе Talvex</translation>
+    </message>
+    <message>
+        <source>Visit My Home Page </source>
+        <translation>Посетите мою страницу </translation>
+    </message>
+    <message>
+        <source>Or Mail Me</source>
+        <translation>Или напишите мне</translation>
+    </message>
+    <message>
+        <source>Version %1.%2</source>
+        <translation>Версия %1.%2</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>ОК</translation>
+    </message>
+</context>
+<context>
+    <name>TMainForm</name>
+    <message>
+        <source>&amp;New</source>
+        <translation>&amp;Создать</translation>
+    </message>
+    <message>
+        <source>New</source>
+        <translation>Создать</translation>
+    </message>
+    <message>
+        <source>&amp;Open...</source>
+        <translation>&amp;Открыть...</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>Открыть</translation>
+    </message>
+    <message>
+        <source>&amp;Save</source>
+        <translation>Со&amp;хранить</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Сохранить</translation>
+    </message>
+    <message>
+        <source>Save &amp;As...</source>
+        <translation>Сохранить &amp;как...</translation>
+    </message>
+    <message>
+        <source>&amp;Print...</source>
+        <translation>&amp;Печать...</translation>
+    </message>
+    <message>
+        <source>Print</source>
+        <translation>Печать</translation>
+    </message>
+    <message>
+        <source>P&amp;rinter Setup...</source>
+        <translation>&amp;Настройка принтера...</translation>
+    </message>
+    <message>
+        <source>E&amp;xit</source>
+        <translation>В&amp;ыход</translation>
+    </message>
+    <message>
+        <source>&amp;Cut</source>
+        <translation>&amp;Вырезать</translation>
+    </message>
+    <message>
+        <source>Cut</source>
+        <translation>Вырезать</translation>
+    </message>
+    <message>
+        <source>&amp;Copy</source>
+        <translation>&amp;Копировать</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>Копировать</translation>
+    </message>
+    <message>
+        <source>&amp;Paste</source>
+        <translation>Вст&amp;авить</translation>
+    </message>
+    <message>
+        <source>Paste</source>
+        <translation>Вставить</translation>
+    </message>
+    <message>
+        <source>&amp;Delete</source>
+        <translation>&amp;Удалить</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Удалить</translation>
+    </message>
+    <message>
+        <source>Select &amp;All</source>
+        <translation>В&amp;ыделить всё</translation>
+    </message>
+    <message>
+        <source>Date/&amp;Time</source>
+        <translation>&amp;Дата и время</translation>
+    </message>
+    <message>
+        <source>Add Date/Time</source>
+        <translation>Вставить дату и время</translation>
+    </message>
+    <message>
+        <source>Word &amp;Wrap</source>
+        <translation>&amp;Перенос по словам</translation>
+    </message>
+    <message>
+        <source>&amp;Russian</source>
+        <translation>&amp;Русский</translation>
+    </message>
+    <message>
+        <source>&amp;English</source>
+        <translation>&amp;Английский</translation>
+    </message>
+    <message>
+        <source>Convert To &amp;Latin</source>
+        <translation>Перевести в &amp;латиницу</translation>
+    </message>
+    <message>
+        <source>Windows To &amp;DOS</source>
+        <translation>Windows в &amp;DOS</translation>
+    </message>
+    <message>
+        <source>DOS To &amp;Windows</source>
+        <translation>DOS в &amp;Windows</translation>
+    </message>
+    <message>
+        <source>&amp;KOI8-R To Windows</source>
+        <translation>&amp;KOI8-R в Windows</translation>
+    </message>
+    <message>
+        <source>&amp;UTF-8 To Windows</source>
+        <translation>&amp;UTF-8 в Windows</translation>
+    </message>
+    <message>
+        <source>Windows To UT&amp;F-8</source>
+        <translation>Windows в UT&amp;F-8</translation>
+    </message>
+    <message>
+        <source>Re&amp;pair Russian Text</source>
+        <translation>&amp;Исправить русский текст</translation>
+    </message>
+    <message>
+        <source>&amp;Find...</source>
+        <translation>&amp;Найти...</translation>
+    </message>
+    <message>
+        <source>&amp;Font...</source>
+        <translation>&amp;Шрифт...</translation>
+    </message>
+    <message>
+        <source>Change Font</source>
+        <translation>Изменить шрифт</translation>
+    </message>
+    <message>
+        <source>Show &amp;Hint</source>
+        <translation>Показать &amp;подсказку</translation>
+    </message>
+    <message>
+        <source>&amp;About...</source>
+        <translation>&amp;О программе...</translation>
+    </message>
+    <message>
+        <source>&amp;File</source>
+        <translation>&amp;Файл</translation>
+    </message>
+    <message>
+        <source>&amp;Edit</source>
+        <translation>&amp;Правка</translation>
+    </message>
+    <message>
+        <source>&amp;Languges</source>
+        <translation>&amp;Языки</translation>
+    </message>
+    <message>
+        <source>&amp;Search</source>
+        <translation>П&amp;оиск</translation>
+    </message>
+    <message>
+        <source>&amp;View</source>
+        <translation>&amp;Вид</translation>
+    </message>
+    <message>
+        <source>&amp;?</source>
+        <translation>&amp;?</translation>
+    </message>
+    <message>
+        <source>Text Files (*.txt);;All Files (*.*) (*)</source>
+        <translation>Текстовые файлы (*.txt);;Все файлы (*.*) (*)</translation>
+    </message>
+    <message>
+        <source>Save As</source>
+        <translation>Сохранить как</translation>
+    </message>
+    <message>
+        <source>RUS</source>
+        <translation>РУС</translation>
+    </message>
+    <message>
+        <source>[no name]</source>
+        <translation>[без имени]</translation>
+    </message>
+    <message>
+        <source>File %1 was modified.<byte value="xd"/>
+Save changes?</source>
+        <translation>Файл %1 был изменён.<byte value="xd"/>
+Сохранить изменения?</translation>
+    </message>
+    <message>
+        <source>The file %1 has been changed by another program since it was opened. Overwrite it?</source>
+        <translation>Файл %1 изменён другой программой после того, как был открыт. Записать поверх?</translation>
+    </message>
+    <message>
+        <source>Modified</source>
+        <translation>Изменён</translation>
+    </message>
+    <message>
+        <source>Cannot find &quot;%1&quot;</source>
+        <translation>Не удаётся найти «%1»</translation>
+    </message>
+    <message>
+        <source>There is no default printer currently selected</source>
+        <translation>Принтер по умолчанию не выбран</translation>
+    </message>
+    <message>
+        <source>Click a letter to type it; Shift+click for the capital</source>
+        <translation>Щёлкните букву, чтобы набрать её; Shift+щелчок — заглавную</translation>
+    </message>
+    <message>
+        <source>ENG</source>
+        <translation>АНГ</translation>
+    </message>
+    <message>
+        <source>Click to switch between Russian and English</source>
+        <translation>Щёлкните, чтобы переключиться между русским и английским</translation>
+    </message>
+    <message>
+        <source>The text already reads as Russian.</source>
+        <translation>Текст уже читается как русский.</translation>
+    </message>
+    <message>
+        <source>&amp;Undo</source>
+        <translation>&amp;Отменить</translation>
+    </message>
+    <message>
+        <source>&amp;Redo</source>
+        <translation>Пов&amp;торить</translation>
+    </message>
+    <message>
+        <source>Search &amp;Again</source>
+        <translation>Найти &amp;снова</translation>
+    </message>
+    <message>
+        <source>Find &amp;Previous</source>
+        <translation>Найти &amp;предыдущее</translation>
+    </message>
+    <message>
+        <source>&amp;Replace...</source>
+        <translation>&amp;Заменить...</translation>
+    </message>
+    <message>
+        <source>&amp;Go To Line...</source>
+        <translation>Перейти к с&amp;троке...</translation>
+    </message>
+    <message>
+        <source>Zoom &amp;In</source>
+        <translation>&amp;Увеличить</translation>
+    </message>
+    <message>
+        <source>Zoom &amp;Out</source>
+        <translation>У&amp;меньшить</translation>
+    </message>
+    <message>
+        <source>&amp;Default Size</source>
+        <translation>&amp;Обычный размер</translation>
+    </message>
+    <message>
+        <source>Replaced: %1</source>
+        <translation>Заменено: %1</translation>
+    </message>
+    <message>
+        <source>The line number is beyond the total number of lines</source>
+        <translation>Номер строки больше числа строк в тексте</translation>
+    </message>
+    <message>
+        <source>Unsaved changes cannot be kept for recovery after a crash:</source>
+        <translation>Несохранённые изменения не удастся восстановить после сбоя:</translation>
+    </message>
+    <message>
+        <source>The changes to %1 kept at %2 cannot be recovered: the file has been changed since. They are kept for later.</source>
+        <translation>Изменения в %1, сохранённые в %2, нельзя восстановить: с тех пор файл изменился. Они сохранены на будущее.</translation>
+    </message>
+    <message>
+        <source>Talvex was closed without saving changes to %1 (last kept at %2). Recover them?</source>
+        <translation>Talvex был закрыт без сохранения изменений в %1 (последние сохранены в %2). Восстановить их?</translation>
+    </message>
+    <message>
+        <source>The file %1 has been deleted by another program.</source>
+        <translation>Файл %1 удалён другой программой.</translation>
+    </message>
+    <message>
+        <source>The file %1 has been changed by another program. Reload it?</source>
+        <translation>Файл %1 изменён другой программой. Загрузить его заново?</translation>
+    </message>
+    <message>
+        <source>Reloading loses the changes made here.</source>
+        <translation>При повторной загрузке изменения, сделанные здесь, будут потеряны.</translation>
+    </message>
+</context>
+<context>
+    <name>editor</name>
+    <message>
+        <source>Cannot print on %1</source>
+        <translation>Не удаётся печатать на %1</translation>
+    </message>
+</context>
+<context>
+    <name>files</name>
+    <message>
+        <source>Cannot create file %1</source>
+        <translation>Не удаётся создать файл %1</translation>
+    </message>
+    <message>
+        <source>Cannot open file %1</source>
+        <translation>Не удаётся открыть файл %1</translation>
+    </message>
+    <message>
+        <source>Text exceeds memo capacity</source>
+        <translation>Текст превышает ёмкость редактора</translation>
+    </message>
+    <message>
+        <source>Stream read error</source>
+        <translation>Ошибка чтения</translation>
+    </message>
+    <message>
+        <source>Stream write error</source>
+        <translation>Ошибка записи</translation>
+    </message>
+    <message>
+        <source>Not a regular file</source>
+        <translation>Не обычный файл</translation>
+    </message>
+</context>
+<context>
+    <name>main</name>
+    <message>
+        <source>Usage: talvex [FILE]
+       talvex [TOOLKIT OPTIONS] -- FILE
+Opens FILE, a Windows-1251 text, in the Talvex editor; without FILE,
+an empty document. Everything after &quot;--&quot; is a file name, even when it
+begins with &quot;-&quot; like the toolkit&apos;s options (-style NAME, -reverse).
+
+  --help       print this help and exit
+  --version    print the version and exit
+</source>
+        <translation>Использование: talvex [ФАЙЛ]
+               talvex [ПАРАМЕТРЫ ИНТЕРФЕЙСА] -- ФАЙЛ
+Открывает ФАЙЛ, текст в Windows-1251, в редакторе Talvex; без ФАЙЛА —
+пустой документ. Всё, что стоит после &quot;--&quot;, — имя файла, даже если оно
+начинается с &quot;-&quot;, как параметры интерфейса (-style ИМЯ, -reverse).
+
+  --help       показать эту справку и выйти
+  --version    показать версию и выйти
+</translation>
+    </message>
+</context>
+<context>
+    <name>platform</name>
+    <message>
+        <source>Out of memory</source>
+        <translation>Недостаточно памяти</translation>
+    </message>
+</context>
+<context>
+    <name>platform::FindDialog</name>
+    <message>
+        <source>Find</source>
+        <translation>Поиск</translation>
+    </message>
+    <message>
+        <source>Fi&amp;nd what:</source>
+        <translation>&amp;Что искать:</translation>
+    </message>
+    <message>
+        <source>Match &amp;case</source>
+        <translation>&amp;Учитывать регистр</translation>
+    </message>
+    <message>
+        <source>Match &amp;whole word only</source>
+        <translation>&amp;Только слово целиком</translation>
+    </message>
+    <message>
+        <source>&amp;Find Next</source>
+        <translation>Найти &amp;далее</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Отмена</translation>
+    </message>
+    <message>
+        <source>Wrap ar&amp;ound</source>
+        <translation>По &amp;кругу</translation>
+    </message>
+    <message>
+        <source>Direction</source>
+        <translation>Направление</translation>
+    </message>
+    <message>
+        <source>&amp;Up</source>
+        <translation>&amp;Вверх</translation>
+    </message>
+    <message>
+        <source>&amp;Down</source>
+        <translation>В&amp;низ</translation>
+    </message>
+</context>
+<context>
+    <name>platform::GoToLineDialog</name>
+    <message>
+        <source>Go To Line</source>
+        <translation>Переход к строке</translation>
+    </message>
+    <message>
+        <source>&amp;Line number:</source>
+        <translation>&amp;Номер строки:</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>ОК</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Отмена</translation>
+    </message>
+</context>
+<context>
+    <name>platform::ReplaceDialog</name>
+    <message>
+        <source>Replace</source>
+        <translation>Замена</translation>
+    </message>
+    <message>
+        <source>Fi&amp;nd what:</source>
+        <translation>&amp;Что искать:</translation>
+    </message>
+    <message>
+        <source>Re&amp;place with:</source>
+        <translation>&amp;Заменить на:</translation>
+    </message>
+    <message>
+        <source>Match &amp;whole word only</source>
+        <translation>&amp;Только слово целиком</translation>
+    </message>
+    <message>
+        <source>Match &amp;case</source>
+        <translation>&amp;Учитывать регистр</translation>
+    </message>
+    <message>
+        <source>Wrap ar&amp;ound</source>
+        <translation>По &amp;кругу</translation>
+    </message>
+    <message>
+        <source>&amp;Find Next</source>
+        <translation>Найти &amp;далее</translation>
+    </message>
+    <message>
+        <source>&amp;Replace</source>
+        <translation>За&amp;менить</translation>
+    </message>
+    <message>
+        <source>Replace &amp;All</source>
+        <translation>Заменить &amp;все</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Отмена</translation>
+    </message>
+</context>
+<context>
+    <name>platform::SearchField</name>
+    <message>
+        <source>The language typing gives: Ctrl+R Russian, Ctrl+E English</source>
+        <translation>Язык ввода: Ctrl+R — русский, Ctrl+E — английский</translation>
+    </message>
+</context>
+</TS>
