@@ -42,6 +42,14 @@ constexpr size_t kMiB = size_t(1) << 20;
 constexpr size_t kLargeLines = 800000;   // about 50 MB of text
 constexpr size_t kLongLineBytes = 10 * kMiB;
 
+// The windows of the benchmarks keep their recovery journals in a
+// temporary state folder, never in the user's own.
+struct TemporaryStateFolder {
+    QTemporaryDir folder;
+    TemporaryStateFolder() { qputenv("XDG_STATE_HOME", folder.path().toLocal8Bit()); }
+};
+inline const TemporaryStateFolder temporaryStateFolder;
+
 // ---- documents -------------------------------------------------------------
 
 inline const std::vector<std::string>& russianWords()

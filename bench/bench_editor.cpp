@@ -46,10 +46,12 @@ public:
     }
     ~ShownWindow() { form.Edit->SetModified(false); } // no save prompt
 
+    // As a file dropped on the window opens: with its name, so that the
+    // window keeps its journal of edits as it does for any file.
     void Open(const QString& path)
     {
-        form.Edit->Clear();
-        form.Edit->Lines().LoadFromFile(path);
+        form.Edit->SetModified(false);
+        form.WMDropFiles({path});
         settle();
     }
     void PutCaret(size_t pos)
@@ -394,6 +396,132 @@ const QString& garbledUtf8File()
     return path;
 }
 
+// ---- the costly cases: far from the last edit, long lines in view -------
+
+// The first key typed at the start of a document whose last edit was at
+// its end: nothing of the text may move for it.
+void TypeFirstAfterCtrlHome(benchmark::State& state, const QString& path)
+{
+    ShownWindow window;
+    window.Open(path);
+    for (auto _ : state) {
+        window.Press(Qt::Key_End, Qt::ControlModifier);
+        window.Type('a');
+        window.Press(Qt::Key_Home, Qt::ControlModifier);
+        settle();
+        const int before = window.paints.Count();
+        const int caret = window.form.Edit->SelStart();
+        timeIteration(state, [&] { window.Type('a'); });
+        if (!window.paints.PaintedSince(state, before) || !window.TypedSince(state, caret))
+            break;
+    }
+}
+
+const std::string& wordNearTheEnd()
+{
+    static const std::string word = editor::Win1251::fromUnicode(QString::fromUtf8("Пирожок"));
+    return word;
+}
+
+// A document of `lines` lines of prose with one line near its end holding
+// wordNearTheEnd().
+QString searchedFile(const QString& name, size_t lines)
+{
+    return writeFile(name, russianDocument(lines) + wordNearTheEnd() + "\r\n" + russianDocument(1));
+}
+
+// Find Next from the start to the match near the end, right after a key
+// typed at the end, so that the text is held in several pieces.
+void FindNextAfterAnEdit(benchmark::State& state, const QString& path)
+{
+    ShownWindow window;
+    window.Open(path);
+    for (auto _ : state) {
+        window.Press(Qt::Key_End, Qt::ControlModifier);
+        window.Type('a');
+        window.PutCaret(0);
+        bool found = false;
+        timeIteration(state, [&] {
+            found = window.form.Edit->FindNext(wordNearTheEnd(), false, false);
+            QApplication::processEvents();
+        });
+        if (!found) {
+            state.SkipWithError("the word near the end was not found");
+            break;
+        }
+    }
+}
+
+// memchr over the same bytes for a byte that is not there: what any search
+// that reads every byte costs at the least.
+void ScanFloor(benchmark::State& state, const QString& path)
+{
+    const size_t size = size_t(fileSize(path));
+    std::vector<char> text(size);
+    readFileInto(path, text.data(), size);
+    for (auto _ : state) {
+        const void* found = nullptr;
+        timeIteration(state, [&] { found = std::memchr(text.data(), '\x01', text.size()); });
+        benchmark::DoNotOptimize(found);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(size));
+}
+
+// What `wc -l` does: the file read through one small buffer, its line ends
+// counted; no memory the size of the file.
+void LineCountFloor(benchmark::State& state, const QString& path)
+{
+    std::vector<char> buffer(128 * 1024);
+    size_t lineEnds = 0;
+    for (auto _ : state) {
+        timeIteration(state, [&] {
+            const int fd = ::open(path.toLocal8Bit().constData(), O_RDONLY | O_CLOEXEC);
+            lineEnds = 0;
+            ssize_t n = 0;
+            while ((n = ::read(fd, buffer.data(), buffer.size())) > 0)
+                lineEnds += countLineEnds(buffer.data(), size_t(n));
+            ::close(fd);
+        });
+    }
+    state.counters["line_ends"] = double(lineEnds);
+}
+
+// Two 10 MB lines with a 5 KB line between them, all three on screen.
+const QString& longLinesFile()
+{
+    static const QString path = writeFile(QStringLiteral("long-lines.txt"),
+                                          russianLine(kLongLineBytes) + "\r\n" + russianLine(5 * 1024) + "\r\n"
+                                              + russianLine(kLongLineBytes));
+    return path;
+}
+
+// A key typed at the far end of the first long line, the other lines in view.
+void TypeWithLongLinesInView(benchmark::State& state)
+{
+    ShownWindow window;
+    window.Open(longLinesFile());
+    window.Press(Qt::Key_End);
+    settle();
+    TypeAtCaret(state, window);
+}
+
+// The whole text area painted again with the caret at the far end of the
+// first long line: a caret blink paints a part of this.
+void RepaintWithLongLinesInView(benchmark::State& state)
+{
+    ShownWindow window;
+    window.Open(longLinesFile());
+    window.Press(Qt::Key_End);
+    settle();
+    for (auto _ : state) {
+        const int before = window.paints.Count();
+        QWidget* area = window.form.Edit->findChild<QAbstractScrollArea*>()->viewport();
+        timeIteration(state, [&] { area->repaint(); });
+        if (!window.paints.PaintedSince(state, before))
+            break;
+    }
+}
+
 // ---- the list -----------------------------------------------------------
 
 using Registered = benchmark::internal::Benchmark*;
@@ -403,6 +531,25 @@ Registered add(const char* name, std::function<void(benchmark::State&)> run, ben
     return benchmark::RegisterBenchmark(name, [run](benchmark::State& state) { run(state); })
         ->UseManualTime()
         ->Unit(unit);
+}
+
+// The gigabyte cases are run on asking (TALVEX_BENCH_GIB=1): they write a
+// 1000 MiB file and hold it twice.
+void registerGigabyteCases()
+{
+    using benchmark::kMicrosecond;
+    using benchmark::kMillisecond;
+    static const QString huge = searchedFile(QStringLiteral("huge.txt"), kLargeLines * 20);
+    add("Open1000MiB/floor_wc_l", [](auto& s) { LineCountFloor(s, huge); }, kMillisecond)->Iterations(3);
+    add("Open1000MiB/floor_read_memchr", [](auto& s) { OpenFloor(s, huge); }, kMillisecond)->Iterations(3);
+    add("Open1000MiB/memo_to_first_paint", [](auto& s) { OpenInMemo(s, huge, false); }, kMillisecond)
+        ->Iterations(3);
+    add("Keystroke1000MiB/floor_empty_document", TypeInEmptyDocument, kMicrosecond);
+    add("Keystroke1000MiB/first_after_CtrlHome", [](auto& s) { TypeFirstAfterCtrlHome(s, huge); }, kMicrosecond)
+        ->Iterations(10);
+    add("FindNext1000MiB/floor_memchr", [](auto& s) { ScanFloor(s, huge); }, kMillisecond)->Iterations(5);
+    add("FindNext1000MiB/to_the_end_after_an_edit", [](auto& s) { FindNextAfterAnEdit(s, huge); }, kMillisecond)
+        ->Iterations(5);
 }
 
 void registerAll()
@@ -487,6 +634,18 @@ void registerAll()
     add("ConvertUtf8From50MB/Repair_undo", [garbled](auto& s) { Convert(s, garbled, &TMainForm::RepairItem, true); },
         kMillisecond)
         ->Iterations(5);
+
+    add("Keystroke50MB/first_after_CtrlHome", [large](auto& s) { TypeFirstAfterCtrlHome(s, large); }, kMicrosecond)
+        ->Iterations(20);
+    static const QString searched = searchedFile(QStringLiteral("searched.txt"), kLargeLines);
+    add("FindNext50MB/floor_memchr", [](auto& s) { ScanFloor(s, searched); }, kMillisecond);
+    add("FindNext50MB/to_the_end_after_an_edit", [](auto& s) { FindNextAfterAnEdit(s, searched); }, kMillisecond)
+        ->Iterations(10);
+    add("LongLinesInView/floor_keystroke_empty_document", TypeInEmptyDocument, kMicrosecond);
+    add("LongLinesInView/keystroke_at_far_end", TypeWithLongLinesInView, kMicrosecond);
+    add("LongLinesInView/repaint_all", RepaintWithLongLinesInView, kMicrosecond);
+    if (qEnvironmentVariableIntValue("TALVEX_BENCH_GIB") == 1)
+        registerGigabyteCases();
 
     add("PageDown50MB/nowrap", [](auto& s) { PageDown(s, false); }, kMicrosecond);
     add("PageDown50MB/wrap", [](auto& s) { PageDown(s, true); }, kMicrosecond);
