@@ -139,7 +139,9 @@ bool TMainForm::SameBase(const journal::Header& header) const
 
 void TMainForm::RememberTextOnDisk()
 {
-    Edit->ReadText([this](std::string_view text) { TextOnDisk = journal::HashOf(text); });
+    journal::Hasher hasher;
+    Edit->ReadPieces([&hasher](std::string_view piece) { hasher.Add(piece); });
+    TextOnDisk = hasher.Value();
 }
 
 // Run just after the document was read (or started unnamed): a journal of

@@ -227,6 +227,28 @@ TEST(JournalFormat, TheHashSeesEveryByteAndItsPlace)
     EXPECT_EQ(pieces.Value(), journal::HashOf(text));
 }
 
+// Past a block of 32 bytes and across blocks, in pieces cut anywhere.
+TEST(JournalFormat, TheHashOfALongTextIsTheSameInAnyPieces)
+{
+    std::string text;
+    for (int i = 0; i < 200; ++i)
+        text += char('a' + i % 26);
+    const uint64_t whole = journal::HashOf(text);
+    for (size_t cut = 0; cut <= text.size(); ++cut) {
+        journal::Hasher pieces;
+        pieces.Add(std::string_view(text).substr(0, cut));
+        pieces.Add(std::string_view(text).substr(cut, 7));
+        if (cut + 7 < text.size())
+            pieces.Add(std::string_view(text).substr(cut + 7));
+        ASSERT_EQ(pieces.Value(), whole) << "cut at " << cut;
+    }
+    for (size_t at = 0; at < text.size(); ++at) {
+        std::string changed = text;
+        changed[at] = '#';
+        ASSERT_NE(journal::HashOf(changed), whole) << "byte " << at;
+    }
+}
+
 TEST_F(JournalTest, TheWriterKeepsEveryEditOnDiskInAPrivateFile)
 {
     files::RecoveryJournal writer;

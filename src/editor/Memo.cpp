@@ -95,6 +95,15 @@ void Memo::ReadText(const std::function<void(std::string_view)>& read) const
     read(m_view->Document().ContiguousText());
 }
 
+void Memo::ReadPieces(const std::function<void(std::string_view piece)>& read) const
+{
+    const engine::TextBuffer& buffer = m_view->Document().Buffer();
+    buffer.ForEachPiece(0, buffer.Size(), [&read](std::string_view piece) {
+        read(piece);
+        return true;
+    });
+}
+
 void Memo::Clear()
 {
     m_view->Document().Load(std::string());
@@ -126,23 +135,24 @@ void Memo::SetEditObserver(EditObserver observer)
 // Puts a whole new text under the line break rule, counting its breaks
 // once; a text that would not fit is refused before the breaks grow it,
 // which could double it.
-void Memo::normalizeWithinCapacity(std::string& text) const
+size_t Memo::normalizeWithinCapacity(std::string& text) const
 {
     const engine::BreakCount breaks = engine::CountBreaks(text);
     if (!m_view->Document().FitsHeldSize(text.size() + breaks.missing))
         throw files::Error(files::CapacityMessage());
     engine::NormalizeBreaksInPlace(text, breaks, 0);
+    return breaks.breaks;
 }
 
 // Reading a file whose text is the editor's already leaves the editor alone:
 // caret, selection and history included.
 void Memo::loadBytes(std::string bytes)
 {
-    normalizeWithinCapacity(bytes);
+    const size_t breaks = normalizeWithinCapacity(bytes);
     const engine::TextBuffer& buffer = m_view->Document().Buffer();
     if (bytes.size() == buffer.Size() && buffer.Holds(0, bytes))
         return;
-    m_view->Document().Load(std::move(bytes));
+    m_view->Document().LoadNormalized(std::move(bytes), breaks);
 }
 
 std::string Memo::SelText() const

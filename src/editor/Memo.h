@@ -64,6 +64,9 @@ public:
     // Lets `read` look at the whole text without copying it; the view is
     // valid only during the call.
     void ReadText(const std::function<void(std::string_view text)>& read) const;
+    // Lets `read` look at the whole text piece by piece, in order, as it is
+    // held: nothing is joined or copied.
+    void ReadPieces(const std::function<void(std::string_view piece)>& read) const;
     MemoLines Lines() { return MemoLines(*this); }
     void Clear();
     // The text's length in bytes, without copying it.
@@ -177,7 +180,8 @@ private:
     friend class MemoLines;
     friend class TextView;
     void loadBytes(std::string bytes);
-    void normalizeWithinCapacity(std::string& text) const;
+    // Returns the number of line breaks the text then has.
+    size_t normalizeWithinCapacity(std::string& text) const;
     std::string typed(const QString& text);
     bool isReserved(const QKeyEvent* event) const;
     void forward(QEvent* event);

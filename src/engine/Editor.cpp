@@ -9,7 +9,14 @@ namespace engine {
 
 void Editor::Load(std::string bytes)
 {
-    m_buffer.Load(std::move(bytes));
+    const BreakCount count = CountBreaks(bytes);
+    NormalizeBreaksInPlace(bytes, count, 0);
+    LoadNormalized(std::move(bytes), count.breaks);
+}
+
+void Editor::LoadNormalized(std::string bytes, size_t breaks)
+{
+    m_buffer.LoadNormalized(std::move(bytes), breaks);
     m_history.Clear();
     m_sel = Selection{};
     m_modified = false;

@@ -48,6 +48,9 @@ public:
     // Takes `bytes` as the whole text (line breaks normalised); the history
     // is cleared and the caret goes to the start.
     void Load(std::string bytes);
+    // The same for bytes that already follow the line break rule, with
+    // their number of line breaks.
+    void LoadNormalized(std::string bytes, size_t breaks);
 
     Selection Sel() const { return m_sel; }
     size_t Caret() const { return m_sel.caret; }

@@ -46,9 +46,17 @@ void TextBuffer::Load(std::string bytes)
     m_append.reset();
     const BreakCount count = CountBreaks(bytes);
     NormalizeBreaksInPlace(bytes, count, 0);
+    LoadNormalized(std::move(bytes), count.breaks);
+}
+
+void TextBuffer::LoadNormalized(std::string bytes, size_t breaks)
+{
+    assert(FollowsBreakRule(bytes));
+    m_pieces.clear();
+    m_append.reset();
     auto store = std::make_shared<Store>();
     store->bytes = std::move(bytes);
-    store->breaks.reserve(count.breaks);
+    store->breaks.reserve(breaks);
     store->indexFrom(0);
     setWhole(std::move(store));
 }

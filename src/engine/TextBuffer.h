@@ -30,6 +30,9 @@ public:
     // Takes `bytes` over as the whole text, normalising its line breaks in
     // place and building the line index in one pass.
     void Load(std::string bytes);
+    // The same for bytes that already follow the line break rule, with
+    // their number of line breaks: one pass fewer over a big file.
+    void LoadNormalized(std::string bytes, size_t breaks);
 
     size_t Size() const { return m_size; }
     bool Empty() const { return m_size == 0; }

@@ -154,18 +154,47 @@ void frameAround(RecordKind kind, std::string_view head, std::string_view body, 
 
 // Four interleaved FNV-1a lanes: the same spread as one, without one long
 // chain of multiplications through the whole text.
+void Hasher::mixBlock(const char* block)
+{
+    for (int lane = 0; lane < 4; ++lane) {
+        uint64_t word = 0;
+        std::memcpy(&word, block + 8 * lane, 8);
+        const uint64_t mixed = (m_lanes[lane] ^ word) * kPrime;
+        m_lanes[lane] = (mixed << 31) | (mixed >> 33);
+    }
+}
+
 void Hasher::Add(std::string_view bytes)
 {
-    for (const char c : bytes) {
-        uint64_t& lane = m_lanes[m_count++ & 3];
-        lane = (lane ^ uint8_t(c)) * kPrime;
+    m_count += bytes.size();
+    const char* p = bytes.data();
+    size_t left = bytes.size();
+    if (m_pending > 0) {
+        const size_t take = std::min(left, sizeof m_block - m_pending);
+        std::memcpy(m_block + m_pending, p, take);
+        m_pending += take;
+        p += take;
+        left -= take;
+        if (m_pending < sizeof m_block)
+            return;
+        mixBlock(m_block);
+        m_pending = 0;
     }
+    for (; left >= sizeof m_block; p += sizeof m_block, left -= sizeof m_block)
+        mixBlock(p);
+    std::memcpy(m_block, p, left);
+    m_pending = left;
 }
 
 uint64_t Hasher::Value() const
 {
+    uint64_t lanes[4] = {m_lanes[0], m_lanes[1], m_lanes[2], m_lanes[3]};
+    for (size_t i = 0; i < m_pending; ++i) {
+        uint64_t& lane = lanes[i & 3];
+        lane = (lane ^ uint8_t(m_block[i])) * kPrime;
+    }
     uint64_t value = m_count;
-    for (const uint64_t lane : m_lanes)
+    for (const uint64_t lane : lanes)
         value = (value ^ lane) * kPrime ^ (lane >> 29);
     return value;
 }

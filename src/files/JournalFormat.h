@@ -29,8 +29,14 @@ public:
     uint64_t Value() const;
 
 private:
+    // Four lanes of eight bytes each take a block of 32 bytes at a time, so
+    // that a gigabyte is hashed at the speed memory is read; the bytes of a
+    // block not yet whole wait in m_block.
+    void mixBlock(const char* block);
     uint64_t m_lanes[4] = {0xcbf29ce484222325ull, 0x84222325cbf29ce4ull, 0x9e3779b97f4a7c15ull, 0x7f4a7c159e3779b9ull};
     uint64_t m_count = 0;
+    char m_block[32] = {};
+    size_t m_pending = 0;
 };
 uint64_t HashOf(std::string_view bytes);
 
