@@ -3,7 +3,8 @@
 # display: the CPU time and peak memory of opening it, beside `wc -l` on the
 # same cached file in the same run, then the CPU time of single interactions
 # driven with xdotool (the first key after Ctrl+Home, Ctrl+End and a key,
-# Page Down, a caret blink). Needs xvfb-run and xdotool.
+# Page Down, a caret blink, 300 keys typed at the end). Needs xvfb-run,
+# xdotool and python3; with TALVEX_PERF=FILE, perf records the 300 keys.
 #   bench/whole_process.sh PROGRAM FILE
 set -euo pipefail
 program="$1"
@@ -32,8 +33,11 @@ wait_idle() { # until the process spends under 2 ms of CPU in 300 ms
 }
 ms() { echo "scale=1; $1 / 1000000" | bc; }
 
-wc_cpu="$( { /usr/bin/time -f '%U %S' wc -l "$work/doc.txt" > /dev/null; } 2>&1 )"
-wc_ms="$(echo "$wc_cpu" | awk '{ printf "%.0f", ($1 + $2) * 1000 }')"
+wc_ms="$(python3 -c '
+import resource, subprocess, sys
+subprocess.run(["wc", "-l", sys.argv[1]], stdout=subprocess.DEVNULL, check=True)
+usage = resource.getrusage(resource.RUSAGE_CHILDREN)
+print("%.1f" % ((usage.ru_utime + usage.ru_stime) * 1000))' "$work/doc.txt")"
 echo "wc -l: ${wc_ms} ms CPU ($(stat -c %s "$work/doc.txt") bytes)"
 
 export DISPLAY_SCRIPT="$work/inner.sh"
@@ -57,7 +61,7 @@ export DISPLAY XAUTHORITY
 window="$(xdotool search --sync --onlyvisible --pid "$pid" --name Talvex | head -1)"
 wait_idle "$pid"
 open_ns="$(cpu_ns "$pid")"
-echo "open: $(ms "$open_ns") ms CPU, $(echo "scale=1; $open_ns / 1000000 / $wc_ms" | bc) x wc -l"
+echo "open: $(ms "$open_ns") ms CPU, $(echo "scale=1; $open_ns / 10000 / ($wc_ms * 100)" | bc) x wc -l"
 
 interaction() { # name, xdotool arguments...
     local name="$1" before after
@@ -79,6 +83,22 @@ interaction "first key after Ctrl+Home" type --window "$window" x
 interaction "Page Down" key --window "$window" Next
 interaction "Ctrl+End again" key --window "$window" ctrl+End
 interaction "key at the end again" type --window "$window" y
+keys="$(printf 'a%.0s' $(seq 300))"
+wait_idle "$pid"
+if [ -n "${TALVEX_PERF:-}" ]; then
+    perf record -F 2999 -g -p "$pid" -o "$TALVEX_PERF" 2> /dev/null &
+    recorder=$!
+    sleep 0.5
+fi
+before="$(cpu_ns "$pid")"
+xdotool type --window "$window" --delay 5 "$keys"
+wait_idle "$pid"
+after="$(cpu_ns "$pid")"
+if [ -n "${TALVEX_PERF:-}" ]; then
+    kill -INT "$recorder"
+    wait "$recorder" || true
+fi
+echo "300 keys at the end: $(echo "scale=3; ($after - $before) / 300 / 1000000" | bc) ms CPU a key"
 kill "$pid"
 wait "$runner" || true
 grep -E "Maximum resident" "$work/time.txt" | sed 's/^\s*/peak memory: /'
