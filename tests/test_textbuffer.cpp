@@ -405,8 +405,8 @@ TEST(TextBuffer, RandomEditsMatchTheModel)
     }
 }
 
-// A text past the first gap growth and with thousands of lines, edited at
-// places far apart so that both gaps travel.
+// A text of thousands of lines edited at places far apart, so that it comes
+// to be held in many pieces of several stores, small and large.
 TEST(TextBuffer, LargeTextEditsMatchTheModel)
 {
     Random random(11);
@@ -425,7 +425,7 @@ TEST(TextBuffer, LargeTextEditsMatchTheModel)
         size_t end = std::min(model.size(), pos + random.below(200));
         if (insideBreakModel(model, end))
             ++end;
-        // Now and then a paste bigger than the gap could hold.
+        // Now and then a paste big enough for a store of its own.
         const std::string bytes = random.normalizedSnippet(random.chance(2) ? 50000 : random.below(100));
         lines -= size_t(std::count(model.begin() + pos, model.begin() + end, '\r'));
         lines += size_t(std::count(bytes.begin(), bytes.end(), '\r'));
@@ -446,7 +446,9 @@ TEST(TextBuffer, LargeTextEditsMatchTheModel)
             ASSERT_NO_FATAL_FAILURE(expectMatchesModel(buffer, model, random));
         }
     }
+    EXPECT_GT(buffer.PieceCount(), 100u);
     ASSERT_EQ(buffer.Contiguous(), model);
+    EXPECT_EQ(buffer.PieceCount(), 1u);
 }
 
 TEST(TextBuffer, TypingAtTheEndAndDeletingBack)
