@@ -4,7 +4,7 @@
 // part ends with the screen painted. The toolkit's QPlainTextEdit stays
 // beside the opening figures as the old reference.
 
-#include "BenchDocuments.h"
+#include "BenchWindow.h"
 #include "MainUnit.h"
 #include "text/recoding.h"
 
@@ -25,72 +25,6 @@
 namespace {
 
 using namespace bench;
-
-std::string fileBytes(const QString& path)
-{
-    std::ifstream in(path.toStdString(), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// The main window at a desktop size with its editor focused, as a user
-// has it.
-class ShownWindow {
-public:
-    ShownWindow()
-    {
-        form.resize(800, 600);
-        form.show();
-        form.activateWindow();
-        form.Edit->setFocus();
-        settle();
-    }
-    ~ShownWindow() { form.Edit->SetModified(false); } // no save prompt
-
-    // As a file dropped on the window opens: with its name, so that the
-    // window keeps its journal of edits as it does for any file.
-    void Open(const QString& path)
-    {
-        form.Edit->SetModified(false);
-        form.WMDropFiles({path});
-        settle();
-    }
-    void PutCaret(size_t pos)
-    {
-        form.Edit->SetSelStart(int(pos));
-        settle();
-    }
-    // A key as the window gets it, then the update it asked for.
-    void Press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-    {
-        QTest::keyClick(form.Edit, Qt::Key(key), modifiers);
-        QApplication::processEvents();
-    }
-    void Type(char c)
-    {
-        QTest::keyClick(form.Edit, c);
-        QApplication::processEvents();
-    }
-    // Reports an error unless the caret left `before`.
-    bool MovedSince(benchmark::State& state, int before) const
-    {
-        if (form.Edit->SelStart() != before)
-            return true;
-        state.SkipWithError("the key left the caret where it was");
-        return false;
-    }
-    // Reports an error unless the caret moved on by one typed character
-    // from `before`.
-    bool TypedSince(benchmark::State& state, int before) const
-    {
-        if (form.Edit->SelStart() == before + 1)
-            return true;
-        state.SkipWithError("the key typed nothing");
-        return false;
-    }
-
-    TMainForm form;
-    PaintCounter paints{*form.Edit};
-};
 
 // ---- opening ------------------------------------------------------------
 
@@ -304,21 +238,6 @@ void CopyFloor(benchmark::State& state, const QString& path)
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
 }
 
-// The same into fresh pages: memcpy plus what faulting 50 MB in costs on
-// this machine, which every whole-text copy into new memory pays.
-void CopyToFreshPagesFloor(benchmark::State& state, const QString& path)
-{
-    const std::string text = fileBytes(path);
-    for (auto _ : state) {
-        std::unique_ptr<FreshPages> pages;
-        timeIteration(state, [&] {
-            pages = std::make_unique<FreshPages>(text.size());
-            std::memcpy(pages->Data(), text.data(), text.size());
-        });
-        benchmark::DoNotOptimize(pages->Data());
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
-}
 
 // A whole-text conversion through the window's command and its undo with
 // Ctrl+Z: `timeUndo` picks which of the two is timed; the other restores.
@@ -452,20 +371,6 @@ void FindNextAfterAnEdit(benchmark::State& state, const QString& path)
     }
 }
 
-// memchr over the same bytes for a byte that is not there: what any search
-// that reads every byte costs at the least.
-void ScanFloor(benchmark::State& state, const QString& path)
-{
-    const size_t size = size_t(fileSize(path));
-    std::vector<char> text(size);
-    readFileInto(path, text.data(), size);
-    for (auto _ : state) {
-        const void* found = nullptr;
-        timeIteration(state, [&] { found = std::memchr(text.data(), '\x01', text.size()); });
-        benchmark::DoNotOptimize(found);
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(size));
-}
 
 // What `wc -l` does: the file read through one small buffer, its line ends
 // counted; no memory the size of the file.

@@ -5,7 +5,7 @@
 // the screen painted. Go To Line is shown on a tenth of the document too:
 // its cost must not grow with the text.
 
-#include "BenchDocuments.h"
+#include "BenchWindow.h"
 #include "MainUnit.h"
 #include "platform/FindDialog.h"
 #include "platform/GoToLineDialog.h"
@@ -29,12 +29,6 @@ namespace {
 
 using namespace bench;
 
-std::string fileBytes(const QString& path)
-{
-    std::ifstream in(path.toStdString(), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 QString unicode(const char* utf8)
 {
     return QString::fromUtf8(utf8);
@@ -53,62 +47,6 @@ const QString& firstWordFile()
                                           editor::Win1251::fromUnicode(unicode(kFirstWord)) + "\r\n"
                                               + russianDocument(kLargeLines));
     return path;
-}
-
-class ShownWindow {
-public:
-    ShownWindow()
-    {
-        form.resize(800, 600);
-        form.show();
-        form.activateWindow();
-        form.Edit->setFocus();
-        settle();
-    }
-    ~ShownWindow() { form.Edit->SetModified(false); } // no save prompt
-
-    void Open(const QString& path)
-    {
-        form.Edit->Clear();
-        form.Edit->Lines().LoadFromFile(path);
-        settle();
-    }
-
-    TMainForm form;
-    PaintCounter paints{*form.Edit};
-};
-
-// ---- floors -------------------------------------------------------------
-
-// Reading every byte once: what any search of the whole text costs at least.
-void ScanFloor(benchmark::State& state, const QString& path)
-{
-    const std::string text = fileBytes(path);
-    for (auto _ : state) {
-        const void* found = nullptr;
-        timeIteration(state, [&] { found = std::memchr(text.data(), '\x01', text.size()); });
-        if (found) {
-            state.SkipWithError("the byte looked for is in the text");
-            break;
-        }
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
-}
-
-// Writing a whole new text into fresh pages: what building the replaced
-// text costs at least.
-void CopyToFreshPagesFloor(benchmark::State& state, const QString& path)
-{
-    const std::string text = fileBytes(path);
-    for (auto _ : state) {
-        std::unique_ptr<FreshPages> pages;
-        timeIteration(state, [&] {
-            pages = std::make_unique<FreshPages>(text.size());
-            std::memcpy(pages->Data(), text.data(), text.size());
-        });
-        benchmark::DoNotOptimize(pages->Data());
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
 }
 
 // ---- Replace All ----------------------------------------------------------

@@ -4,7 +4,7 @@
 # same cached file in the same run, then the CPU time of single interactions
 # driven with xdotool (the first key after Ctrl+Home, Ctrl+End and a key,
 # Page Down, a caret blink, 300 keys typed at the end). Needs xvfb-run,
-# xdotool and python3; with TALVEX_PERF=FILE, perf records the 300 keys.
+# xdotool and perf; with TALVEX_PERF=FILE, perf records the 300 keys.
 #   bench/whole_process.sh PROGRAM FILE
 set -euo pipefail
 program="$1"
@@ -33,11 +33,7 @@ wait_idle() { # until the process spends under 2 ms of CPU in 300 ms
 }
 ms() { echo "scale=1; $1 / 1000000" | bc; }
 
-wc_ms="$(python3 -c '
-import resource, subprocess, sys
-subprocess.run(["wc", "-l", sys.argv[1]], stdout=subprocess.DEVNULL, check=True)
-usage = resource.getrusage(resource.RUSAGE_CHILDREN)
-print("%.1f" % ((usage.ru_utime + usage.ru_stime) * 1000))' "$work/doc.txt")"
+wc_ms="$(perf stat -x, -e task-clock wc -l "$work/doc.txt" 2>&1 > /dev/null | cut -d, -f1)"
 echo "wc -l: ${wc_ms} ms CPU ($(stat -c %s "$work/doc.txt") bytes)"
 
 export DISPLAY_SCRIPT="$work/inner.sh"

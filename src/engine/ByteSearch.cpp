@@ -319,6 +319,20 @@ int byteAt(const TextBuffer& text, size_t pos)
     return pos >= text.Size() ? -1 : static_cast<unsigned char>(text.At(pos));
 }
 
+// The first (or last) match in a copy of [windowStart, windowEnd) of the
+// text, with the bytes around it as its word edges: for matches that run
+// over the end of a stored piece.
+size_t findInWindow(const TextBuffer& text, size_t windowStart, size_t windowEnd, std::string_view pattern,
+                    const ByteTable& key, bool wholeWord, bool last)
+{
+    const std::string window = text.Copy(windowStart, windowEnd - windowStart);
+    if (window.size() < pattern.size())
+        return std::string_view::npos;
+    const Matcher matcher(window, pattern, key, wholeWord, byteBefore(text, windowStart), byteAt(text, windowEnd));
+    const size_t found = last ? matcher.findBackFrom(window.size() - pattern.size()) : matcher.findFrom(0);
+    return found == std::string_view::npos ? found : windowStart + found;
+}
+
 } // namespace
 
 // Piece by piece, each searched where it is stored; a match that runs over
@@ -343,15 +357,10 @@ size_t FindForward(const TextBuffer& text, size_t from, std::string_view pattern
         if (end < size && length > 1) {
             const size_t windowStart = std::max(pos, end - std::min(end, length - 1));
             const size_t windowEnd = std::min(size, end + length - 1);
-            const std::string window = text.Copy(windowStart, windowEnd - windowStart);
-            if (window.size() >= length) {
-                const Matcher across(window, pattern, key, wholeWord, byteBefore(text, windowStart),
-                                     byteAt(text, windowEnd));
-                const size_t found = across.findFrom(0);
-                // Only a match begun in this piece; later ones are the next piece's.
-                if (found != std::string_view::npos && windowStart + found < end)
-                    return windowStart + found;
-            }
+            const size_t found = findInWindow(text, windowStart, windowEnd, pattern, key, wholeWord, false);
+            // Only a match begun in this piece; later ones are the next piece's.
+            if (found != std::string_view::npos && found < end)
+                return found;
         }
         pos = end;
     }
@@ -374,14 +383,10 @@ size_t FindBackward(const TextBuffer& text, size_t to, std::string_view pattern,
         if (end < to && length > 1) {
             const size_t windowStart = std::max(pieceStart, end - std::min(end, length - 1));
             const size_t windowEnd = std::min(to, end + length - 1);
-            const std::string window = text.Copy(windowStart, windowEnd - windowStart);
-            if (window.size() >= length) {
-                const Matcher across(window, pattern, key, wholeWord, byteBefore(text, windowStart),
-                                     byteAt(text, windowEnd));
-                const size_t found = across.findBackFrom(window.size() - length);
-                if (found != std::string_view::npos && windowStart + found + length > end)
-                    return windowStart + found;
-            }
+            const size_t found = findInWindow(text, windowStart, windowEnd, pattern, key, wholeWord, true);
+            // Only a match that runs into the next piece; earlier ones are this piece's.
+            if (found != std::string_view::npos && found + length > end)
+                return found;
         }
         const size_t within = std::min(pos, end) - pieceStart;
         if (within >= length) {
