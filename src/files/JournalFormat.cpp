@@ -166,6 +166,8 @@ void Hasher::mixBlock(const char* block)
 
 void Hasher::Add(std::string_view bytes)
 {
+    if (bytes.empty()) // an empty view may hold no pointer at all
+        return;
     m_count += bytes.size();
     const char* p = bytes.data();
     size_t left = bytes.size();
@@ -182,7 +184,8 @@ void Hasher::Add(std::string_view bytes)
     }
     for (; left >= sizeof m_block; p += sizeof m_block, left -= sizeof m_block)
         mixBlock(p);
-    std::memcpy(m_block, p, left);
+    if (left > 0)
+        std::memcpy(m_block, p, left);
     m_pending = left;
 }
 
