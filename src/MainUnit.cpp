@@ -366,8 +366,8 @@ void TMainForm::connectSearchDialogs()
         FindDialog->SetWrapAround(ReplaceDialog->WrapAround());
     });
 
-    const auto keyMapper = [this](unsigned char key) {
-        EditKeyPress(key);
+    const auto keyMapper = [this](unsigned char key, QChar typed) {
+        EditKeyPress(key, typed);
         return key;
     };
     FindDialog->SetKeyMapper(keyMapper);

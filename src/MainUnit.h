@@ -162,7 +162,7 @@ public:
     void EditSelectionChange();
 
     // Input language and conversions.
-    void EditKeyPress(unsigned char& Key);
+    void EditKeyPress(unsigned char& Key, QChar Typed);
     void RussianItemClick();
     void EnglishItemClick();
     void StatusBarPanelClick(int index);

@@ -4,6 +4,7 @@
 
 #include "editor/Memo.h"
 #include "editor/WaitCursor.h"
+#include "editor/Win1251.h"
 #include "platform/Application.h"
 #include "platform/FindDialog.h"
 #include "platform/ReplaceDialog.h"
@@ -14,11 +15,17 @@
 
 #include <QAction>
 
-// In Russian mode every typed character becomes its phonetic letter.
-void TMainForm::EditKeyPress(unsigned char& Key)
+// In Russian mode every typed character becomes the phonetic letter of its
+// keyboard code; in English mode it becomes its own Windows-1251 byte, '?'
+// when the code page lacks it (the keyboard code of a Latin-1 letter would
+// be a Cyrillic one).
+void TMainForm::EditKeyPress(unsigned char& Key, QChar Typed)
 {
-    if (Language == English)
+    if (Language == English) {
+        const int own = editor::Win1251::toByte(Typed);
+        Key = own >= 0 ? static_cast<unsigned char>(own) : '?';
         return;
+    }
     Key = cyrillic::MapKey(Key);
 }
 

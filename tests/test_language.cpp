@@ -10,11 +10,13 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QFile>
 #include <QFrame>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QToolButton>
 #include <QToolTip>
 
@@ -65,6 +67,8 @@ private slots:
     void editingKeysKeepTheirEffect();
     void switchingTheLanguageEndsTheTypingRun();
     void englishPassesKeysUnchanged();
+    void typedKeySavesItsByte_data();
+    void typedKeySavesItsByte();
     void languageShortcutsSwitchWithoutTyping();
     void pastedTextIsNotMapped();
     void recoding_data();
@@ -155,6 +159,57 @@ void TestLanguage::englishPassesKeysUnchanged()
     w->RussianItem->trigger();
     QTest::keyClicks(w->Edit, QStringLiteral("a"));
     QCOMPARE(w.text(), QByteArray("Privet`\"'\xE4\xE0"));
+}
+
+void TestLanguage::typedKeySavesItsByte_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<bool>("english");
+    QTest::addColumn<QByteArray>("saved");
+    // English: the character's own Windows-1251 byte, '?' where the code page
+    // lacks it. Russian: the key table at its Windows-1252 code (a key of a
+    // Russian layout arrives as its Windows-1251 code).
+    const struct {
+        const char* name;
+        const char* key;
+        const char* english;
+        const char* russian;
+    } cases[] = {
+        {"a umlaut", "\xC3\xA4", "?", "\xFD"},   {"o umlaut", "\xC3\xB6", "?", "\xFB"},
+        {"u umlaut", "\xC3\xBC", "?", "\xFE"},   {"sharp s", "\xC3\x9F", "?", "\xF9"},
+        {"e acute", "\xC3\xA9", "?", " "},        {"euro", "\xE2\x82\xAC", "\x88", " "},
+        {"grave accent", "`", "`", " "},           {"cyrillic de", "\xD0\xB4", "\xE4", "\xFD"},
+        {"capital A umlaut", "\xC3\x84", "?", "\xDD"}, {"latin d", "d", "d", "\xE4"},
+    };
+    for (const auto& c : cases) {
+        QTest::newRow(qPrintable(QStringLiteral("%1 ENG").arg(QLatin1String(c.name))))
+            << QString::fromUtf8(c.key) << true << QByteArray(c.english);
+        QTest::newRow(qPrintable(QStringLiteral("%1 RUS").arg(QLatin1String(c.name))))
+            << QString::fromUtf8(c.key) << false << QByteArray(c.russian);
+    }
+}
+
+// The byte a key leaves is the one the saved file holds.
+void TestLanguage::typedKeySavesItsByte()
+{
+    QFETCH(QString, key);
+    QFETCH(bool, english);
+    QFETCH(QByteArray, saved);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("typed.txt"));
+    {
+        QFile empty(path);
+        QVERIFY(empty.open(QIODevice::WriteOnly));
+    }
+    ShownWindow w({path});
+    if (english)
+        w->EnglishItem->trigger();
+    typeText(w->Edit, key);
+    w->SaveItem->trigger();
+    QVERIFY(!w->Edit->Modified());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll().toHex(' '), saved.toHex(' '));
 }
 
 void TestLanguage::languageShortcutsSwitchWithoutTyping()
