@@ -427,7 +427,7 @@ void TestLanguage::hintPanelShowsTheKeyOfEachLetter()
 {
     ShownWindow w;
     const QList<QLabel*> labels = w->HintPanel->findChildren<QLabel*>();
-    QCOMPARE(labels.size(), 64);
+    QCOMPARE(labels.size(), 65); // 33 letters, 32 keys: none under ё
     QString letters, keys;
     for (QLabel* label : labels) {
         const int column = (label->x() - 5) / 20;
@@ -439,9 +439,9 @@ void TestLanguage::hintPanelShowsTheKeyOfEachLetter()
         row[column] = label->text().at(0);
         QCOMPARE(label->text().size(), 1);
     }
-    QCOMPARE(letters, QString::fromUtf8("абвгдежзийклмнопрстуфхцчшщъыьэюя"));
-    QCOMPARE(keys, QString::fromUtf8("abvgdexzijklmnoprstufhcqwß\"ö'äüy"));
-    QCOMPARE(labels.last()->x(), 625);
+    QCOMPARE(letters, QString::fromUtf8("абвгдеёжзийклмнопрстуфхцчшщъыьэюя"));
+    QCOMPARE(keys, QString::fromUtf8("abvgde_xzijklmnoprstufhcqwß\"ö'äüy"));
+    QCOMPARE(labels.last()->x(), 645);
     w->EnglishItem->trigger(); // the panel shows the Russian layout whatever the mode
     QCOMPARE(w->HintPanel->findChildren<QLabel*>().first()->text(), QString::fromUtf8("а"));
 }
@@ -478,7 +478,8 @@ void TestLanguage::hintLetterClickTypesIt_data()
         {"э", false, "\xFD"}, {"э", true, "\xDD"}, {"ы", false, "\xFB"}, {"ы", true, "\xDB"},
         {"ю", false, "\xFE"}, {"ю", true, "\xDE"}, {"щ", false, "\xF9"}, {"щ", true, "\xD9"},
         {"а", false, "\xE0"}, {"а", true, "\xC0"}, {"я", false, "\xFF"}, {"я", true, "\xDF"},
-        {"ъ", true, "\xDA"},
+        {"ъ", true, "\xDA"}, {"ь", true, "\xDC"}, {"ё", false, "\xB8"}, {"ё", true, "\xA8"},
+        {"е", true, "\xC5"}, {"ж", false, "\xE6"}, {"ж", true, "\xC6"},
     };
     for (const bool english : {false, true}) {
         for (const auto& c : cases) {
@@ -535,7 +536,9 @@ void TestLanguage::hintLettersInviteClicks()
 {
     ShownWindow w;
     w->ShowHintItem->trigger();
-    QCOMPARE(w->HintPanel->toolTip(), QStringLiteral("Click a letter to type it; Shift+click for the capital"));
+    QCOMPARE(w->HintPanel->toolTip(),
+             QString::fromUtf8("Click a letter to type it; Shift+click for the capital. "
+                               "Ё, ё and the capitals Щ, Ъ, Ь are typed only here."));
     for (QLabel* label : w->HintPanel->findChildren<QLabel*>()) {
         const bool letter = label->y() == 5;
         QCOMPARE(label->cursor().shape(), letter ? Qt::PointingHandCursor : Qt::ArrowCursor);

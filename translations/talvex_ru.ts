@@ -237,10 +237,6 @@ Save changes?</source>
         <translation>Принтер по умолчанию не выбран</translation>
     </message>
     <message>
-        <source>Click a letter to type it; Shift+click for the capital</source>
-        <translation>Щёлкните букву, чтобы набрать её; Shift+щелчок — заглавную</translation>
-    </message>
-    <message>
         <source>ENG</source>
         <translation>АНГ</translation>
     </message>
@@ -319,6 +315,10 @@ Save changes?</source>
     <message>
         <source>Reloading loses the changes made here.</source>
         <translation>При повторной загрузке изменения, сделанные здесь, будут потеряны.</translation>
+    </message>
+    <message>
+        <source>Click a letter to type it; Shift+click for the capital. Ё, ё and the capitals Щ, Ъ, Ь are typed only here.</source>
+        <translation>Щёлкните букву, чтобы набрать её; Shift+щелчок — заглавную. Ё, ё и заглавные Щ, Ъ, Ь набираются только здесь.</translation>
     </message>
 </context>
 <context>
