@@ -111,15 +111,71 @@ void TMainForm::WinToUtfItemClick()
     ShowCaretPos();
 }
 
+namespace {
+
+// The mix-up of code pages a recoding undoes.
+QString mixUpName(cyrillic::Recoding recoding)
+{
+    switch (recoding) {
+    case cyrillic::Recoding::Dos:
+        return TMainForm::tr("DOS 866 read as Windows-1251");
+    case cyrillic::Recoding::Koi8:
+        return TMainForm::tr("KOI8-R read as Windows-1251");
+    case cyrillic::Recoding::Utf8:
+        break;
+    }
+    return TMainForm::tr("UTF-8 read as Windows-1251");
+}
+
+// What a repair undoes, in the order it undoes it.
+QString mixUpName(const cyrillic::Repair& repair)
+{
+    if (repair.steps == 2)
+        return TMainForm::tr("%1, then %2").arg(mixUpName(repair.recoding), mixUpName(repair.second));
+    return mixUpName(repair.recoding);
+}
+
+// Enough of the start of a text to judge it by: the repair's choice looks
+// at a bounded sample from the first byte above 7F anyway.
+constexpr size_t kJudgedPrefix = 256 * 1024;
+
+} // namespace
+
+void TMainForm::ShowStatusMessage(const QString& message)
+{
+    StatusBar->SetPanelText(MessagePanel, message);
+}
+
+// A text that opens garbled by a clear margin gets a suggestion; it is left
+// as it is.
+void TMainForm::SuggestRepair()
+{
+    std::string start;
+    Edit->ReadPieces([&start](std::string_view piece) {
+        start.append(piece.substr(0, kJudgedPrefix - start.size()));
+    });
+    const cyrillic::Repair repair = cyrillic::ChooseRepair(start);
+    ShowStatusMessage(repair.steps == 0 ? QString()
+                                        : tr("This text looks like %1: Repair Russian Text (%2)")
+                                              .arg(mixUpName(repair),
+                                                   RepairItem->shortcut().toString(QKeySequence::NativeText)));
+}
+
 // Undoes the mix-up of code pages that garbled the text, when one is
-// recognised; a repair that keeps the length works in place.
+// recognised; a repair that keeps the length works in place. The status bar
+// says what was undone.
 void TMainForm::RepairItemClick()
 {
     cyrillic::Repair repair;
-    Edit->ReadText([&repair](std::string_view text) { repair = cyrillic::ChooseRepair(text); });
+    bool russian = false;
+    Edit->ReadText([&repair, &russian](std::string_view text) {
+        repair = cyrillic::ChooseRepair(text);
+        russian = repair.steps > 0 || cyrillic::HasRussianLetters(text);
+    });
     if (repair.steps == 0) {
         platform::ShowMessage(this, QMessageBox::Information, QStringLiteral("Talvex"),
-                              tr("The text already reads as Russian."));
+                              russian ? tr("The text already reads as Russian.")
+                                      : tr("The text has no Russian letters to repair."));
         return;
     }
     const editor::WaitCursor wait;
@@ -130,4 +186,5 @@ void TMainForm::RepairItemClick()
         Edit->ConvertText([&repair](std::string_view text) { return cyrillic::ApplyRepair(repair, text); });
     }
     ShowCaretPos();
+    ShowStatusMessage(tr("Repaired: %1").arg(mixUpName(repair)));
 }

@@ -820,7 +820,7 @@ QString Checker::compare()
         return firstDifference(text, m.text);
     if (edit->Modified() != m.modified)
         return QStringLiteral("Modified() is %1, the model says %2").arg(edit->Modified()).arg(m.modified);
-    const QString marker = m_form.StatusBar->PanelText(1);
+    const QString marker = m_form.StatusBar->PanelText(TMainForm::ModifiedPanel);
     if (marker != (m.marked ? QStringLiteral("Modified") : QString()))
         return QStringLiteral("the status bar shows \"%1\", the model %2").arg(marker, m.marked ? "marked" : "clean");
     if (m_form.FileName != m.fileName)
@@ -830,9 +830,9 @@ QString Checker::compare()
     if (m_form.windowTitle() != title)
         return QStringLiteral("the title is \"%1\", the model \"%2\"").arg(m_form.windowTitle(), title);
     const QString language = m.language == 0 ? QStringLiteral("RUS") : QStringLiteral("ENG");
-    if (m_form.StatusBar->PanelText(2) != language || m_form.Language != m.language)
+    if (m_form.StatusBar->PanelText(TMainForm::LanguagePanel) != language || m_form.Language != m.language)
         return QStringLiteral("the language is %1 (panel \"%2\"), the model %3")
-            .arg(m_form.Language).arg(m_form.StatusBar->PanelText(2), language);
+            .arg(m_form.Language).arg(m_form.StatusBar->PanelText(TMainForm::LanguagePanel), language);
     if (m_form.Edit->WordWrap() != m.wrapped || m_form.WrapItem->isChecked() != m.wrapped)
         return QStringLiteral("word wrap is %1, the model %2").arg(m_form.Edit->WordWrap()).arg(m.wrapped);
     return compareSelection();

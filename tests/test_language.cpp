@@ -2,6 +2,7 @@
 // conversions and the keyboard hint panel, all through the real window.
 
 #include "MainUnit.h"
+#include "ByteStrings.h"
 #include "TestSupport.h"
 #include "WindowSupport.h"
 #include "editor/Memo.h"
@@ -82,6 +83,10 @@ private slots:
     void codePageCommands();
     void repairLeavesReadableTextAlone_data();
     void repairLeavesReadableTextAlone();
+    void repairSaysWhatItDid_data();
+    void repairSaysWhatItDid();
+    void openingGarbledTextSuggestsRepair_data();
+    void openingGarbledTextSuggestsRepair();
     void hintPanelShowsTheKeyOfEachLetter();
     void hintPanelTakesItsRoomFromTheEditor();
     void hintLetterClickTypesIt_data();
@@ -402,25 +407,118 @@ void TestLanguage::codePageCommands()
 void TestLanguage::repairLeavesReadableTextAlone_data()
 {
     QTest::addColumn<QByteArray>("text");
-    QTest::newRow("Russian") << hexBytes("CF F0 E8 E2 E5 F2 2C 20 EA E0 EA 20 E4 E5 EB E0 3F");
-    QTest::newRow("English") << QByteArray("Hello, how are you?\r\nFine, thanks.");
-    QTest::newRow("empty") << QByteArray();
+    QTest::addColumn<QString>("message");
+    const QString russian = QStringLiteral("The text already reads as Russian.");
+    const QString none = QStringLiteral("The text has no Russian letters to repair.");
+    QTest::newRow("Russian") << hexBytes("CF F0 E8 E2 E5 F2 2C 20 EA E0 EA 20 E4 E5 EB E0 3F") << russian;
+    QTest::newRow("Russian in capitals") << hexBytes("C4 C0 2C 20 CD C5 D2") << russian;
+    QTest::newRow("English") << QByteArray("Hello, how are you?\r\nFine, thanks.") << none;
+    QTest::newRow("digits") << QByteArray("1 500 + 2 000 = 3 500\r\n") << none;
+    QTest::newRow("signs only") << hexBytes("AB 2D 2D BB 20 85 20 B9 20 31") << none;
+    QTest::newRow("empty") << QByteArray() << none;
 }
 
 // Nothing to repair: a message says so and the text stays as it was.
 void TestLanguage::repairLeavesReadableTextAlone()
 {
     QFETCH(QByteArray, text);
+    QFETCH(QString, message);
     const auto w = ShownWindow::holding(text.toStdString());
     QSignalSpy changes(w->Edit, &editor::Memo::changed);
     const testsupport::MessageSeen seen
         = testsupport::answerMessage(QMessageBox::Ok, [&] { w->RepairItem->trigger(); });
     QVERIFY(seen.shown);
-    QCOMPARE(seen.text, QStringLiteral("The text already reads as Russian."));
+    QCOMPARE(seen.text, message);
     QCOMPARE(seen.caption, QStringLiteral("Talvex"));
     QCOMPARE(changes.count(), 0);
     QCOMPARE(w.text(), text);
     QVERIFY(w.unmarked());
+}
+
+namespace {
+
+// Russian prose, as the program holds it and as the mix-ups of code pages
+// leave it.
+const char kProse[] = "Съешь же ещё этих мягких французских булок, да выпей чаю.\r\n"
+                      "Привет, как дела? Всё хорошо, спасибо: вчера мы долго гуляли по городу.";
+
+QByteArray convert(const char* to, const char* from, const QByteArray& text)
+{
+    const testsupport::Converter converter(to, from);
+    const std::optional<std::string> out = converter(text.toStdString());
+    return out ? QByteArray::fromStdString(*out) : QByteArray();
+}
+
+QByteArray windowsProse() { return convert("CP1251", "UTF-8", kProse); }
+
+// The prose encoded as `code page` and the bytes taken for Windows-1251.
+QByteArray garbledProse(const char* codePage) { return convert(codePage, "UTF-8", kProse); }
+
+} // namespace
+
+void TestLanguage::repairSaysWhatItDid_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("UTF-8") << garbledProse("UTF-8") << QStringLiteral("Repaired: UTF-8 read as Windows-1251");
+    QTest::newRow("KOI8-R") << garbledProse("KOI8-R") << QStringLiteral("Repaired: KOI8-R read as Windows-1251");
+    QTest::newRow("DOS") << garbledProse("CP866") << QStringLiteral("Repaired: DOS 866 read as Windows-1251");
+    QTest::newRow("KOI8-R, then UTF-8") << convert("UTF-8", "CP1251", garbledProse("KOI8-R"))
+                                        << QStringLiteral("Repaired: UTF-8 read as Windows-1251, "
+                                                          "then KOI8-R read as Windows-1251");
+}
+
+// The status bar names the mix-up undone, until the next edit.
+void TestLanguage::repairSaysWhatItDid()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QString, message);
+    QVERIFY(!text.isEmpty());
+    const auto w = ShownWindow::holding(text.toStdString());
+    w->RepairItem->trigger();
+    QCOMPARE(w.text().toHex(' '), windowsProse().toHex(' '));
+    QCOMPARE(w->StatusBar->PanelText(TMainForm::MessagePanel), message);
+    QCOMPARE(w->StatusBar->PanelText(TMainForm::ModifiedPanel), QStringLiteral("Modified"));
+    QTest::keyClicks(w->Edit, QStringLiteral("a"));
+    QCOMPARE(w->StatusBar->PanelText(TMainForm::MessagePanel), QString());
+}
+
+void TestLanguage::openingGarbledTextSuggestsRepair_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("message");
+    const QString utf8 = QStringLiteral("This text looks like UTF-8 read as Windows-1251: "
+                                        "Repair Russian Text (Ctrl+Shift+R)");
+    QTest::newRow("UTF-8") << garbledProse("UTF-8") << utf8;
+    QTest::newRow("UTF-8 after a long English start")
+        << QByteArray(100 * 1024, 'x') + ' ' + garbledProse("UTF-8") << utf8;
+    QTest::newRow("KOI8-R") << garbledProse("KOI8-R")
+                            << QStringLiteral("This text looks like KOI8-R read as Windows-1251: "
+                                              "Repair Russian Text (Ctrl+Shift+R)");
+    QTest::newRow("Russian") << windowsProse() << QString();
+    QTest::newRow("English") << QByteArray("Hello, how are you?\r\n") << QString();
+    QTest::newRow("empty") << QByteArray() << QString();
+}
+
+// Opening suggests Repair; nothing changes by itself.
+void TestLanguage::openingGarbledTextSuggestsRepair()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, message);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("note.txt"));
+    {
+        QFile out(path);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        QCOMPARE(out.write(file), qint64(file.size()));
+    }
+    ShownWindow w({path});
+    QCOMPARE(w->StatusBar->PanelText(TMainForm::MessagePanel), message);
+    QCOMPARE(w.text().size(), file.size());
+    QVERIFY(w.text() == file);
+    QVERIFY(!w->Edit->Modified());
+    QTest::keyClicks(w->Edit, QStringLiteral("a"));
+    QCOMPARE(w->StatusBar->PanelText(TMainForm::MessagePanel), QString());
 }
 
 void TestLanguage::hintPanelShowsTheKeyOfEachLetter()

@@ -634,6 +634,21 @@ TEST(RepairRussianText, NoRepairLeavesFewerLetters)
     }
 }
 
+// English with typographic signs has bytes above 7F but nothing to repair;
+// the DOS and KOI8-R recodings would make frame pieces of the signs.
+TEST(RepairRussianText, SignsAreNotMadeIntoFramePieces)
+{
+    const std::string texts[] = {
+        std::string("\xAB--\xBB \x85 \xB9 1"),
+        std::string("\xA9 2024 \xABTalvex\xBB \x97 \xB9" "5"),
+        std::string("He said \x93hello\x94 \x96 and left\x85"),
+    };
+    for (const std::string& text : texts) {
+        const Repair repair = ChooseRepair(text);
+        EXPECT_EQ(repair.steps, 0) << hex(text) << " chosen: " << describe(repair);
+    }
+}
+
 TEST(RepairRussianText, RussianLettersAreFoundInAnyCodePage)
 {
     const std::string windows = windowsText("Привет, мир");

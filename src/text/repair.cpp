@@ -284,12 +284,23 @@ std::size_t lettersIn(std::string_view text)
     return letters;
 }
 
+// How many bytes are the ASCII stand-ins DOS 866 and KOI8-R recodings give
+// for the pieces of frames.
+std::size_t framePiecesIn(std::string_view text)
+{
+    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(),
+                                                  [](char c) { return c == '-' || c == '|' || c == '#'; }));
+}
+
 // A repair may shorten the text (two UTF-8 bytes become one letter) but
 // never leaves a smaller share of it Russian letters: that is letters lost,
-// as when DOS 866 turns half of them into the pieces of its frames.
-bool keepsLetterShare(std::string_view sample, std::string_view result)
+// as when DOS 866 turns half of them into the pieces of its frames. Nor does
+// it make frame pieces out of anything: garbled prose has no frames, and
+// signs like « » — must not become them.
+bool staysRussian(std::string_view sample, std::string_view result)
 {
-    return lettersIn(result) * sample.size() >= lettersIn(sample) * result.size();
+    return lettersIn(result) * sample.size() >= lettersIn(sample) * result.size()
+        && framePiecesIn(result) <= framePiecesIn(sample);
 }
 
 constexpr Recoding kRecodings[] = {Recoding::Dos, Recoding::Koi8, Recoding::Utf8};
@@ -307,7 +318,7 @@ Repair ChooseRepair(std::string_view text)
     Candidate best;
     best.score = asItIs;
     auto consider = [&best, sample](const Repair& repair, std::string_view result) {
-        if (!keepsLetterShare(sample, result))
+        if (!staysRussian(sample, result))
             return;
         const long s = score(result);
         if (s > best.score)
