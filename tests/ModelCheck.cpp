@@ -1,5 +1,6 @@
 #include "ModelCheck.h"
 
+#include "ByteStrings.h"
 #include "DocumentRule.h"
 
 #include "MainUnit.h"
@@ -393,6 +394,19 @@ QString Checker::step()
 
 // ---- editing ----------------------------------------------------------------
 
+namespace {
+
+// What English mode types for a character: its Windows-1251 byte by the C
+// library's converter, '?' where the code page lacks it.
+unsigned char windowsByteOf(QChar c)
+{
+    static const testsupport::Converter toWindows("CP1251", "UTF-8");
+    const std::optional<std::string> byte = toWindows(QString(c).toStdString());
+    return byte && byte->size() == 1 ? static_cast<unsigned char>((*byte)[0]) : '?';
+}
+
+} // namespace
+
 QString Checker::typeKeys()
 {
     if (m_random.chance(30))
@@ -427,7 +441,7 @@ QString Checker::typeOne()
         else
             testsupport::typeText(m_form.Edit, QString(c));
         const unsigned char byte = m.language == 0 ? cyrillic::MapKey(static_cast<unsigned char>(code))
-                                                   : static_cast<unsigned char>(code);
+                                                   : windowsByteOf(c);
         m.replaceSelection(std::string(1, char(byte)));
         return QStringLiteral(" %1").arg(code, 2, 16, QLatin1Char('0'));
     }
