@@ -7,6 +7,7 @@
 #include "WindowSupport.h"
 #include "editor/Memo.h"
 #include "platform/Application.h"
+#include "platform/FindDialog.h"
 #include "platform/StatusBar.h"
 
 #include <QAction>
@@ -14,6 +15,7 @@
 #include <QFile>
 #include <QFrame>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QSignalSpy>
@@ -215,6 +217,14 @@ void TestLanguage::typedKeySavesItsByte()
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll().toHex(' '), saved.toHex(' '));
+
+    // The find field types the same key the same way.
+    w->FindItem->trigger();
+    auto* findWhat = w->FindDialog->findChild<QLineEdit*>(QStringLiteral("FindWhat"));
+    QVERIFY(findWhat);
+    typeText(findWhat, key);
+    const testsupport::Converter toUnicode("UTF-8", "CP1251");
+    QCOMPARE(w->FindDialog->FindText(), QString::fromStdString(toUnicode(saved.toStdString()).value()));
 }
 
 void TestLanguage::languageShortcutsSwitchWithoutTyping()
