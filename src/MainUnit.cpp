@@ -125,7 +125,8 @@ void TMainForm::createControls()
     StatusBar->setObjectName(QStringLiteral("StatusBar"));
     StatusBar->setFixedHeight(qMax(19, StatusBar->fontMetrics().height() + 6));
     StatusBar->AddPanel(70);  // CaretPanel
-    StatusBar->AddPanel(570); // ModifiedPanel
+    StatusBar->AddPanel(70);  // ModifiedPanel
+    StatusBar->AddPanel(500); // MessagePanel
     StatusBar->AddPanel(50);  // LanguagePanel
     setStatusBar(StatusBar);
 }
@@ -366,8 +367,8 @@ void TMainForm::connectSearchDialogs()
         FindDialog->SetWrapAround(ReplaceDialog->WrapAround());
     });
 
-    const auto keyMapper = [this](unsigned char key) {
-        EditKeyPress(key);
+    const auto keyMapper = [this](unsigned char key, QChar typed) {
+        EditKeyPress(key, typed);
         return key;
     };
     FindDialog->SetKeyMapper(keyMapper);

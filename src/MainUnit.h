@@ -53,7 +53,7 @@ public:
     ~TMainForm() override;
 
     // The panels of the status bar.
-    enum StatusPanel { CaretPanel = 0, ModifiedPanel = 1, LanguagePanel = 2 };
+    enum StatusPanel { CaretPanel = 0, ModifiedPanel = 1, MessagePanel = 2, LanguagePanel = 3 };
     // The input languages, as held in Language.
     static constexpr unsigned char Russian = 0, English = 1;
 
@@ -162,7 +162,7 @@ public:
     void EditSelectionChange();
 
     // Input language and conversions.
-    void EditKeyPress(unsigned char& Key);
+    void EditKeyPress(unsigned char& Key, QChar Typed);
     void RussianItemClick();
     void EnglishItemClick();
     void StatusBarPanelClick(int index);
@@ -176,6 +176,8 @@ public:
     void WinToUtfItemClick();
     void RepairItemClick();
     void Recode(bool ToDos);
+    void ShowStatusMessage(const QString& message);
+    void SuggestRepair();
 
     // Keyboard hint panel.
     void CreateKeyHints();

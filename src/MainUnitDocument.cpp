@@ -92,6 +92,9 @@ void TMainForm::ShowCaretPos()
 // Undo or redo back to the saved text takes the marker away again.
 void TMainForm::EditChange()
 {
+    // A message tells of the text as it was: the next edit makes it stale.
+    if (!StatusBar->PanelText(MessagePanel).isEmpty())
+        StatusBar->SetPanelText(MessagePanel, QString());
     const bool shown = !StatusBar->PanelText(ModifiedPanel).isEmpty();
     if (Edit->Modified() != shown)
         StatusBar->SetPanelText(ModifiedPanel, Edit->Modified() ? tr("Modified") : QString());
@@ -99,7 +102,7 @@ void TMainForm::EditChange()
 
 void TMainForm::FormResize()
 {
-    StatusBar->SetPanelWidth(ModifiedPanel, frameGeometry().width() - 130);
+    StatusBar->SetPanelWidth(MessagePanel, frameGeometry().width() - 200);
 }
 
 // ---- file commands ------------------------------------------------------
@@ -265,6 +268,7 @@ void TMainForm::StartDocument(const QString& name)
     ClearFindText();
     ClearModified();
     ShowCaretPos();
+    SuggestRepair();
 }
 
 void TMainForm::ClearModified()

@@ -4,6 +4,7 @@
 
 #include "editor/Memo.h"
 #include "editor/WaitCursor.h"
+#include "editor/Win1251.h"
 #include "platform/Application.h"
 #include "platform/FindDialog.h"
 #include "platform/ReplaceDialog.h"
@@ -14,11 +15,17 @@
 
 #include <QAction>
 
-// In Russian mode every typed character becomes its phonetic letter.
-void TMainForm::EditKeyPress(unsigned char& Key)
+// In Russian mode every typed character becomes the phonetic letter of its
+// keyboard code; in English mode it becomes its own Windows-1251 byte, '?'
+// when the code page lacks it (the keyboard code of a Latin-1 letter would
+// be a Cyrillic one).
+void TMainForm::EditKeyPress(unsigned char& Key, QChar Typed)
 {
-    if (Language == English)
+    if (Language == English) {
+        const int own = editor::Win1251::toByte(Typed);
+        Key = own >= 0 ? static_cast<unsigned char>(own) : '?';
         return;
+    }
     Key = cyrillic::MapKey(Key);
 }
 
@@ -104,15 +111,71 @@ void TMainForm::WinToUtfItemClick()
     ShowCaretPos();
 }
 
+namespace {
+
+// The mix-up of code pages a recoding undoes.
+QString mixUpName(cyrillic::Recoding recoding)
+{
+    switch (recoding) {
+    case cyrillic::Recoding::Dos:
+        return TMainForm::tr("DOS 866 read as Windows-1251");
+    case cyrillic::Recoding::Koi8:
+        return TMainForm::tr("KOI8-R read as Windows-1251");
+    case cyrillic::Recoding::Utf8:
+        break;
+    }
+    return TMainForm::tr("UTF-8 read as Windows-1251");
+}
+
+// What a repair undoes, in the order it undoes it.
+QString mixUpName(const cyrillic::Repair& repair)
+{
+    if (repair.steps == 2)
+        return TMainForm::tr("%1, then %2").arg(mixUpName(repair.recoding), mixUpName(repair.second));
+    return mixUpName(repair.recoding);
+}
+
+// Enough of the start of a text to judge it by: the repair's choice looks
+// at a bounded sample from the first byte above 7F anyway.
+constexpr size_t kJudgedPrefix = 256 * 1024;
+
+} // namespace
+
+void TMainForm::ShowStatusMessage(const QString& message)
+{
+    StatusBar->SetPanelText(MessagePanel, message);
+}
+
+// A text that opens garbled by a clear margin gets a suggestion; it is left
+// as it is.
+void TMainForm::SuggestRepair()
+{
+    std::string start;
+    Edit->ReadPieces([&start](std::string_view piece) {
+        start.append(piece.substr(0, kJudgedPrefix - start.size()));
+    });
+    const cyrillic::Repair repair = cyrillic::ChooseRepair(start);
+    ShowStatusMessage(repair.steps == 0 ? QString()
+                                        : tr("This text looks like %1: Repair Russian Text (%2)")
+                                              .arg(mixUpName(repair),
+                                                   RepairItem->shortcut().toString(QKeySequence::NativeText)));
+}
+
 // Undoes the mix-up of code pages that garbled the text, when one is
-// recognised; a repair that keeps the length works in place.
+// recognised; a repair that keeps the length works in place. The status bar
+// says what was undone.
 void TMainForm::RepairItemClick()
 {
     cyrillic::Repair repair;
-    Edit->ReadText([&repair](std::string_view text) { repair = cyrillic::ChooseRepair(text); });
+    bool russian = false;
+    Edit->ReadText([&repair, &russian](std::string_view text) {
+        repair = cyrillic::ChooseRepair(text);
+        russian = repair.steps > 0 || cyrillic::HasRussianLetters(text);
+    });
     if (repair.steps == 0) {
         platform::ShowMessage(this, QMessageBox::Information, QStringLiteral("Talvex"),
-                              tr("The text already reads as Russian."));
+                              russian ? tr("The text already reads as Russian.")
+                                      : tr("The text has no Russian letters to repair."));
         return;
     }
     const editor::WaitCursor wait;
@@ -123,4 +186,5 @@ void TMainForm::RepairItemClick()
         Edit->ConvertText([&repair](std::string_view text) { return cyrillic::ApplyRepair(repair, text); });
     }
     ShowCaretPos();
+    ShowStatusMessage(tr("Repaired: %1").arg(mixUpName(repair)));
 }

@@ -1,5 +1,6 @@
 #include "ModelCheck.h"
 
+#include "ByteStrings.h"
 #include "DocumentRule.h"
 
 #include "MainUnit.h"
@@ -393,6 +394,19 @@ QString Checker::step()
 
 // ---- editing ----------------------------------------------------------------
 
+namespace {
+
+// What English mode types for a character: its Windows-1251 byte by the C
+// library's converter, '?' where the code page lacks it.
+unsigned char windowsByteOf(QChar c)
+{
+    static const testsupport::Converter toWindows("CP1251", "UTF-8");
+    const std::optional<std::string> byte = toWindows(QString(c).toStdString());
+    return byte && byte->size() == 1 ? static_cast<unsigned char>((*byte)[0]) : '?';
+}
+
+} // namespace
+
 QString Checker::typeKeys()
 {
     if (m_random.chance(30))
@@ -427,7 +441,7 @@ QString Checker::typeOne()
         else
             testsupport::typeText(m_form.Edit, QString(c));
         const unsigned char byte = m.language == 0 ? cyrillic::MapKey(static_cast<unsigned char>(code))
-                                                   : static_cast<unsigned char>(code);
+                                                   : windowsByteOf(c);
         m.replaceSelection(std::string(1, char(byte)));
         return QStringLiteral(" %1").arg(code, 2, 16, QLatin1Char('0'));
     }
@@ -820,7 +834,7 @@ QString Checker::compare()
         return firstDifference(text, m.text);
     if (edit->Modified() != m.modified)
         return QStringLiteral("Modified() is %1, the model says %2").arg(edit->Modified()).arg(m.modified);
-    const QString marker = m_form.StatusBar->PanelText(1);
+    const QString marker = m_form.StatusBar->PanelText(TMainForm::ModifiedPanel);
     if (marker != (m.marked ? QStringLiteral("Modified") : QString()))
         return QStringLiteral("the status bar shows \"%1\", the model %2").arg(marker, m.marked ? "marked" : "clean");
     if (m_form.FileName != m.fileName)
@@ -830,9 +844,9 @@ QString Checker::compare()
     if (m_form.windowTitle() != title)
         return QStringLiteral("the title is \"%1\", the model \"%2\"").arg(m_form.windowTitle(), title);
     const QString language = m.language == 0 ? QStringLiteral("RUS") : QStringLiteral("ENG");
-    if (m_form.StatusBar->PanelText(2) != language || m_form.Language != m.language)
+    if (m_form.StatusBar->PanelText(TMainForm::LanguagePanel) != language || m_form.Language != m.language)
         return QStringLiteral("the language is %1 (panel \"%2\"), the model %3")
-            .arg(m_form.Language).arg(m_form.StatusBar->PanelText(2), language);
+            .arg(m_form.Language).arg(m_form.StatusBar->PanelText(TMainForm::LanguagePanel), language);
     if (m_form.Edit->WordWrap() != m.wrapped || m_form.WrapItem->isChecked() != m.wrapped)
         return QStringLiteral("word wrap is %1, the model %2").arg(m_form.Edit->WordWrap()).arg(m.wrapped);
     return compareSelection();

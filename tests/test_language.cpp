@@ -2,19 +2,24 @@
 // conversions and the keyboard hint panel, all through the real window.
 
 #include "MainUnit.h"
+#include "ByteStrings.h"
 #include "TestSupport.h"
 #include "WindowSupport.h"
 #include "editor/Memo.h"
 #include "platform/Application.h"
+#include "platform/FindDialog.h"
 #include "platform/StatusBar.h"
 
 #include <QAction>
 #include <QClipboard>
+#include <QFile>
 #include <QFrame>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QToolButton>
 #include <QToolTip>
 
@@ -65,6 +70,8 @@ private slots:
     void editingKeysKeepTheirEffect();
     void switchingTheLanguageEndsTheTypingRun();
     void englishPassesKeysUnchanged();
+    void typedKeySavesItsByte_data();
+    void typedKeySavesItsByte();
     void languageShortcutsSwitchWithoutTyping();
     void pastedTextIsNotMapped();
     void recoding_data();
@@ -78,6 +85,10 @@ private slots:
     void codePageCommands();
     void repairLeavesReadableTextAlone_data();
     void repairLeavesReadableTextAlone();
+    void repairSaysWhatItDid_data();
+    void repairSaysWhatItDid();
+    void openingGarbledTextSuggestsRepair_data();
+    void openingGarbledTextSuggestsRepair();
     void hintPanelShowsTheKeyOfEachLetter();
     void hintPanelTakesItsRoomFromTheEditor();
     void hintLetterClickTypesIt_data();
@@ -155,6 +166,65 @@ void TestLanguage::englishPassesKeysUnchanged()
     w->RussianItem->trigger();
     QTest::keyClicks(w->Edit, QStringLiteral("a"));
     QCOMPARE(w.text(), QByteArray("Privet`\"'\xE4\xE0"));
+}
+
+void TestLanguage::typedKeySavesItsByte_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<bool>("english");
+    QTest::addColumn<QByteArray>("saved");
+    // English: the character's own Windows-1251 byte, '?' where the code page
+    // lacks it. Russian: the key table at its Windows-1252 code (a key of a
+    // Russian layout arrives as its Windows-1251 code).
+    const struct {
+        const char* name;
+        const char* key;
+        const char* english;
+        const char* russian;
+    } cases[] = {
+        {"a umlaut", "\xC3\xA4", "?", "\xFD"},   {"o umlaut", "\xC3\xB6", "?", "\xFB"},
+        {"u umlaut", "\xC3\xBC", "?", "\xFE"},   {"sharp s", "\xC3\x9F", "?", "\xF9"},
+        {"e acute", "\xC3\xA9", "?", " "},        {"euro", "\xE2\x82\xAC", "\x88", " "},
+        {"grave accent", "`", "`", " "},           {"cyrillic de", "\xD0\xB4", "\xE4", "\xFD"},
+        {"capital A umlaut", "\xC3\x84", "?", "\xDD"}, {"latin d", "d", "d", "\xE4"},
+    };
+    for (const auto& c : cases) {
+        QTest::newRow(qPrintable(QStringLiteral("%1 ENG").arg(QLatin1String(c.name))))
+            << QString::fromUtf8(c.key) << true << QByteArray(c.english);
+        QTest::newRow(qPrintable(QStringLiteral("%1 RUS").arg(QLatin1String(c.name))))
+            << QString::fromUtf8(c.key) << false << QByteArray(c.russian);
+    }
+}
+
+// The byte a key leaves is the one the saved file holds.
+void TestLanguage::typedKeySavesItsByte()
+{
+    QFETCH(QString, key);
+    QFETCH(bool, english);
+    QFETCH(QByteArray, saved);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("typed.txt"));
+    {
+        QFile empty(path);
+        QVERIFY(empty.open(QIODevice::WriteOnly));
+    }
+    ShownWindow w({path});
+    if (english)
+        w->EnglishItem->trigger();
+    typeText(w->Edit, key);
+    w->SaveItem->trigger();
+    QVERIFY(!w->Edit->Modified());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll().toHex(' '), saved.toHex(' '));
+
+    // The find field types the same key the same way.
+    w->FindItem->trigger();
+    auto* findWhat = w->FindDialog->findChild<QLineEdit*>(QStringLiteral("FindWhat"));
+    QVERIFY(findWhat);
+    typeText(findWhat, key);
+    const testsupport::Converter toUnicode("UTF-8", "CP1251");
+    QCOMPARE(w->FindDialog->FindText(), QString::fromStdString(toUnicode(saved.toStdString()).value()));
 }
 
 void TestLanguage::languageShortcutsSwitchWithoutTyping()
@@ -347,32 +417,125 @@ void TestLanguage::codePageCommands()
 void TestLanguage::repairLeavesReadableTextAlone_data()
 {
     QTest::addColumn<QByteArray>("text");
-    QTest::newRow("Russian") << hexBytes("CF F0 E8 E2 E5 F2 2C 20 EA E0 EA 20 E4 E5 EB E0 3F");
-    QTest::newRow("English") << QByteArray("Hello, how are you?\r\nFine, thanks.");
-    QTest::newRow("empty") << QByteArray();
+    QTest::addColumn<QString>("message");
+    const QString russian = QStringLiteral("The text already reads as Russian.");
+    const QString none = QStringLiteral("The text has no Russian letters to repair.");
+    QTest::newRow("Russian") << hexBytes("CF F0 E8 E2 E5 F2 2C 20 EA E0 EA 20 E4 E5 EB E0 3F") << russian;
+    QTest::newRow("Russian in capitals") << hexBytes("C4 C0 2C 20 CD C5 D2") << russian;
+    QTest::newRow("English") << QByteArray("Hello, how are you?\r\nFine, thanks.") << none;
+    QTest::newRow("digits") << QByteArray("1 500 + 2 000 = 3 500\r\n") << none;
+    QTest::newRow("signs only") << hexBytes("AB 2D 2D BB 20 85 20 B9 20 31") << none;
+    QTest::newRow("empty") << QByteArray() << none;
 }
 
 // Nothing to repair: a message says so and the text stays as it was.
 void TestLanguage::repairLeavesReadableTextAlone()
 {
     QFETCH(QByteArray, text);
+    QFETCH(QString, message);
     const auto w = ShownWindow::holding(text.toStdString());
     QSignalSpy changes(w->Edit, &editor::Memo::changed);
     const testsupport::MessageSeen seen
         = testsupport::answerMessage(QMessageBox::Ok, [&] { w->RepairItem->trigger(); });
     QVERIFY(seen.shown);
-    QCOMPARE(seen.text, QStringLiteral("The text already reads as Russian."));
+    QCOMPARE(seen.text, message);
     QCOMPARE(seen.caption, QStringLiteral("Talvex"));
     QCOMPARE(changes.count(), 0);
     QCOMPARE(w.text(), text);
     QVERIFY(w.unmarked());
 }
 
+namespace {
+
+// Russian prose, as the program holds it and as the mix-ups of code pages
+// leave it.
+const char kProse[] = "Съешь же ещё этих мягких французских булок, да выпей чаю.\r\n"
+                      "Привет, как дела? Всё хорошо, спасибо: вчера мы долго гуляли по городу.";
+
+QByteArray convert(const char* to, const char* from, const QByteArray& text)
+{
+    const testsupport::Converter converter(to, from);
+    const std::optional<std::string> out = converter(text.toStdString());
+    return out ? QByteArray::fromStdString(*out) : QByteArray();
+}
+
+QByteArray windowsProse() { return convert("CP1251", "UTF-8", kProse); }
+
+// The prose encoded as `code page` and the bytes taken for Windows-1251.
+QByteArray garbledProse(const char* codePage) { return convert(codePage, "UTF-8", kProse); }
+
+} // namespace
+
+void TestLanguage::repairSaysWhatItDid_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("UTF-8") << garbledProse("UTF-8") << QStringLiteral("Repaired: UTF-8 read as Windows-1251");
+    QTest::newRow("KOI8-R") << garbledProse("KOI8-R") << QStringLiteral("Repaired: KOI8-R read as Windows-1251");
+    QTest::newRow("DOS") << garbledProse("CP866") << QStringLiteral("Repaired: DOS 866 read as Windows-1251");
+    QTest::newRow("KOI8-R, then UTF-8") << convert("UTF-8", "CP1251", garbledProse("KOI8-R"))
+                                        << QStringLiteral("Repaired: UTF-8 read as Windows-1251, "
+                                                          "then KOI8-R read as Windows-1251");
+}
+
+// The status bar names the mix-up undone, until the next edit.
+void TestLanguage::repairSaysWhatItDid()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QString, message);
+    QVERIFY(!text.isEmpty());
+    const auto w = ShownWindow::holding(text.toStdString());
+    w->RepairItem->trigger();
+    QCOMPARE(w.text().toHex(' '), windowsProse().toHex(' '));
+    QCOMPARE(w->StatusBar->PanelText(TMainForm::MessagePanel), message);
+    QCOMPARE(w->StatusBar->PanelText(TMainForm::ModifiedPanel), QStringLiteral("Modified"));
+    QTest::keyClicks(w->Edit, QStringLiteral("a"));
+    QCOMPARE(w->StatusBar->PanelText(TMainForm::MessagePanel), QString());
+}
+
+void TestLanguage::openingGarbledTextSuggestsRepair_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("message");
+    const QString utf8 = QStringLiteral("This text looks like UTF-8 read as Windows-1251: "
+                                        "Repair Russian Text (Ctrl+Shift+R)");
+    QTest::newRow("UTF-8") << garbledProse("UTF-8") << utf8;
+    QTest::newRow("UTF-8 after a long English start")
+        << QByteArray(100 * 1024, 'x') + ' ' + garbledProse("UTF-8") << utf8;
+    QTest::newRow("KOI8-R") << garbledProse("KOI8-R")
+                            << QStringLiteral("This text looks like KOI8-R read as Windows-1251: "
+                                              "Repair Russian Text (Ctrl+Shift+R)");
+    QTest::newRow("Russian") << windowsProse() << QString();
+    QTest::newRow("English") << QByteArray("Hello, how are you?\r\n") << QString();
+    QTest::newRow("empty") << QByteArray() << QString();
+}
+
+// Opening suggests Repair; nothing changes by itself.
+void TestLanguage::openingGarbledTextSuggestsRepair()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, message);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("note.txt"));
+    {
+        QFile out(path);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        QCOMPARE(out.write(file), qint64(file.size()));
+    }
+    ShownWindow w({path});
+    QCOMPARE(w->StatusBar->PanelText(TMainForm::MessagePanel), message);
+    QCOMPARE(w.text().size(), file.size());
+    QVERIFY(w.text() == file);
+    QVERIFY(!w->Edit->Modified());
+    QTest::keyClicks(w->Edit, QStringLiteral("a"));
+    QCOMPARE(w->StatusBar->PanelText(TMainForm::MessagePanel), QString());
+}
+
 void TestLanguage::hintPanelShowsTheKeyOfEachLetter()
 {
     ShownWindow w;
     const QList<QLabel*> labels = w->HintPanel->findChildren<QLabel*>();
-    QCOMPARE(labels.size(), 64);
+    QCOMPARE(labels.size(), 65); // 33 letters, 32 keys: none under ё
     QString letters, keys;
     for (QLabel* label : labels) {
         const int column = (label->x() - 5) / 20;
@@ -384,9 +547,9 @@ void TestLanguage::hintPanelShowsTheKeyOfEachLetter()
         row[column] = label->text().at(0);
         QCOMPARE(label->text().size(), 1);
     }
-    QCOMPARE(letters, QString::fromUtf8("абвгдежзийклмнопрстуфхцчшщъыьэюя"));
-    QCOMPARE(keys, QString::fromUtf8("abvgdexzijklmnoprstufhcqwß\"ö'äüy"));
-    QCOMPARE(labels.last()->x(), 625);
+    QCOMPARE(letters, QString::fromUtf8("абвгдеёжзийклмнопрстуфхцчшщъыьэюя"));
+    QCOMPARE(keys, QString::fromUtf8("abvgde_xzijklmnoprstufhcqwß\"ö'äüy"));
+    QCOMPARE(labels.last()->x(), 645);
     w->EnglishItem->trigger(); // the panel shows the Russian layout whatever the mode
     QCOMPARE(w->HintPanel->findChildren<QLabel*>().first()->text(), QString::fromUtf8("а"));
 }
@@ -423,7 +586,8 @@ void TestLanguage::hintLetterClickTypesIt_data()
         {"э", false, "\xFD"}, {"э", true, "\xDD"}, {"ы", false, "\xFB"}, {"ы", true, "\xDB"},
         {"ю", false, "\xFE"}, {"ю", true, "\xDE"}, {"щ", false, "\xF9"}, {"щ", true, "\xD9"},
         {"а", false, "\xE0"}, {"а", true, "\xC0"}, {"я", false, "\xFF"}, {"я", true, "\xDF"},
-        {"ъ", true, "\xDA"},
+        {"ъ", true, "\xDA"}, {"ь", true, "\xDC"}, {"ё", false, "\xB8"}, {"ё", true, "\xA8"},
+        {"е", true, "\xC5"}, {"ж", false, "\xE6"}, {"ж", true, "\xC6"},
     };
     for (const bool english : {false, true}) {
         for (const auto& c : cases) {
@@ -480,7 +644,9 @@ void TestLanguage::hintLettersInviteClicks()
 {
     ShownWindow w;
     w->ShowHintItem->trigger();
-    QCOMPARE(w->HintPanel->toolTip(), QStringLiteral("Click a letter to type it; Shift+click for the capital"));
+    QCOMPARE(w->HintPanel->toolTip(),
+             QString::fromUtf8("Click a letter to type it; Shift+click for the capital. "
+                               "Ё, ё and the capitals Щ, Ъ, Ь are typed only here."));
     for (QLabel* label : w->HintPanel->findChildren<QLabel*>()) {
         const bool letter = label->y() == 5;
         QCOMPARE(label->cursor().shape(), letter ? Qt::PointingHandCursor : Qt::ArrowCursor);

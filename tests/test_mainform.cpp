@@ -181,8 +181,8 @@ void TestMainForm::panelWidthsFollowTheWindow_data()
 {
     QTest::addColumn<int>("outerWidth");
     QTest::addColumn<int>("middle");
-    QTest::newRow("design width") << 696 << 566;
-    QTest::newRow("800") << 800 << 670;
+    QTest::newRow("design width") << 696 << 496;
+    QTest::newRow("800") << 800 << 600;
 }
 
 void TestMainForm::panelWidthsFollowTheWindow()
@@ -194,7 +194,8 @@ void TestMainForm::panelWidthsFollowTheWindow()
     w->resize(outerWidth - frame, 480);
     QTRY_COMPARE(w->frameGeometry().width(), outerWidth);
     QCOMPARE(w->StatusBar->PanelWidth(TMainForm::CaretPanel), 70);
-    QCOMPARE(w->StatusBar->PanelWidth(TMainForm::ModifiedPanel), middle);
+    QCOMPARE(w->StatusBar->PanelWidth(TMainForm::ModifiedPanel), 70);
+    QCOMPARE(w->StatusBar->PanelWidth(TMainForm::MessagePanel), middle);
     QCOMPARE(w->StatusBar->PanelWidth(TMainForm::LanguagePanel), 50);
     const QRect last = w->StatusBar->PanelRect(TMainForm::LanguagePanel);
     QCOMPARE(last.right(), w->StatusBar->width() - 1);

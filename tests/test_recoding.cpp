@@ -592,6 +592,84 @@ TEST(RepairRussianText, AsciiTextsAreAlwaysLeftAlone)
         EXPECT_EQ(ChooseRepair(text).steps, 0) << text;
 }
 
+// Random Cyrillic letters read as nothing in particular; every recoding
+// makes them worse, and the DOS one would turn half of them into the pieces
+// of frames. No repair may leave fewer letters than it found.
+TEST(RepairRussianText, NoRepairLeavesFewerLetters)
+{
+    std::mt19937 random(21);
+    const auto letters = [&random](std::size_t size, bool words) {
+        std::uniform_int_distribution<int> letter(0xC0, 0xFF);
+        std::uniform_int_distribution<int> wordLength(1, 9);
+        std::string text;
+        while (text.size() < size) {
+            for (int i = wordLength(random); i > 0; --i)
+                text += static_cast<char>(letter(random));
+            if (words)
+                text += ' ';
+        }
+        return text;
+    };
+    const auto share = [](const std::string& text) {
+        long n = 0;
+        for (const char c : text)
+            n += static_cast<unsigned char>(c) >= 0xC0 || c == '\xA8' || c == '\xB8';
+        return text.empty() ? 0.0 : double(n) / double(text.size());
+    };
+    const struct {
+        const char* name;
+        std::string text;
+    } cases[] = {
+        {"letters without spaces", letters(200 * 1024, false)},
+        {"random words", letters(200 * 1024, true)},
+        {"short run of capitals", windowsText("ЖЁСТКИЙ ДИСК СЛОМАЛСЯ ЩЁЛКАЯ")},
+        {"one small word", letters(12, false)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Repair repair = ChooseRepair(c.text);
+        const std::string result = ApplyRepair(repair, c.text);
+        EXPECT_GE(share(result), share(c.text)) << "chosen: " << describe(repair);
+        EXPECT_EQ(result.find_first_of("-|#"), std::string::npos) << "chosen: " << describe(repair);
+    }
+}
+
+// English with typographic signs has bytes above 7F but nothing to repair;
+// the DOS and KOI8-R recodings would make frame pieces of the signs.
+TEST(RepairRussianText, SignsAreNotMadeIntoFramePieces)
+{
+    const std::string texts[] = {
+        std::string("\xAB--\xBB \x85 \xB9 1"),
+        std::string("\xA9 2024 \xABTalvex\xBB \x97 \xB9" "5"),
+        std::string("He said \x93hello\x94 \x96 and left\x85"),
+    };
+    for (const std::string& text : texts) {
+        const Repair repair = ChooseRepair(text);
+        EXPECT_EQ(repair.steps, 0) << hex(text) << " chosen: " << describe(repair);
+    }
+}
+
+TEST(RepairRussianText, RussianLettersAreFoundInAnyCodePage)
+{
+    const std::string windows = windowsText("Привет, мир");
+    const struct {
+        const char* name;
+        std::string text;
+        bool russian;
+    } cases[] = {
+        {"empty", "", false},
+        {"Latin", "The quick brown fox, 2024.", false},
+        {"digits and signs", "0123456789 +-*/ (42)", false},
+        {"Windows signs only", std::string("caf \xA9 \x85 \x96 \xAB\xBB"), false},
+        {"Russian", windows, true},
+        {"UTF-8 read as Windows", *encoded(windows, Recoding::Utf8), true},
+        {"KOI8-R read as Windows", *encoded(windows, Recoding::Koi8), true},
+        {"Russian after 100 KiB of Latin", std::string(100 * 1024, 'x') + ' ' + windows, true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(HasRussianLetters(c.text), c.russian) << c.name;
+}
+
 TEST(RepairRussianText, ApplyRepairAppliesTheStepsInOrder)
 {
     const std::string windows = windowsText("Привет");

@@ -219,7 +219,7 @@ void TestTranslations::theHintPanelsLettersStay()
 {
     TMainForm english;
     const QStringList letters = hintPanelTexts(english);
-    QCOMPARE(letters.size(), 64);
+    QCOMPARE(letters.size(), 65);
     const Translations translations(kRussian);
     TMainForm russian;
     QCOMPARE(hintPanelTexts(russian), letters);

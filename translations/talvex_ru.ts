@@ -237,10 +237,6 @@ Save changes?</source>
         <translation>Принтер по умолчанию не выбран</translation>
     </message>
     <message>
-        <source>Click a letter to type it; Shift+click for the capital</source>
-        <translation>Щёлкните букву, чтобы набрать её; Shift+щелчок — заглавную</translation>
-    </message>
-    <message>
         <source>ENG</source>
         <translation>АНГ</translation>
     </message>
@@ -319,6 +315,38 @@ Save changes?</source>
     <message>
         <source>Reloading loses the changes made here.</source>
         <translation>При повторной загрузке изменения, сделанные здесь, будут потеряны.</translation>
+    </message>
+    <message>
+        <source>Click a letter to type it; Shift+click for the capital. Ё, ё and the capitals Щ, Ъ, Ь are typed only here.</source>
+        <translation>Щёлкните букву, чтобы набрать её; Shift+щелчок — заглавную. Ё, ё и заглавные Щ, Ъ, Ь набираются только здесь.</translation>
+    </message>
+    <message>
+        <source>DOS 866 read as Windows-1251</source>
+        <translation>DOS 866, прочитанный как Windows-1251</translation>
+    </message>
+    <message>
+        <source>KOI8-R read as Windows-1251</source>
+        <translation>KOI8-R, прочитанный как Windows-1251</translation>
+    </message>
+    <message>
+        <source>UTF-8 read as Windows-1251</source>
+        <translation>UTF-8, прочитанный как Windows-1251</translation>
+    </message>
+    <message>
+        <source>%1, then %2</source>
+        <translation>%1, затем %2</translation>
+    </message>
+    <message>
+        <source>This text looks like %1: Repair Russian Text (%2)</source>
+        <translation>Этот текст похож на %1: Исправить русский текст (%2)</translation>
+    </message>
+    <message>
+        <source>The text has no Russian letters to repair.</source>
+        <translation>В тексте нет русских букв, которые можно исправить.</translation>
+    </message>
+    <message>
+        <source>Repaired: %1</source>
+        <translation>Исправлено: %1</translation>
     </message>
 </context>
 <context>

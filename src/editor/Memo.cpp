@@ -332,7 +332,7 @@ std::string Memo::typed(const QString& text)
         if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
             ++i;
         unsigned char code = Win1251::inputCode(c);
-        emit keyPress(code);
+        emit keyPress(code, c);
         if (code != 0)
             out.push_back(char(code));
     }

@@ -162,7 +162,9 @@ public:
 signals:
     void changed();                         // after every change of the text
     void keyDown(int key, Qt::KeyboardModifiers modifiers);
-    void keyPress(unsigned char& key);      // before a typed character goes in
+    // Before a typed character goes in: key is its keyboard code (see
+    // Win1251::inputCode), typed the character itself.
+    void keyPress(unsigned char& key, QChar typed);
     void caretMoved();
     void selectionChanged();
     // An edit the editor refused (typing, a paste or a drop beyond its

@@ -132,7 +132,7 @@ void TextView::keyPressEvent(QKeyEvent* e)
 void TextView::controlKey(QKeyEvent* e, unsigned char code)
 {
     const unsigned char original = code;
-    emit m_memo->keyPress(code);
+    emit m_memo->keyPress(code, QChar(code));
     if (code == 0) {
         e->accept();
     } else if (code != original) {

@@ -142,7 +142,7 @@ QString SearchField::mapped(const QString& typed) const
         // A character beyond the BMP comes as two halves but is one key.
         if (c.isHighSurrogate() && i + 1 < typed.size() && typed[i + 1].isLowSurrogate())
             ++i;
-        const unsigned char code = m_keyMapper(editor::Win1251::inputCode(c));
+        const unsigned char code = m_keyMapper(editor::Win1251::inputCode(c), c);
         if (code != 0)
             out += editor::Win1251::toChar(code);
     }

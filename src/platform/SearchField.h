@@ -50,7 +50,7 @@ public:
     // the editor's keys do (Windows-1252 code where there is one, else
     // Windows-1251); the code it returns is the Windows-1251 character that
     // goes in. None: characters go in as typed.
-    using KeyMapper = std::function<unsigned char(unsigned char)>;
+    using KeyMapper = std::function<unsigned char(unsigned char, QChar)>;
     void SetKeyMapper(KeyMapper mapper) { m_keyMapper = std::move(mapper); }
     // The mark of the language typing gives, such as "RUS" or "ENG".
     void SetLanguage(const QString& mark);

@@ -275,6 +275,34 @@ struct Candidate {
     long score = 0;
 };
 
+// How many bytes of the text are Russian letters.
+std::size_t lettersIn(std::string_view text)
+{
+    std::size_t letters = 0;
+    for (const char c : text)
+        letters += (kFlags[static_cast<unsigned char>(c)] & kLetter) != 0;
+    return letters;
+}
+
+// How many bytes are the ASCII stand-ins DOS 866 and KOI8-R recodings give
+// for the pieces of frames.
+std::size_t framePiecesIn(std::string_view text)
+{
+    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(),
+                                                  [](char c) { return c == '-' || c == '|' || c == '#'; }));
+}
+
+// A repair may shorten the text (two UTF-8 bytes become one letter) but
+// never leaves a smaller share of it Russian letters: that is letters lost,
+// as when DOS 866 turns half of them into the pieces of its frames. Nor does
+// it make frame pieces out of anything: garbled prose has no frames, and
+// signs like « » — must not become them.
+bool staysRussian(std::string_view sample, std::string_view result)
+{
+    return lettersIn(result) * sample.size() >= lettersIn(sample) * result.size()
+        && framePiecesIn(result) <= framePiecesIn(sample);
+}
+
 constexpr Recoding kRecodings[] = {Recoding::Dos, Recoding::Koi8, Recoding::Utf8};
 
 } // namespace
@@ -289,15 +317,18 @@ Repair ChooseRepair(std::string_view text)
     const long asItIs = score(sample);
     Candidate best;
     best.score = asItIs;
-    auto consider = [&best](const Repair& repair, long s) {
+    auto consider = [&best, sample](const Repair& repair, std::string_view result) {
+        if (!staysRussian(sample, result))
+            return;
+        const long s = score(result);
         if (s > best.score)
             best = Candidate{repair, s};
     };
     for (const Recoding first : kRecodings) {
         const std::string once = ApplyRecoding(first, sample);
-        consider(Repair{1, first, first}, score(once));
+        consider(Repair{1, first, first}, once);
         for (const Recoding second : kRecodings)
-            consider(Repair{2, first, second}, score(ApplyRecoding(second, once)));
+            consider(Repair{2, first, second}, ApplyRecoding(second, once));
     }
 
     // A clear margin: a little more than the noise of the letter statistics.
@@ -310,6 +341,12 @@ Repair ChooseRepair(std::string_view text)
     return best.repair;
 }
 
+
+bool HasRussianLetters(std::string_view text)
+{
+    const std::size_t firstHigh = firstHighByte(text);
+    return firstHigh < text.size() && lettersIn(sampleOf(text, firstHigh)) > 0;
+}
 
 std::string ApplyRepair(const Repair& repair, std::string_view text)
 {

@@ -22,9 +22,15 @@ struct Repair {
 
 // Chooses the repair under which the text reads most like Russian written in
 // Windows-1251; steps 0 when none is clearly better than the text as it is,
-// always for a text without a byte above 7F. Looks at a bounded sample only,
-// so it takes the same short time on any size of text.
+// always for a text without a byte above 7F. A repair that would leave a
+// smaller share of the text Russian letters, or make frame pieces (- | #),
+// is never chosen. Looks at a bounded sample only, so it takes the same
+// short time on any size of text.
 Repair ChooseRepair(std::string_view text);
+
+// Whether the text has any Russian letter to speak of: any in the bounded
+// sample ChooseRepair looks at (pure Latin and digits have none).
+bool HasRussianLetters(std::string_view text);
 
 // The text with the repair applied to all of it.
 std::string ApplyRepair(const Repair& repair, std::string_view text);
