@@ -1,0 +1,197 @@
+#include "spelling/SpellChecker.h"
+
+#include "spelling/Words.h"
+#include "text/recoding.h"
+
+#include <hunspell.hxx>
+
+#include <algorithm>
+#include <cstdlib>
+#include <initializer_list>
+#include <sys/stat.h>
+
+namespace spelling {
+
+namespace {
+
+// Enough for the words of many screens; past it the verdicts start over.
+constexpr std::size_t kMostVerdicts = 200000;
+
+bool IsFile(const std::string& path) {
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+std::vector<std::string> SplitFolders(std::string_view list) {
+    std::vector<std::string> folders;
+    while (!list.empty()) {
+        const std::size_t colon = list.find(':');
+        const std::string_view folder = list.substr(0, colon);
+        if (!folder.empty())
+            folders.emplace_back(folder);
+        if (colon == std::string_view::npos)
+            break;
+        list.remove_prefix(colon + 1);
+    }
+    return folders;
+}
+
+// The first of the named dictionaries found in the folders, or none.
+std::unique_ptr<Hunspell> LoadDictionary(const std::vector<std::string>& folders,
+                                         std::initializer_list<const char*> names) {
+    for (const char* name : names) {
+        for (const std::string& folder : folders) {
+            const std::string base = folder + "/" + name;
+            if (IsFile(base + ".aff") && IsFile(base + ".dic"))
+                return std::make_unique<Hunspell>((base + ".aff").c_str(), (base + ".dic").c_str());
+        }
+    }
+    return nullptr;
+}
+
+enum class Script { None, Latin, Cyrillic, Mixed };
+
+Script ScriptOf(std::string_view word) {
+    bool latin = false;
+    bool cyrillic = false;
+    for (const char c : word) {
+        latin = latin || IsLatinLetter(static_cast<unsigned char>(c));
+        cyrillic = cyrillic || IsCyrillicLetter(static_cast<unsigned char>(c));
+    }
+    if (latin && cyrillic)
+        return Script::Mixed;
+    return latin ? Script::Latin : cyrillic ? Script::Cyrillic : Script::None;
+}
+
+// Hunspell's dictionaries here are UTF-8; a suggestion with a character
+// Windows-1251 lacks would come back with '?' in it and is dropped.
+bool FitsWindows1251(const std::string& utf8, std::string& windows) {
+    windows = cyrillic::Utf8ToWindows(utf8);
+    return cyrillic::WindowsToUtf8(windows) == utf8;
+}
+
+// The slips of typing Russian by ear, in Windows-1251: a letter typed for
+// the one it sounds like. Each pair is tried both ways.
+constexpr unsigned char kSoundAlike[][2] = {
+    {0xE5, 0xFD}, // е э
+    {0xE5, 0xB8}, // е ё
+    {0xF8, 0xF9}, // ш щ
+    {0xE8, 0xFB}, // и ы
+    {0xE8, 0xE9}, // и й
+    {0xE0, 0xEE}, // а о
+    {0xE5, 0xE8}, // е и
+    {0xC5, 0xDD}, // Е Э
+    {0xD8, 0xD9}, // Ш Щ
+};
+constexpr unsigned char kSigns[] = {0xFC, 0xFA}; // ь ъ
+
+// The words one sound-alike slip away: each letter swapped for its
+// sound-alike, a soft or hard sign added after a letter or taken out.
+std::vector<std::string> SoundAlikeVariants(std::string_view word) {
+    std::vector<std::string> variants;
+    for (std::size_t i = 0; i < word.size(); ++i) {
+        const auto letter = static_cast<unsigned char>(word[i]);
+        for (const auto& pair : kSoundAlike) {
+            for (int side = 0; side < 2; ++side) {
+                if (letter != pair[side])
+                    continue;
+                std::string variant(word);
+                variant[i] = static_cast<char>(pair[1 - side]);
+                variants.push_back(std::move(variant));
+            }
+        }
+        for (const unsigned char sign : kSigns) {
+            if (letter == sign) {
+                variants.push_back(std::string(word.substr(0, i)).append(word.substr(i + 1)));
+            } else {
+                std::string variant(word);
+                variant.insert(i + 1, 1, static_cast<char>(sign));
+                variants.push_back(std::move(variant));
+            }
+        }
+    }
+    return variants;
+}
+
+void AddOnce(std::vector<std::string>& list, std::string word) {
+    if (std::find(list.begin(), list.end(), word) == list.end())
+        list.push_back(std::move(word));
+}
+
+} // namespace
+
+std::vector<std::string> DictionaryFolders() {
+    if (const char* named = std::getenv("TALVEX_DICTIONARIES"))
+        return SplitFolders(named);
+    return {"/usr/share/hunspell", "/usr/share/myspell/dicts", "/usr/share/myspell"};
+}
+
+SpellChecker::SpellChecker(const std::vector<std::string>& folders)
+    : m_russian(LoadDictionary(folders, {"ru_RU"})),
+      m_english(LoadDictionary(folders, {"en_US", "en_GB", "en_CA", "en_AU"})) {}
+
+SpellChecker::~SpellChecker() = default;
+
+bool SpellChecker::Knows(Hunspell* dictionary, std::string_view word) const {
+    return dictionary != nullptr && dictionary->spell(cyrillic::WindowsToUtf8(word));
+}
+
+bool SpellChecker::KnowsRussian(std::string_view word) const { return Knows(m_russian.get(), word); }
+
+bool SpellChecker::KnowsEnglish(std::string_view word) const { return Knows(m_english.get(), word); }
+
+bool SpellChecker::IsMisspelt(std::string_view word) const {
+    if (!WorthChecking(word))
+        return false;
+    const std::string key(word);
+    if (m_ignored.count(key) != 0)
+        return false;
+    if (const auto found = m_known.find(key); found != m_known.end())
+        return !found->second;
+    bool known = true;
+    switch (ScriptOf(word)) {
+    case Script::Mixed: known = false; break;
+    case Script::Latin: known = !HasEnglish() || KnowsEnglish(word); break;
+    case Script::Cyrillic: known = !HasRussian() || KnowsRussian(word); break;
+    case Script::None: break;
+    }
+    if (m_known.size() >= kMostVerdicts)
+        m_known.clear();
+    m_known.emplace(key, known);
+    return !known;
+}
+
+std::vector<std::string> SpellChecker::Suggestions(std::string_view word, std::size_t most) const {
+    Hunspell* dictionary = nullptr;
+    switch (ScriptOf(word)) {
+    case Script::Latin: dictionary = m_english.get(); break;
+    case Script::Cyrillic:
+    case Script::Mixed: dictionary = m_russian.get(); break;
+    case Script::None: break;
+    }
+    std::vector<std::string> suggestions;
+    if (dictionary == nullptr || most == 0)
+        return suggestions;
+    // Hunspell ranks by spelling distance, which often misses the one letter
+    // a phonetic typist confuses, so the sound-alike words come first.
+    if (dictionary == m_russian.get()) {
+        for (std::string& variant : SoundAlikeVariants(word)) {
+            if (Knows(dictionary, variant))
+                AddOnce(suggestions, std::move(variant));
+        }
+    }
+    std::string windows;
+    for (const std::string& utf8 : dictionary->suggest(cyrillic::WindowsToUtf8(word))) {
+        if (FitsWindows1251(utf8, windows))
+            AddOnce(suggestions, windows);
+    }
+    if (suggestions.size() > most)
+        suggestions.resize(most);
+    return suggestions;
+}
+
+void SpellChecker::Ignore(std::string_view word) {
+    m_ignored.emplace(word);
+}
+
+} // namespace spelling

@@ -1,0 +1,65 @@
+#pragma once
+// Spell checking of Windows-1251 words against the Hunspell dictionaries
+// Debian installs: words in Cyrillic against Russian, words in Latin letters
+// against English. Words cross into the dictionaries' own encoding only here.
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+class Hunspell;
+
+namespace spelling {
+
+// The folders searched for dictionaries: those named in the environment
+// variable TALVEX_DICTIONARIES (separated by ':'), when it is set, otherwise
+// where Debian's hunspell-* packages put them.
+std::vector<std::string> DictionaryFolders();
+
+// The Debian package that provides the Russian dictionary, for messages.
+inline constexpr const char* kRussianDictionaryPackage = "hunspell-ru";
+
+class SpellChecker {
+public:
+    // Loads ru_RU and an English dictionary from the first folder that has
+    // each. Either may be missing; the checker then leaves those words alone.
+    explicit SpellChecker(const std::vector<std::string>& folders = DictionaryFolders());
+    ~SpellChecker();
+    SpellChecker(const SpellChecker&) = delete;
+    SpellChecker& operator=(const SpellChecker&) = delete;
+
+    bool HasRussian() const { return m_russian != nullptr; }
+    bool HasEnglish() const { return m_english != nullptr; }
+
+    // The word (Windows-1251 bytes, as WordsOf cuts it) is to be marked:
+    // worth checking, not ignored, and unknown to its language's dictionary
+    // or mixing the two alphabets.
+    bool IsMisspelt(std::string_view word) const;
+
+    // The dictionary of that language knows the word as written (any
+    // capitalisation the dictionary allows). False without the dictionary.
+    bool KnowsRussian(std::string_view word) const;
+    bool KnowsEnglish(std::string_view word) const;
+
+    // Up to `most` corrections, best first, each one Windows-1251 can write.
+    std::vector<std::string> Suggestions(std::string_view word, std::size_t most = 5) const;
+
+    // The word is not marked again for the rest of the run.
+    void Ignore(std::string_view word);
+
+private:
+    bool Knows(Hunspell* dictionary, std::string_view word) const;
+
+    std::unique_ptr<Hunspell> m_russian;
+    std::unique_ptr<Hunspell> m_english;
+    std::unordered_set<std::string> m_ignored;
+    // Verdicts already reached: a screen repaints the same words again and
+    // again, and a dictionary lookup costs microseconds.
+    mutable std::unordered_map<std::string, bool> m_known;
+};
+
+} // namespace spelling

@@ -1,0 +1,142 @@
+// Spell checking against the dictionaries Debian installs (hunspell-ru,
+// hunspell-en-us), and the words of a row as spelling cuts them.
+#include "spelling/SpellChecker.h"
+#include "spelling/Words.h"
+#include "text/recoding.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+
+namespace {
+
+// Windows-1251 bytes of a UTF-8 literal.
+std::string W(std::string_view utf8) { return cyrillic::Utf8ToWindows(utf8); }
+
+spelling::SpellChecker& Checker() {
+    static spelling::SpellChecker checker;
+    return checker;
+}
+
+TEST(SpellingDictionaries, BothLanguagesAreInstalled) {
+    ASSERT_TRUE(Checker().HasRussian()) << "install hunspell-ru";
+    ASSERT_TRUE(Checker().HasEnglish()) << "install hunspell-en-us";
+}
+
+struct MarkCase {
+    const char* word; // UTF-8
+    bool marked;
+    const char* why;
+};
+
+class SpellingMarks : public testing::TestWithParam<MarkCase> {};
+
+TEST_P(SpellingMarks, MarksExactlyTheMisspeltWords) {
+    const MarkCase& c = GetParam();
+    EXPECT_EQ(Checker().IsMisspelt(W(c.word)), c.marked) << c.word << ": " << c.why;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SpellingMarks,
+    testing::Values(
+        MarkCase{"молоко", false, "a Russian word"},
+        MarkCase{"Москва", false, "a capitalised name"},
+        MarkCase{"Привет", false, "a capitalised word"},
+        MarkCase{"ещё", false, "a word with ё"},
+        MarkCase{"объявление", false, "a word with ъ"},
+        MarkCase{"house", false, "an English word"},
+        MarkCase{"don't", false, "an English word with an apostrophe"},
+        MarkCase{"малако", true, "a vowel slip"},
+        MarkCase{"шетка", true, "ш typed for щ"},
+        MarkCase{"мишь", true, "и typed for ы"},
+        MarkCase{"етот", true, "е typed for э"},
+        MarkCase{"обявление", true, "a missing ъ"},
+        MarkCase{"houze", true, "an English slip"},
+        MarkCase{"мoлоко", true, "a Latin o among Cyrillic letters"},
+        MarkCase{"СССР", false, "an abbreviation in capitals"},
+        MarkCase{"ЙЦУКЕН", false, "capitals throughout are not checked"},
+        MarkCase{"QWERTZ", false, "Latin capitals throughout"},
+        MarkCase{"x86", false, "a word with a digit"},
+        MarkCase{"2е", false, "a digit and a letter"},
+        MarkCase{"ы", false, "a single letter"},
+        MarkCase{"q", false, "a single Latin letter"}));
+
+struct SuggestionCase {
+    const char* word;     // UTF-8
+    const char* expected; // UTF-8, among the first five suggestions
+};
+
+class SpellingSuggestions : public testing::TestWithParam<SuggestionCase> {};
+
+TEST_P(SpellingSuggestions, OffersTheCorrectionAmongFive) {
+    const SuggestionCase& c = GetParam();
+    const std::vector<std::string> suggestions = Checker().Suggestions(W(c.word));
+    EXPECT_LE(suggestions.size(), 5u);
+    EXPECT_NE(std::find(suggestions.begin(), suggestions.end(), W(c.expected)), suggestions.end())
+        << c.word << " should offer " << c.expected;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SpellingSuggestions,
+                         testing::Values(SuggestionCase{"малоко", "молоко"},
+                                         SuggestionCase{"етот", "этот"},
+                                         SuggestionCase{"Шетка", "Щетка"},
+                                         SuggestionCase{"шетка", "щетка"},
+                                         SuggestionCase{"мишь", "мышь"},
+                                         SuggestionCase{"обявление", "объявление"},
+                                         SuggestionCase{"houze", "house"}));
+
+TEST(SpellingIgnore, AnIgnoredWordIsNoLongerMarked) {
+    spelling::SpellChecker checker;
+    const std::string word = W("Талвекс");
+    ASSERT_TRUE(checker.IsMisspelt(word));
+    checker.Ignore(word);
+    EXPECT_FALSE(checker.IsMisspelt(word));
+    EXPECT_TRUE(checker.IsMisspelt(W("Талвексы"))) << "only the word itself is ignored";
+}
+
+TEST(SpellingWithoutDictionaries, NothingIsMarkedAndNothingOffered) {
+    const auto empty = std::filesystem::temp_directory_path() / "talvex-no-dictionaries";
+    std::filesystem::create_directories(empty);
+    spelling::SpellChecker checker({empty.string()});
+    EXPECT_FALSE(checker.HasRussian());
+    EXPECT_FALSE(checker.HasEnglish());
+    EXPECT_FALSE(checker.IsMisspelt(W("малако")));
+    EXPECT_TRUE(checker.Suggestions(W("малако")).empty());
+}
+
+TEST(SpellingFolders, TheEnvironmentNamesTheFolders) {
+    ::setenv("TALVEX_DICTIONARIES", "/one::/two", 1);
+    EXPECT_EQ(spelling::DictionaryFolders(), (std::vector<std::string>{"/one", "/two"}));
+    ::unsetenv("TALVEX_DICTIONARIES");
+    EXPECT_EQ(spelling::DictionaryFolders().front(), "/usr/share/hunspell");
+}
+
+struct WordsCase {
+    const char* row; // UTF-8
+    std::vector<std::string> words; // UTF-8
+};
+
+class SpellingWords : public testing::TestWithParam<WordsCase> {};
+
+TEST_P(SpellingWords, CutsTheRowIntoWords) {
+    const WordsCase& c = GetParam();
+    const std::string row = W(c.row);
+    std::vector<std::string> words;
+    for (const spelling::WordSpan& span : spelling::WordsOf(row))
+        words.push_back(cyrillic::WindowsToUtf8(row.substr(span.start, span.length)));
+    EXPECT_EQ(words, c.words) << c.row;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SpellingWords,
+    testing::Values(WordsCase{"", {}},
+                    WordsCase{"  ,.!  ", {}},
+                    WordsCase{"Ёлка, ёж и ЁЖ.", {"Ёлка", "ёж", "и", "ЁЖ"}},
+                    WordsCase{"кто-то don't 'quoted'", {"кто", "то", "don't", "quoted"}},
+                    WordsCase{"x86 и 2е", {"x86", "и", "2е"}},
+                    WordsCase{"«слово»—слово", {"слово", "слово"}},
+                    WordsCase{"end'", {"end"}}));
+
+} // namespace
