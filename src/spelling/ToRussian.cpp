@@ -1,0 +1,568 @@
+#include "spelling/ToRussian.h"
+
+#include "spelling/SpellChecker.h"
+#include "text/recoding.h"
+
+#include <algorithm>
+#include <functional>
+#include <limits>
+#include <queue>
+#include <utility>
+
+namespace spelling {
+
+bool CheckerJudge::KnowsRussian(std::string_view word) const { return m_checker.KnowsRussian(word); }
+bool CheckerJudge::KnowsEnglish(std::string_view word) const { return m_checker.KnowsEnglish(word); }
+
+namespace {
+
+using Byte = unsigned char;
+
+// Past this many distinct words the readings start over.
+constexpr std::size_t kMostAnalyses = 200000;
+// A longer run of letters is no word: it is read piece by piece, unchecked.
+constexpr std::size_t kLongestWord = 40;
+// Bounds on the readings tried for one word, so that a word such as
+// "shchshchshch" costs no more than a few dozen dictionary look-ups.
+constexpr std::size_t kMostReadings = 40;
+constexpr std::size_t kMostSteps = 3000;
+// Readings this much less likely than the first one the dictionary knows
+// are not tried: they would lose to it anyway unless far more common.
+constexpr double kAmbiguityMargin = 3.5;
+// How much likelier a known reading may be and still lose to a more common
+// word: ы for i (был, not бил) is, й for i (мой, not мои) is not.
+constexpr double kCommonnessMargin = 2.0;
+// Every piece costs this on top of its own price, so that "sh" read as one
+// letter is likelier than as two.
+constexpr double kPieceCost = 1.0;
+// A word is mostly written in one spelling: a reading that needs pieces of
+// two (w for ш and ya for я) costs this much more.
+constexpr double kMixedSpellings = 2.0;
+
+constexpr unsigned K = KeysSpelling;
+constexpr unsigned O = OwnSpelling;
+constexpr unsigned I = InformalSpelling;
+constexpr unsigned KO = K | O;
+constexpr unsigned OI = O | I;
+constexpr unsigned KOI = AnySpelling;
+
+// A Latin spelling of Cyrillic letters: what it reads as, how unlikely that
+// reading is on its own, and which spellings write it so.
+struct Rule {
+    const char* latin;
+    const char* cyrillic; // UTF-8
+    double price;
+    unsigned spellings;
+};
+
+// The key table (q ч, w ш, x ж, y я, c ц, h х, j й, " ъ, ' ь), Convert To
+// Latin (zh ch sh ju, sh also for щ, i also for ы, e also for э, y for я)
+// and the informal spellings (ya ja yu ju yo jo kh ts shch sch, y for й or ы,
+// e for э, x for х or кс).
+constexpr Rule kRules[] = {
+    {"a", "а", 0, KOI},   {"b", "б", 0, KOI},   {"v", "в", 0, KOI},    {"g", "г", 0, KOI},
+    {"d", "д", 0, KOI},   {"e", "е", 0, KOI},   {"e", "э", 1.5, OI},   {"z", "з", 0, KOI},
+    {"i", "и", 0, KOI},   {"i", "ы", 1.5, O},   {"i", "й", 3, I},      {"j", "й", 0, KOI},
+    {"k", "к", 0, KOI},   {"l", "л", 0, KOI},   {"m", "м", 0, KOI},    {"n", "н", 0, KOI},
+    {"o", "о", 0, KOI},   {"p", "п", 0, KOI},   {"r", "р", 0, KOI},    {"s", "с", 0, KOI},
+    {"t", "т", 0, KOI},   {"u", "у", 0, KOI},   {"f", "ф", 0, KOI},    {"h", "х", 0, KOI},
+    {"c", "ц", 0, KOI},   {"q", "ч", 0, K},     {"w", "ш", 0, K},      {"x", "ж", 0.5, K},
+    {"x", "х", 0.5, I},   {"x", "кс", 1, I},    {"y", "я", 0.5, KO},   {"y", "ы", 0.5, I},
+    {"y", "й", 0.5, I},   {"'", "ь", 0, KOI},   {"'", "ъ", 1.5, I},    {"\"", "ъ", 0, KOI},
+    {"zh", "ж", 0, OI},   {"kh", "х", 0, I},    {"ch", "ч", 0, OI},    {"sh", "ш", 0, OI},
+    {"sh", "щ", 1, O},    {"ts", "ц", 0.3, I},  {"shch", "щ", 0, I},   {"sch", "щ", 0.5, I},
+    {"shh", "щ", 0.5, I}, {"ya", "я", 0, I},    {"ja", "я", 0.3, I},   {"yu", "ю", 0, I},
+    {"ju", "ю", 0, OI},   {"yo", "ё", 0, I},    {"jo", "ё", 0.3, I},   {"ye", "е", 0.5, I},
+    {"je", "е", 0.7, I},
+};
+
+// Common words that another reading of the same Latin letters would also
+// give, most common first: был or бил, мой or моя, чаша or чаща. Words
+// listed here also count as Russian when no dictionary is installed.
+constexpr const char* kCommonWords[] = {
+    "и", "в", "не", "на", "я", "быть", "он", "с", "что", "а", "по", "это", "она", "этот", "к",
+    "но", "они", "мы", "как", "из", "у", "то", "за", "свой", "весь", "все", "всё", "от", "так",
+    "о", "для", "ты", "же", "тот", "вы", "его", "только", "или", "ещё", "еще", "бы", "себя",
+    "уже", "до", "если", "сам", "когда", "вот", "наш", "мой", "при", "чтобы", "кто", "был",
+    "была", "было", "были", "есть", "очень", "её", "ее", "ей", "даже", "во", "со", "раз", "где",
+    "там", "под", "можно", "ну", "их", "без", "ли", "эти", "эта", "этой", "этим", "этих",
+    "этом", "этого", "этому", "эту", "люди", "среди", "ради", "почти", "пути", "цели", "жизни",
+    "быстро", "чаще", "забыть", "забыл", "забыла", "пытается", "пытаться", "была", "бывает",
+    "мои", "свои", "твои", "моя", "мою", "твой", "твоя", "свою", "своя", "ж", "б", "сын",
+    "вид", "вещь", "пить", "пил", "дым", "мышь", "выл", "бил", "била", "било", "били", "бить",
+    "поэт", "поэта", "поэты", "поет", "поёт", "щит", "шит", "щи", "чаша", "чаща", "ищу",
+    "пища", "щека", "схема", "стой", "стоя", "цель", "отец", "жены", "воды", "горы", "самым",
+    "самых", "причины", "любим", "говори", "старости", "ученый", "учёный",
+};
+
+struct Piece {
+    std::string latin;
+    std::string cyrillic; // Windows-1251
+    double price;
+    unsigned spellings;
+};
+
+// The rules in Windows-1251, by the first byte of their Latin spelling.
+using PieceIndex = std::array<std::vector<Piece>, 256>;
+
+const PieceIndex& Pieces() {
+    static const PieceIndex index = [] {
+        PieceIndex built;
+        for (const Rule& rule : kRules)
+            built[static_cast<Byte>(rule.latin[0])].push_back(
+                Piece{rule.latin, cyrillic::Utf8ToWindows(rule.cyrillic), rule.price, rule.spellings});
+        return built;
+    }();
+    return index;
+}
+
+const std::unordered_map<std::string, std::size_t>& CommonWords() {
+    static const std::unordered_map<std::string, std::size_t> ranks = [] {
+        std::unordered_map<std::string, std::size_t> built;
+        for (const char* word : kCommonWords)
+            built.emplace(cyrillic::Utf8ToWindows(word), built.size());
+        return built;
+    }();
+    return ranks;
+}
+
+constexpr std::size_t kUnlisted = std::numeric_limits<std::size_t>::max();
+
+std::size_t RankOf(const std::string& lowercase) {
+    const auto& ranks = CommonWords();
+    const auto found = ranks.find(lowercase);
+    return found == ranks.end() ? kUnlisted : found->second;
+}
+
+bool IsLatin(Byte b) { return (b | 0x20) >= 'a' && (b | 0x20) <= 'z'; }
+bool IsUpperLatin(Byte b) { return b >= 'A' && b <= 'Z'; }
+bool IsCyrillic(Byte b) { return b >= 0xC0 || b == 0xA8 || b == 0xB8; }
+bool IsUpperCyrillic(Byte b) { return (b >= 0xC0 && b <= 0xDF) || b == 0xA8; }
+bool IsLetter(Byte b) { return IsLatin(b) || IsCyrillic(b); }
+bool IsDigit(Byte b) { return b >= '0' && b <= '9'; }
+bool IsSpace(Byte b) { return b == ' ' || b == '\t' || b == '\r' || b == '\n' || b == '\f' || b == '\v' || b == 0xA0; }
+bool IsVowel(Byte lower) {
+    return lower == 'a' || lower == 'e' || lower == 'i' || lower == 'o' || lower == 'u' || lower == 'y';
+}
+
+Byte LowerOf(Byte b) {
+    if (IsUpperLatin(b))
+        return static_cast<Byte>(b | 0x20);
+    if (b >= 0xC0 && b <= 0xDF)
+        return static_cast<Byte>(b + 0x20);
+    return b == 0xA8 ? Byte{0xB8} : b;
+}
+
+Byte UpperOf(Byte b) {
+    if (b >= 0xE0)
+        return static_cast<Byte>(b - 0x20);
+    return b == 0xB8 ? Byte{0xA8} : b;
+}
+
+std::string Lowercase(std::string_view text) {
+    std::string lower(text);
+    for (char& c : lower)
+        c = static_cast<char>(LowerOf(static_cast<Byte>(c)));
+    return lower;
+}
+
+// One way to read the letters [from, to) of a word.
+struct Edge {
+    std::size_t to;
+    std::string cyrillic;
+    double cost;
+    unsigned spellings;
+};
+
+// Every way to read a word, as pieces from each position, and the cost of
+// the cheapest way on from each position to the end.
+class Lattice {
+public:
+    explicit Lattice(std::string_view word);
+
+    std::size_t Size() const { return m_lower.size(); }
+    const std::vector<Edge>& From(std::size_t position) const { return m_edges[position]; }
+    double CheapestRest(std::size_t position) const { return m_rest[position]; }
+
+    // The reading of these pieces in the word's own case: capitals
+    // throughout when the word is written so (ZhENJA), otherwise a capital
+    // where its Latin spelling starts with one.
+    std::string Cased(const std::vector<const Edge*>& path, std::size_t& firstCapital) const;
+    // The case is one a dictionary knows: none, a first capital, or all.
+    bool RegularCase() const { return m_regularCase; }
+
+private:
+    void AddPieces(std::size_t position);
+
+    std::string m_lower;
+    std::vector<bool> m_upper;
+    bool m_allCapitals = false;
+    bool m_regularCase = true;
+    std::vector<std::vector<Edge>> m_edges;
+    std::vector<double> m_rest;
+};
+
+Lattice::Lattice(std::string_view word) : m_lower(Lowercase(word)), m_upper(word.size()), m_edges(word.size()),
+                                          m_rest(word.size() + 1, 0.0) {
+    std::size_t capitals = 0;
+    std::size_t smalls = 0;
+    for (std::size_t i = 0; i < word.size(); ++i) {
+        const Byte b = static_cast<Byte>(word[i]);
+        m_upper[i] = IsUpperLatin(b) || IsUpperCyrillic(b);
+        capitals += m_upper[i];
+        smalls += IsLetter(b) && !m_upper[i];
+    }
+    // Convert To Latin writes Ж as "Zh" even among capitals.
+    m_allCapitals = capitals >= 2 && capitals > smalls;
+    const bool firstOnly = capitals == 1 && !word.empty() && m_upper[0];
+    m_regularCase = m_allCapitals || capitals == 0 || firstOnly;
+
+    for (std::size_t i = 0; i < word.size(); ++i)
+        AddPieces(i);
+    for (std::size_t i = word.size(); i-- > 0;) {
+        double best = std::numeric_limits<double>::infinity();
+        for (const Edge& edge : m_edges[i])
+            best = std::min(best, edge.cost + m_rest[edge.to]);
+        m_rest[i] = best;
+    }
+}
+
+void Lattice::AddPieces(std::size_t i) {
+    const Byte b = static_cast<Byte>(m_lower[i]);
+    std::vector<Edge>& edges = m_edges[i];
+    const bool afterVowel = i > 0 && IsVowel(static_cast<Byte>(m_lower[i - 1]));
+    for (const Piece& piece : Pieces()[b]) {
+        if (m_lower.compare(i, piece.latin.size(), piece.latin) != 0)
+            continue;
+        double price = piece.price;
+        // y after a vowel is mostly й (moy, kray); alone it is я.
+        if (piece.latin == "y" && piece.cyrillic.size() == 1) {
+            const Byte reading = static_cast<Byte>(piece.cyrillic[0]);
+            if (afterVowel)
+                price += reading == 0xE9 ? -0.4 : 0.5;
+            else if (i == 0)
+                price += reading == 0xFF ? -0.3 : 1.0;
+        }
+        edges.push_back(Edge{i + piece.latin.size(), piece.cyrillic, kPieceCost + price, piece.spellings});
+    }
+    if (IsCyrillic(b))
+        edges.push_back(Edge{i + 1, std::string(1, static_cast<char>(b)), kPieceCost, KOI});
+    // A closing apostrophe may be a quotation mark rather than ь.
+    if (b == '\'' && i + 1 == m_lower.size())
+        edges.push_back(Edge{i + 1, "'", kPieceCost + 1.0, KOI});
+    if (edges.empty())
+        edges.push_back(Edge{i + 1, std::string(1, static_cast<char>(b)), kPieceCost, KOI});
+}
+
+std::string Lattice::Cased(const std::vector<const Edge*>& path, std::size_t& start) const {
+    std::string text;
+    start = 0;
+    for (const Edge* edge : path) {
+        const bool capital = m_upper[start];
+        for (std::size_t k = 0; k < edge->cyrillic.size(); ++k) {
+            const Byte b = static_cast<Byte>(edge->cyrillic[k]);
+            const bool up = m_allCapitals || (capital && k == 0);
+            text.push_back(static_cast<char>(up ? UpperOf(b) : b));
+        }
+        start = edge->to;
+    }
+    return text;
+}
+
+// The cheapest reading of a long run of letters, with no dictionary.
+std::string CheapestReading(const Lattice& lattice) {
+    std::vector<const Edge*> path;
+    for (std::size_t at = 0; at < lattice.Size();) {
+        const Edge* best = nullptr;
+        for (const Edge& edge : lattice.From(at))
+            if (!best || edge.cost + lattice.CheapestRest(edge.to) < best->cost + lattice.CheapestRest(best->to))
+                best = &edge;
+        path.push_back(best);
+        at = best->to;
+    }
+    std::size_t end = 0;
+    return lattice.Cased(path, end);
+}
+
+// Addresses keep their letters: anything with "://", starting "www.", or
+// with an '@' between a name and a domain.
+bool IsAddress(std::string_view chunk) {
+    if (chunk.find("://") != std::string_view::npos)
+        return true;
+    if (chunk.size() > 4 && Lowercase(chunk.substr(0, 4)) == "www.")
+        return true;
+    const std::size_t at = chunk.find('@');
+    if (at == std::string_view::npos || at == 0 || !IsLetter(static_cast<Byte>(chunk[at - 1])) &&
+                                                       !IsDigit(static_cast<Byte>(chunk[at - 1])))
+        return false;
+    const std::size_t dot = chunk.find('.', at + 1);
+    return dot != std::string_view::npos && dot + 1 < chunk.size() && dot > at + 1;
+}
+
+// A word's place in the text.
+struct Span {
+    std::size_t start;
+    std::size_t length;
+};
+
+// The words of [begin, end) that hold Latin letters and no digit: runs of
+// letters, with ' or " between two letters, and a closing ' after a Latin
+// letter (ь at the end: Zhizn') unless the word opened with an apostrophe.
+void CollectWords(std::string_view text, std::size_t begin, std::size_t end, std::vector<Span>& words) {
+    const auto at = [&text](std::size_t i) { return static_cast<Byte>(text[i]); };
+    std::size_t j = begin;
+    while (j < end) {
+        if (!IsLetter(at(j)) && !IsDigit(at(j))) {
+            ++j;
+            continue;
+        }
+        bool digit = false;
+        bool latin = false;
+        std::size_t k = j;
+        while (k < end) {
+            const Byte c = at(k);
+            if (IsLetter(c)) {
+                latin = latin || IsLatin(c);
+                ++k;
+            } else if (IsDigit(c)) {
+                digit = true;
+                ++k;
+            } else if ((c == '\'' || c == '"') && k + 1 < end && IsLetter(at(k + 1)) && IsLetter(at(k - 1))) {
+                ++k;
+            } else {
+                break;
+            }
+        }
+        const bool quoted = j > begin && at(j - 1) == '\'';
+        if (k < end && at(k) == '\'' && IsLatin(at(k - 1)) && !quoted)
+            ++k;
+        if (latin && !digit)
+            words.push_back(Span{j, k - j});
+        j = k;
+    }
+}
+
+std::vector<Span> LatinWords(std::string_view text) {
+    std::vector<Span> words;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        if (IsSpace(static_cast<Byte>(text[i]))) {
+            ++i;
+            continue;
+        }
+        std::size_t end = i;
+        while (end < text.size() && !IsSpace(static_cast<Byte>(text[end])))
+            ++end;
+        if (!IsAddress(text.substr(i, end - i)))
+            CollectWords(text, i, end, words);
+        i = end;
+    }
+    return words;
+}
+
+int SpellingIndex(unsigned spelling) {
+    return spelling == KeysSpelling ? 1 : spelling == OwnSpelling ? 2 : spelling == InformalSpelling ? 3 : 0;
+}
+
+} // namespace
+
+ToRussian::ToRussian(const WordJudge& judge) : m_judge(judge) {}
+
+ToRussian::Analysis ToRussian::Read(std::string_view word) const {
+    Analysis analysis;
+    const Lattice lattice(word);
+    if (word.size() > kLongestWord) {
+        analysis.guesses[0].text = CheapestReading(lattice);
+        analysis.guessed[0] = true;
+        return analysis;
+    }
+
+    // Readings in order of cost, best first: the cheapest rest of the word
+    // from each position never overestimates (mixing spellings only adds),
+    // so complete readings come out in order.
+    struct Step {
+        std::size_t position;
+        int parent;
+        const Edge* edge;
+        double cost;
+        unsigned spellings;
+    };
+    std::vector<Step> steps{Step{0, -1, nullptr, 0.0, AnySpelling}};
+    using Queued = std::pair<double, int>;
+    std::priority_queue<Queued, std::vector<Queued>, std::greater<>> queue;
+    queue.push({lattice.CheapestRest(0), 0});
+    std::unordered_map<std::string, std::size_t> seen;
+    std::vector<Reading> readings;
+    std::vector<std::size_t> knownReadings;
+    double firstKnown = std::numeric_limits<double>::infinity();
+
+    while (!queue.empty() && steps.size() < kMostSteps && readings.size() < kMostReadings) {
+        const auto [estimate, index] = queue.top();
+        queue.pop();
+        if (estimate > firstKnown + kAmbiguityMargin)
+            break;
+        const Step step = steps[static_cast<std::size_t>(index)];
+        if (step.position < lattice.Size()) {
+            for (const Edge& edge : lattice.From(step.position)) {
+                const unsigned spellings = step.spellings & edge.spellings;
+                const double cost = step.cost + edge.cost + (spellings == 0 && step.spellings != 0 ? kMixedSpellings : 0);
+                steps.push_back(Step{edge.to, index, &edge, cost, spellings});
+                queue.push({cost + lattice.CheapestRest(edge.to), static_cast<int>(steps.size() - 1)});
+            }
+            continue;
+        }
+        std::vector<const Edge*> path;
+        for (int at = index; steps[static_cast<std::size_t>(at)].edge; at = steps[static_cast<std::size_t>(at)].parent)
+            path.push_back(steps[static_cast<std::size_t>(at)].edge);
+        std::reverse(path.begin(), path.end());
+        std::size_t end = 0;
+        std::string text = lattice.Cased(path, end);
+        const auto [found, fresh] = seen.emplace(text, readings.size());
+        if (!fresh) {
+            readings[found->second].spellings |= step.spellings;
+            continue;
+        }
+        const std::string lower = Lowercase(text);
+        Reading reading{std::move(text), step.cost, step.spellings, RankOf(lower)};
+        const bool known = reading.rank != kUnlisted ||
+                           m_judge.KnowsRussian(lattice.RegularCase() ? reading.text : lower);
+        if (known)
+            firstKnown = std::min(firstKnown, step.cost);
+        readings.push_back(std::move(reading));
+        readings.back().rank = known ? readings.back().rank : kUnlisted;
+        if (known)
+            knownReadings.push_back(readings.size() - 1);
+    }
+
+    for (std::size_t k = 0; k < readings.size(); ++k) {
+        for (int slot = 0; slot < 4; ++slot) {
+            const unsigned wanted = slot == 0 ? AnySpelling : 1u << (slot - 1);
+            if (!analysis.guessed[slot] && (readings[k].spellings & wanted) != 0) {
+                analysis.guesses[slot] = readings[k];
+                analysis.guessed[slot] = true;
+            }
+        }
+    }
+    if (!analysis.guessed[0] && !readings.empty()) {
+        analysis.guesses[0] = readings.front();
+        analysis.guessed[0] = true;
+    }
+    for (std::size_t k : knownReadings)
+        analysis.readings.push_back(readings[k]);
+
+    // A single letter is a Russian one (в, с, к, an initial: "Sh."), not English.
+    const bool oneLetter = analysis.guessed[0] && analysis.guesses[0].text.size() == 1;
+    if (analysis.readings.empty() && !oneLetter) {
+        std::string_view bare = word;
+        if (bare.back() == '\'')
+            bare.remove_suffix(1);
+        analysis.english = m_judge.KnowsEnglish(word) || m_judge.KnowsEnglish(bare);
+        const std::string lower = Lowercase(bare);
+        analysis.name = analysis.english && IsUpperLatin(static_cast<Byte>(word[0])) && lower != bare &&
+                        !m_judge.KnowsEnglish(lower);
+    }
+    return analysis;
+}
+
+const ToRussian::Analysis& ToRussian::Analyse(std::string_view word) {
+    const std::string key(word);
+    const auto found = m_analyses.find(key);
+    if (found != m_analyses.end())
+        return found->second;
+    return m_analyses.emplace(key, Read(word)).first->second;
+}
+
+// The spelling most of the text's words follow, as far as the dictionary
+// tells: a word whose every known reading follows the same one or two
+// spellings votes for them.
+unsigned ToRussian::PreferredSpelling(const std::vector<const Analysis*>& words) const {
+    std::array<double, 3> votes{};
+    for (const Analysis* analysis : words) {
+        unsigned spellings = 0;
+        for (const Reading& reading : analysis->readings)
+            spellings |= reading.spellings;
+        if (spellings == 0 || spellings == AnySpelling)
+            continue;
+        const int count = __builtin_popcount(spellings);
+        for (int bit = 0; bit < 3; ++bit)
+            if (spellings & (1u << bit))
+                votes[bit] += 1.0 / count;
+    }
+    const double most = *std::max_element(votes.begin(), votes.end());
+    if (most <= 0)
+        return AnySpelling;
+    unsigned preferred = 0;
+    for (int bit = 0; bit < 3; ++bit)
+        if (votes[bit] == most)
+            preferred |= 1u << bit;
+    return preferred;
+}
+
+// English words stay, and so do names English knows, unless the text is
+// Russian: there they are Russian names (Bernard, Franklin).
+bool ToRussian::Keeps(const Analysis& analysis, bool russianText) {
+    return analysis.english && !(analysis.name && russianText);
+}
+
+// A known reading of the text's spelling, then the more common word among
+// those nearly as likely, then the likeliest; with no known reading, the
+// likeliest guess of the text's spelling.
+std::string ToRussian::Choose(const Analysis& analysis, unsigned preferred) const {
+    if (!analysis.readings.empty()) {
+        bool anyFits = false;
+        for (const Reading& reading : analysis.readings)
+            anyFits = anyFits || (reading.spellings & preferred) != 0;
+        const auto eligible = [&](const Reading& r) { return !anyFits || (r.spellings & preferred) != 0; };
+        double cheapest = std::numeric_limits<double>::infinity();
+        for (const Reading& reading : analysis.readings)
+            if (eligible(reading))
+                cheapest = std::min(cheapest, reading.cost);
+        const Reading* best = nullptr;
+        for (const Reading& reading : analysis.readings) {
+            if (!eligible(reading) || reading.cost > cheapest + kCommonnessMargin)
+                continue;
+            if (!best || reading.rank < best->rank || (reading.rank == best->rank && reading.cost < best->cost))
+                best = &reading;
+        }
+        return best->text;
+    }
+    const int slot = SpellingIndex(preferred);
+    return analysis.guessed[slot] ? analysis.guesses[slot].text : analysis.guesses[0].text;
+}
+
+std::string ToRussian::ConvertWord(std::string_view word) {
+    const Analysis& analysis = Analyse(word);
+    return Keeps(analysis, false) ? std::string(word) : Choose(analysis, AnySpelling);
+}
+
+std::string ToRussian::Convert(std::string_view text) {
+    if (m_analyses.size() > kMostAnalyses)
+        m_analyses.clear();
+    const std::vector<Span> words = LatinWords(text);
+    std::vector<const Analysis*> analyses;
+    analyses.reserve(words.size());
+    for (const Span& word : words)
+        analyses.push_back(&Analyse(text.substr(word.start, word.length)));
+    const unsigned preferred = PreferredSpelling(analyses);
+    std::size_t russianWords = 0;
+    for (const Analysis* analysis : analyses)
+        russianWords += !analysis->readings.empty();
+    const bool russianText = 2 * russianWords > analyses.size();
+
+    std::string russian;
+    russian.reserve(text.size() + text.size() / 8);
+    std::size_t done = 0;
+    for (std::size_t k = 0; k < words.size(); ++k) {
+        const Span& word = words[k];
+        russian.append(text.substr(done, word.start - done));
+        if (Keeps(*analyses[k], russianText))
+            russian.append(text.substr(word.start, word.length));
+        else
+            russian.append(Choose(*analyses[k], preferred));
+        done = word.start + word.length;
+    }
+    russian.append(text.substr(done));
+    return russian;
+}
+
+} // namespace spelling
