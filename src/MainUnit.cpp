@@ -7,6 +7,8 @@
 #include "editor/Memo.h"
 #include "files/FileDrop.h"
 #include "files/RecoveryJournal.h"
+#include "spelling/SpellChecker.h"
+#include "spelling/ToRussian.h"
 #include "platform/Application.h"
 #include "platform/FindDialog.h"
 #include "platform/Fonts.h"
@@ -192,6 +194,8 @@ void TMainForm::createActions()
     }
     RussianItem->setChecked(true);
     ToLatinItem = makeAction(tr("Convert To &Latin"), &TMainForm::ToLatinItemClick, NoImage, QKeySequence(Qt::CTRL | Qt::Key_L));
+    ToRussianItem = makeAction(tr("Convert To &Russian"), &TMainForm::ToRussianItemClick, NoImage,
+                               QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L));
     ToDosItem = makeAction(tr("Windows To &DOS"), &TMainForm::ToDosItemClick);
     ToWinItem = makeAction(tr("DOS To &Windows"), &TMainForm::ToWinItemClick);
     KoiToWinItem = makeAction(tr("&KOI8-R To Windows"), &TMainForm::KoiToWinItemClick);
@@ -218,7 +222,7 @@ void TMainForm::createActions()
 
     // Commands are reached from the whole window, not only the editor.
     addActions({NewItem, OpenItem, SaveItem, PrintItem, ExitItem, UndoItem, RedoItem, CutItem, CopyItem, PasteItem,
-                SelectAllItem, DateTimeItem, RussianItem, EnglishItem, ToLatinItem, RepairItem, FindItem,
+                SelectAllItem, DateTimeItem, RussianItem, EnglishItem, ToLatinItem, ToRussianItem, RepairItem, FindItem,
                 SearchAgainItem, FindPreviousItem, ReplaceItem, GoToLineItem, ZoomInItem, ZoomOutItem, DefaultSizeItem});
 }
 
@@ -243,7 +247,7 @@ void TMainForm::createMenus()
     LangugesMenu = menuBar()->addMenu(tr("&Languges"));
     LangugesMenu->addActions({RussianItem, EnglishItem});
     MenuLine6 = LangugesMenu->addSeparator();
-    LangugesMenu->addActions({ToLatinItem, ToDosItem, ToWinItem});
+    LangugesMenu->addActions({ToLatinItem, ToRussianItem, ToDosItem, ToWinItem});
     MenuLine7 = LangugesMenu->addSeparator();
     LangugesMenu->addActions({KoiToWinItem, UtfToWinItem, WinToUtfItem, RepairItem});
 

@@ -38,6 +38,11 @@ class TAboutBox;
 namespace editor {
 class Memo;
 } // namespace editor
+namespace spelling {
+class SpellChecker;
+class WordJudge;
+class ToRussian;
+} // namespace spelling
 namespace platform {
 class StatusBar;
 class FindDialog;
@@ -80,7 +85,7 @@ public:
     QAction *UndoItem, *RedoItem, *MenuLine3;
     QAction *CutItem, *CopyItem, *PasteItem, *DeleteItem, *MenuLine4, *SelectAllItem, *DateTimeItem,
         *MenuLine5, *WrapItem;
-    QAction *RussianItem, *EnglishItem, *MenuLine6, *ToLatinItem, *ToDosItem, *ToWinItem;
+    QAction *RussianItem, *EnglishItem, *MenuLine6, *ToLatinItem, *ToRussianItem, *ToDosItem, *ToWinItem;
     QAction *MenuLine7, *KoiToWinItem, *UtfToWinItem, *WinToUtfItem, *RepairItem;
     QAction *FindItem, *SearchAgainItem, *FindPreviousItem, *ReplaceItem, *GoToLineItem;
     QAction *FontItem, *ShowHintItem, *MenuLine8, *ZoomInItem, *ZoomOutItem, *DefaultSizeItem;
@@ -169,6 +174,13 @@ public:
     // The input language on the status bar and beside every search field.
     void ShowLanguage();
     void ToLatinItemClick();
+    void ToRussianItemClick();
+    spelling::ToRussian& RussianReader();
+    // Convert To Russian's dictionaries and the words it has read, loaded
+    // at its first use: the dictionaries take a moment to load.
+    std::unique_ptr<spelling::SpellChecker> ReaderDictionaries;
+    std::unique_ptr<spelling::WordJudge> ReaderJudge;
+    std::unique_ptr<spelling::ToRussian> Reader;
     void ToDosItemClick();
     void ToWinItemClick();
     void KoiToWinItemClick();

@@ -9,6 +9,8 @@
 #include "platform/FindDialog.h"
 #include "platform/ReplaceDialog.h"
 #include "platform/StatusBar.h"
+#include "spelling/SpellChecker.h"
+#include "spelling/ToRussian.h"
 #include "text/cyrillic.h"
 #include "text/recoding.h"
 #include "text/repair.h"
@@ -70,6 +72,37 @@ void TMainForm::ToLatinItemClick()
 {
     const editor::WaitCursor wait;
     Edit->ConvertText([](std::string_view text) { return cyrillic::Transliterate(text); });
+    ShowCaretPos();
+}
+
+spelling::ToRussian& TMainForm::RussianReader()
+{
+    if (!Reader) {
+        ReaderDictionaries = std::make_unique<spelling::SpellChecker>();
+        ReaderJudge = std::make_unique<spelling::CheckerJudge>(*ReaderDictionaries);
+        Reader = std::make_unique<spelling::ToRussian>(*ReaderJudge);
+    }
+    return *Reader;
+}
+
+// Latin words back to Cyrillic: the selection when there is one, which
+// stays selected, the whole text otherwise; one undoable change either way.
+void TMainForm::ToRussianItemClick()
+{
+    const editor::WaitCursor wait;
+    spelling::ToRussian& reader = RussianReader();
+    if (Edit->SelLength() == 0) {
+        Edit->ConvertText([&reader](std::string_view text) { return reader.Convert(text); });
+    } else {
+        const std::string latin = Edit->SelText();
+        const std::string russian = reader.Convert(latin);
+        if (russian != latin) {
+            const int start = Edit->SelStart();
+            Edit->SetSelText(russian);
+            Edit->SetSelStart(start);
+            Edit->SetSelLength(int(russian.size()));
+        }
+    }
     ShowCaretPos();
 }
 

@@ -74,6 +74,8 @@ private slots:
     void typedKeySavesItsByte();
     void languageShortcutsSwitchWithoutTyping();
     void pastedTextIsNotMapped();
+    void toRussianConvertsTheWholeText();
+    void toRussianConvertsOnlyTheSelection();
     void recoding_data();
     void recoding();
     void conversionIsAnUndoableEdit();
@@ -340,6 +342,49 @@ void TestLanguage::transliteration()
     w->ToLatinItem->trigger();
     QCOMPARE(changes.count(), 0);
     QCOMPARE(w.text(), after);
+}
+
+// Ctrl+Shift+L reads Latin words back into Cyrillic, as one undoable step.
+void TestLanguage::toRussianConvertsTheWholeText()
+{
+    ShownWindow w;
+    const QByteArray latin("Privet! Kak dela? \"Khorosho\", skazal on.\r\nZhizn' prekrasna: see https://example.org");
+    // "Привет! Как дела? "Хорошо", сказал он.", "Жизнь прекрасна: see https://example.org".
+    const QByteArray russian = hexBytes("CF F0 E8 E2 E5 F2 21 20 CA E0 EA 20 E4 E5 EB E0 3F 20 22 D5 EE F0 EE F8 EE 22 "
+                                        "2C 20 F1 EA E0 E7 E0 EB 20 EE ED 2E 0D 0A C6 E8 E7 ED FC 20 EF F0 E5 EA F0 E0 "
+                                        "F1 ED E0 3A")
+                               + QByteArray(" see https://example.org");
+    w.setText(latin.toStdString());
+    QTest::keyClick(w->Edit, Qt::Key_L, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(w.text(), russian);
+    QCOMPARE(w->StatusBar->PanelText(TMainForm::ModifiedPanel), QStringLiteral("Modified"));
+    // A second run finds nothing left to change.
+    QSignalSpy changes(w->Edit, &editor::Memo::changed);
+    w->ToRussianItem->trigger();
+    QCOMPARE(changes.count(), 0);
+    w->UndoItem->trigger();
+    QCOMPARE(w.text(), latin);
+    QVERIFY(!w->Edit->Modified());
+    w->RedoItem->trigger();
+    QCOMPARE(w.text(), russian);
+}
+
+void TestLanguage::toRussianConvertsOnlyTheSelection()
+{
+    ShownWindow w;
+    const QByteArray latin("privet, mir; privet, mir");
+    w.setText(latin.toStdString());
+    w.select(8, 8); // "mir; pri"
+    w->ToRussianItem->trigger();
+    // "privet, мир; при vet, mir": the selection alone, its words read as
+    // they stand, and it stays selected.
+    const QByteArray expected = QByteArray("privet, ") + hexBytes("EC E8 F0 3B 20 EF F0 E8") + QByteArray("vet, mir");
+    QCOMPARE(w.text(), expected);
+    QCOMPARE(w->Edit->SelStart(), 8);
+    QCOMPARE(w->Edit->SelLength(), 8);
+    QCOMPARE(QByteArray::fromStdString(w->Edit->SelText()), hexBytes("EC E8 F0 3B 20 EF F0 E8"));
+    QTest::keyClick(w->Edit, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(w.text(), latin);
 }
 
 void TestLanguage::codePageCommands_data()

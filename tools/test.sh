@@ -6,7 +6,8 @@ set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 source "$here/tools/packages.sh"
 ensure_packages "${BUILD_PACKAGES[@]}" qt6-qpa-plugins libgtest-dev libbenchmark-dev \
-    python3 poppler-utils appstream desktop-file-utils clang libclang-rt-14-dev acl dpkg-dev lintian
+    python3 poppler-utils appstream desktop-file-utils clang libclang-rt-14-dev acl dpkg-dev lintian \
+    fortunes-ru
 jobs="$(nproc)"
 fuzz_seconds="${TALVEX_FUZZ_SECONDS:-20}"
 export QT_QPA_PLATFORM=offscreen

@@ -348,6 +348,10 @@ Save changes?</source>
         <source>Repaired: %1</source>
         <translation>Исправлено: %1</translation>
     </message>
+    <message>
+        <source>Convert To &amp;Russian</source>
+        <translation>Перевести в &amp;кириллицу</translation>
+    </message>
 </context>
 <context>
     <name>editor</name>
