@@ -1,7 +1,9 @@
 // The conversions on any bytes: lengths, unchanged ASCII, letters recoded
 // both ways, transliteration and UTF-8 decoding checked against plain
-// oracles, and Repair Russian Text never failing.
+// oracles, Repair Russian Text never failing, and Convert To Russian
+// changing nothing but words.
 
+#include "spelling/ToRussian.h"
 #include "text/cyrillic.h"
 #include "text/recoding.h"
 #include "text/repair.h"
@@ -176,6 +178,32 @@ void checkRepair(const std::string& text)
             fail("a recoding made the text longer");
 }
 
+// The bytes a word may hold: letters of either alphabet and the signs.
+bool isWordByte(unsigned char b)
+{
+    return ((b | 0x20) >= 'a' && (b | 0x20) <= 'z') || b >= 0xC0 || b == 0xA8 || b == 0xB8 || b == '\'' || b == '"';
+}
+
+std::string withoutWords(const std::string& text)
+{
+    std::string rest;
+    for (const char c : text)
+        if (!isWordByte(static_cast<unsigned char>(c)))
+            rest += c;
+    return rest;
+}
+
+// Without dictionaries, so that only the reading itself runs: everything
+// between words stays as it was, in order.
+void checkToRussian(const std::string& text)
+{
+    static const spelling::NoDictionaries none;
+    spelling::ToRussian toRussian(none);
+    const std::string russian = toRussian.Convert(text);
+    if (withoutWords(russian) != withoutWords(text))
+        fail("Convert To Russian changed something between words");
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -187,5 +215,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     checkKoi8(text);
     checkUtf8(text);
     checkRepair(text);
+    checkToRussian(text);
     return 0;
 }

@@ -358,12 +358,17 @@ TEST(ToRussianOnProse, MostWordsComeBackFromConvertToLatin) {
     EXPECT_GE(accuracy.Percent(), 97.0);
 }
 
-TEST(ToRussianOnProse, MostWordsComeBackFromInformalLatin) {
+TEST(ToRussianOnProse, MostWordsComeBackFromInformalYa) {
     ASSERT_TRUE(Checker().HasRussian()) << "install hunspell-ru";
     ASSERT_TRUE(std::filesystem::is_directory(kProseFolder)) << "install fortunes-ru";
     const Accuracy ya = Measure(Prose(), [](const std::string& word) { return Informal(U(word), InformalYa()); });
     Report("informal ya/kh/ts/shch", ya);
     EXPECT_GE(ya.Percent(), 97.0);
+}
+
+TEST(ToRussianOnProse, MostWordsComeBackFromInformalJa) {
+    ASSERT_TRUE(Checker().HasRussian()) << "install hunspell-ru";
+    ASSERT_TRUE(std::filesystem::is_directory(kProseFolder)) << "install fortunes-ru";
     const Accuracy ja = Measure(Prose(), [](const std::string& word) { return Informal(U(word), InformalJa()); });
     Report("informal ja/h/c/sch", ja);
     EXPECT_GE(ja.Percent(), 97.0);

@@ -26,12 +26,12 @@ constexpr std::size_t kLongestWord = 40;
 // "shchshchshch" costs no more than a few dozen dictionary look-ups.
 constexpr std::size_t kMostReadings = 40;
 constexpr std::size_t kMostSteps = 3000;
-// Readings this much less likely than the first one the dictionary knows
-// are not tried: they would lose to it anyway unless far more common.
-constexpr double kAmbiguityMargin = 3.5;
 // How much likelier a known reading may be and still lose to a more common
 // word: ы for i (был, not бил) is, й for i (мой, not мои) is not.
 constexpr double kCommonnessMargin = 2.0;
+// Readings less likely than that than the first one the dictionary knows
+// are not tried: they could not win.
+constexpr double kAmbiguityMargin = kCommonnessMargin;
 // Every piece costs this on top of its own price, so that "sh" read as one
 // letter is likelier than as two.
 constexpr double kPieceCost = 1.0;
