@@ -198,6 +198,8 @@ INSTANTIATE_TEST_SUITE_P(
                     ReadCase{"sm. https://example.org/privet?x=1", "см. https://example.org/privet?x=1", "a URL"},
                     ReadCase{"sm. www.privet.ru", "см. www.privet.ru", "an address without a scheme"},
                     ReadCase{"Привет, мир!", "Привет, мир!", "Cyrillic already"},
+                    ReadCase{"I love you", "I love you", "English words Russian may read (и) stay among English"},
+                    ReadCase{"I see a park", "I see a park", "so do those Russian knows too (парк)"},
                     ReadCase{"1, 2; (3) - ...", "1, 2; (3) - ...", "no words at all"}));
 
 // Everything around the words stays: punctuation, line breaks, quotes.
@@ -208,6 +210,9 @@ INSTANTIATE_TEST_SUITE_P(
                     ReadCase{"'privet'", "'привет'", "single quotes around"},
                     ReadCase{"v dom", "в дом", "a single letter is Russian"},
                     ReadCase{"A. S. Pushkin", "А. С. Пушкин", "initials"},
+                    ReadCase{"ya videl park", "я видел парк", "among Russian words a word English knows too"},
+                    ReadCase{"Bernard skazal: ty prav", "Бернард сказал: ты прав", "a name English knows"},
+                    ReadCase{"dobryy den'\nI love you", "добрый день\nI love you", "each line goes by its own words"},
                     ReadCase{"", "", "nothing"}));
 
 // Convert To Latin's own output reads back: every word of a list of real

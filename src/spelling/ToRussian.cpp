@@ -450,17 +450,17 @@ ToRussian::Analysis ToRussian::Read(std::string_view word) const {
     for (std::size_t k : knownReadings)
         analysis.readings.push_back(readings[k]);
 
-    // A single letter is a Russian one (в, с, к, an initial: "Sh."), not English.
+    std::string_view bare = word;
+    if (bare.back() == '\'')
+        bare.remove_suffix(1);
+    analysis.english = m_judge.KnowsEnglish(word) || m_judge.KnowsEnglish(bare);
+    // A single letter is an initial or a preposition (в, с, к) among Russian
+    // words, and a name English knows only with its capital is a name there.
     const bool oneLetter = analysis.guessed[0] && analysis.guesses[0].text.size() == 1;
-    if (analysis.readings.empty() && !oneLetter) {
-        std::string_view bare = word;
-        if (bare.back() == '\'')
-            bare.remove_suffix(1);
-        analysis.english = m_judge.KnowsEnglish(word) || m_judge.KnowsEnglish(bare);
-        const std::string lower = Lowercase(bare);
-        analysis.name = analysis.english && IsUpperLatin(static_cast<Byte>(word[0])) && lower != bare &&
-                        !m_judge.KnowsEnglish(lower);
-    }
+    const std::string lower = Lowercase(bare);
+    analysis.russianAmongRussian =
+        analysis.english && (oneLetter || (IsUpperLatin(static_cast<Byte>(word[0])) && lower != bare &&
+                                           !m_judge.KnowsEnglish(lower)));
     return analysis;
 }
 
@@ -498,10 +498,47 @@ unsigned ToRussian::PreferredSpelling(const std::vector<const Analysis*>& words)
     return preferred;
 }
 
-// English words stay, and so do names English knows, unless the text is
-// Russian: there they are Russian names (Bernard, Franklin).
-bool ToRussian::Keeps(const Analysis& analysis, bool russianText) {
-    return analysis.english && !(analysis.name && russianText);
+// Among English words an English word stays, even when Russian knows a
+// reading of it too; among Russian words only one that Russian does not
+// know, unless it is a name or a letter.
+bool ToRussian::Keeps(const Analysis& analysis, bool russianLine) {
+    if (!analysis.english)
+        return false;
+    if (!russianLine)
+        return true;
+    return analysis.readings.empty() && !analysis.russianAmongRussian;
+}
+
+// Whether each word stands among Russian words: its line has at least as
+// many words only Russian knows as words only English knows. A line with
+// neither goes by the whole text.
+std::vector<bool> ToRussian::AmongRussian(std::string_view text, const std::vector<std::size_t>& starts,
+                                          const std::vector<const Analysis*>& words) {
+    std::vector<std::size_t> lineOf(words.size());
+    std::vector<std::array<std::size_t, 2>> votes(1); // per line: Russian, English
+    std::size_t scanned = 0;
+    for (std::size_t k = 0; k < words.size(); ++k) {
+        for (; scanned < starts[k]; ++scanned)
+            if (text[scanned] == '\n')
+                votes.push_back({0, 0});
+        lineOf[k] = votes.size() - 1;
+        const Analysis& word = *words[k];
+        if (!word.readings.empty() && !word.english)
+            ++votes.back()[0];
+        else if (word.readings.empty() && word.english && !word.russianAmongRussian)
+            ++votes.back()[1];
+    }
+    std::array<std::size_t, 2> total{};
+    for (const auto& line : votes) {
+        total[0] += line[0];
+        total[1] += line[1];
+    }
+    std::vector<bool> russian(words.size());
+    for (std::size_t k = 0; k < words.size(); ++k) {
+        const auto& line = votes[lineOf[k]];
+        russian[k] = line[0] + line[1] > 0 ? line[0] >= line[1] : total[0] >= total[1];
+    }
+    return russian;
 }
 
 // A known reading of the text's spelling, then the more common word among
@@ -530,24 +567,20 @@ std::string ToRussian::Choose(const Analysis& analysis, unsigned preferred) cons
     return analysis.guessed[slot] ? analysis.guesses[slot].text : analysis.guesses[0].text;
 }
 
-std::string ToRussian::ConvertWord(std::string_view word) {
-    const Analysis& analysis = Analyse(word);
-    return Keeps(analysis, false) ? std::string(word) : Choose(analysis, AnySpelling);
-}
-
 std::string ToRussian::Convert(std::string_view text) {
     if (m_analyses.size() > kMostAnalyses)
         m_analyses.clear();
     const std::vector<Span> words = LatinWords(text);
     std::vector<const Analysis*> analyses;
+    std::vector<std::size_t> starts;
     analyses.reserve(words.size());
-    for (const Span& word : words)
+    starts.reserve(words.size());
+    for (const Span& word : words) {
         analyses.push_back(&Analyse(text.substr(word.start, word.length)));
+        starts.push_back(word.start);
+    }
     const unsigned preferred = PreferredSpelling(analyses);
-    std::size_t russianWords = 0;
-    for (const Analysis* analysis : analyses)
-        russianWords += !analysis->readings.empty();
-    const bool russianText = 2 * russianWords > analyses.size();
+    const std::vector<bool> amongRussian = AmongRussian(text, starts, analyses);
 
     std::string russian;
     russian.reserve(text.size() + text.size() / 8);
@@ -555,7 +588,7 @@ std::string ToRussian::Convert(std::string_view text) {
     for (std::size_t k = 0; k < words.size(); ++k) {
         const Span& word = words[k];
         russian.append(text.substr(done, word.start - done));
-        if (Keeps(*analyses[k], russianText))
+        if (Keeps(*analyses[k], amongRussian[k]))
             russian.append(text.substr(word.start, word.length));
         else
             russian.append(Choose(*analyses[k], preferred));

@@ -59,11 +59,10 @@ public:
     // The text with every Latin word read back into Cyrillic. Words the
     // English dictionary knows and the Russian does not, words with digits,
     // e-mail addresses and URLs stay as they are; so does everything that is
-    // not a word.
+    // not a word. On a line of English words, every word English knows
+    // stays; on a line of Russian ones, names and single letters English
+    // knows are read as Russian too.
     std::string Convert(std::string_view text);
-
-    // How one word (letters, with ' or " inside) reads alone.
-    std::string ConvertWord(std::string_view word);
 
 private:
     // One way to read a word.
@@ -76,8 +75,8 @@ private:
     // What a word can become: the readings the dictionary knows, and the
     // likeliest guess for each spelling when it knows none.
     struct Analysis {
-        bool english = false;               // an English word the Russian dictionary lacks
-        bool name = false;                  // ...known to English only as a name
+        bool english = false;               // English knows it
+        bool russianAmongRussian = false;   // ...but among Russian words it is Russian
         std::vector<Reading> readings;      // those the dictionary knows
         std::array<Reading, 4> guesses;     // best of any spelling, then per spelling
         std::array<bool, 4> guessed{};
@@ -86,7 +85,9 @@ private:
     const Analysis& Analyse(std::string_view word);
     Analysis Read(std::string_view word) const;
     std::string Choose(const Analysis& analysis, unsigned preferred) const;
-    static bool Keeps(const Analysis& analysis, bool russianText);
+    static bool Keeps(const Analysis& analysis, bool russianLine);
+    static std::vector<bool> AmongRussian(std::string_view text, const std::vector<std::size_t>& starts,
+                                          const std::vector<const Analysis*>& words);
     unsigned PreferredSpelling(const std::vector<const Analysis*>& words) const;
 
     const WordJudge& m_judge;
