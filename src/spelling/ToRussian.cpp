@@ -166,6 +166,8 @@ std::string Lowercase(std::string_view text) {
     return lower;
 }
 
+} // namespace
+
 // One way to read the letters [from, to) of a word.
 struct Edge {
     std::size_t to;
@@ -187,7 +189,7 @@ public:
     // The reading of these pieces in the word's own case: capitals
     // throughout when the word is written so (ZhENJA), otherwise a capital
     // where its Latin spelling starts with one.
-    std::string Cased(const std::vector<const Edge*>& path, std::size_t& firstCapital) const;
+    std::string Cased(const std::vector<const Edge*>& path) const;
     // The case is one a dictionary knows: none, a first capital, or all.
     bool RegularCase() const { return m_regularCase; }
 
@@ -254,9 +256,9 @@ void Lattice::AddPieces(std::size_t i) {
         edges.push_back(Edge{i + 1, std::string(1, static_cast<char>(b)), kPieceCost, KOI});
 }
 
-std::string Lattice::Cased(const std::vector<const Edge*>& path, std::size_t& start) const {
+std::string Lattice::Cased(const std::vector<const Edge*>& path) const {
     std::string text;
-    start = 0;
+    std::size_t start = 0;
     for (const Edge* edge : path) {
         const bool capital = m_upper[start];
         for (std::size_t k = 0; k < edge->cyrillic.size(); ++k) {
@@ -269,6 +271,8 @@ std::string Lattice::Cased(const std::vector<const Edge*>& path, std::size_t& st
     return text;
 }
 
+namespace {
+
 // The cheapest reading of a long run of letters, with no dictionary.
 std::string CheapestReading(const Lattice& lattice) {
     std::vector<const Edge*> path;
@@ -280,8 +284,7 @@ std::string CheapestReading(const Lattice& lattice) {
         path.push_back(best);
         at = best->to;
     }
-    std::size_t end = 0;
-    return lattice.Cased(path, end);
+    return lattice.Cased(path);
 }
 
 // Addresses keep their letters: anything with "://", starting "www.", or
@@ -368,18 +371,12 @@ int SpellingIndex(unsigned spelling) {
 
 ToRussian::ToRussian(const WordJudge& judge) : m_judge(judge) {}
 
-ToRussian::Analysis ToRussian::Read(std::string_view word) const {
-    Analysis analysis;
-    const Lattice lattice(word);
-    if (word.size() > kLongestWord) {
-        analysis.guesses[0].text = CheapestReading(lattice);
-        analysis.guessed[0] = true;
-        return analysis;
-    }
-
-    // Readings in order of cost, best first: the cheapest rest of the word
-    // from each position never overestimates (mixing spellings only adds),
-    // so complete readings come out in order.
+// The readings of a word in order of likelihood, as far as one might still
+// win, each looked up; `known` gets the places of those the dictionary
+// knows. The cheapest rest of the word from each position never
+// overestimates (mixing spellings only adds), so complete readings come out
+// in order.
+std::vector<ToRussian::Reading> ToRussian::ReadingsOf(const Lattice& lattice, std::vector<std::size_t>& known) const {
     struct Step {
         std::size_t position;
         int parent;
@@ -393,7 +390,6 @@ ToRussian::Analysis ToRussian::Read(std::string_view word) const {
     queue.push({lattice.CheapestRest(0), 0});
     std::unordered_map<std::string, std::size_t> seen;
     std::vector<Reading> readings;
-    std::vector<std::size_t> knownReadings;
     double firstKnown = std::numeric_limits<double>::infinity();
 
     while (!queue.empty() && steps.size() < kMostSteps && readings.size() < kMostReadings) {
@@ -405,7 +401,8 @@ ToRussian::Analysis ToRussian::Read(std::string_view word) const {
         if (step.position < lattice.Size()) {
             for (const Edge& edge : lattice.From(step.position)) {
                 const unsigned spellings = step.spellings & edge.spellings;
-                const double cost = step.cost + edge.cost + (spellings == 0 && step.spellings != 0 ? kMixedSpellings : 0);
+                const double mixed = spellings == 0 && step.spellings != 0 ? kMixedSpellings : 0;
+                const double cost = step.cost + edge.cost + mixed;
                 steps.push_back(Step{edge.to, index, &edge, cost, spellings});
                 queue.push({cost + lattice.CheapestRest(edge.to), static_cast<int>(steps.size() - 1)});
             }
@@ -415,8 +412,7 @@ ToRussian::Analysis ToRussian::Read(std::string_view word) const {
         for (int at = index; steps[static_cast<std::size_t>(at)].edge; at = steps[static_cast<std::size_t>(at)].parent)
             path.push_back(steps[static_cast<std::size_t>(at)].edge);
         std::reverse(path.begin(), path.end());
-        std::size_t end = 0;
-        std::string text = lattice.Cased(path, end);
+        std::string text = lattice.Cased(path);
         const auto [found, fresh] = seen.emplace(text, readings.size());
         if (!fresh) {
             readings[found->second].spellings |= step.spellings;
@@ -424,21 +420,23 @@ ToRussian::Analysis ToRussian::Read(std::string_view word) const {
         }
         const std::string lower = Lowercase(text);
         Reading reading{std::move(text), step.cost, step.spellings, RankOf(lower)};
-        const bool known = reading.rank != kUnlisted ||
-                           m_judge.KnowsRussian(lattice.RegularCase() ? reading.text : lower);
-        if (known)
+        if (reading.rank != kUnlisted || m_judge.KnowsRussian(lattice.RegularCase() ? reading.text : lower)) {
             firstKnown = std::min(firstKnown, step.cost);
+            known.push_back(readings.size());
+        }
         readings.push_back(std::move(reading));
-        readings.back().rank = known ? readings.back().rank : kUnlisted;
-        if (known)
-            knownReadings.push_back(readings.size() - 1);
     }
+    return readings;
+}
 
-    for (std::size_t k = 0; k < readings.size(); ++k) {
+// The likeliest reading of all, and of each spelling, for a word the
+// dictionary does not know.
+void ToRussian::KeepGuesses(Analysis& analysis, const std::vector<Reading>& readings) {
+    for (const Reading& reading : readings) {
         for (int slot = 0; slot < 4; ++slot) {
             const unsigned wanted = slot == 0 ? AnySpelling : 1u << (slot - 1);
-            if (!analysis.guessed[slot] && (readings[k].spellings & wanted) != 0) {
-                analysis.guesses[slot] = readings[k];
+            if (!analysis.guessed[slot] && (reading.spellings & wanted) != 0) {
+                analysis.guesses[slot] = reading;
                 analysis.guessed[slot] = true;
             }
         }
@@ -447,7 +445,20 @@ ToRussian::Analysis ToRussian::Read(std::string_view word) const {
         analysis.guesses[0] = readings.front();
         analysis.guessed[0] = true;
     }
-    for (std::size_t k : knownReadings)
+}
+
+ToRussian::Analysis ToRussian::Read(std::string_view word) const {
+    Analysis analysis;
+    const Lattice lattice(word);
+    if (word.size() > kLongestWord) {
+        analysis.guesses[0].text = CheapestReading(lattice);
+        analysis.guessed[0] = true;
+        return analysis;
+    }
+    std::vector<std::size_t> known;
+    const std::vector<Reading> readings = ReadingsOf(lattice, known);
+    KeepGuesses(analysis, readings);
+    for (std::size_t k : known)
         analysis.readings.push_back(readings[k]);
 
     std::string_view bare = word;

@@ -16,6 +16,7 @@
 namespace spelling {
 
 class SpellChecker;
+class Lattice;
 
 // What the converter asks of the dictionaries; words are Windows-1251.
 class WordJudge {
@@ -84,6 +85,8 @@ private:
 
     const Analysis& Analyse(std::string_view word);
     Analysis Read(std::string_view word) const;
+    std::vector<Reading> ReadingsOf(const Lattice& lattice, std::vector<std::size_t>& known) const;
+    static void KeepGuesses(Analysis& analysis, const std::vector<Reading>& readings);
     std::string Choose(const Analysis& analysis, unsigned preferred) const;
     static bool Keeps(const Analysis& analysis, bool russianLine);
     static std::vector<bool> AmongRussian(std::string_view text, const std::vector<std::size_t>& starts,
