@@ -178,7 +178,10 @@ INSTANTIATE_TEST_SUITE_P(
                     ReadCase{"poet", "поэт", "both words: the more common"},
                     ReadCase{"chasha", "чаша", "both words: the more common"},
                     ReadCase{"krasnyy", "красный", "ы then й"},
-                    ReadCase{"stroy", "строй", "й, not я or ы"}));
+                    ReadCase{"stroy", "строй", "й, not я or ы"},
+                    ReadCase{"Ezop", "Эзоп", "a name the dictionary lacks: э at the start"},
+                    ReadCase{"Shopengauer", "Шопенгауэр", "a name the dictionary lacks: э after у"},
+                    ReadCase{"Alekseev", "Алексеев", "but е after е"}));
 
 INSTANTIATE_TEST_SUITE_P(
     Case, ToRussianReads,

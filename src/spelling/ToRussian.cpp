@@ -363,6 +363,23 @@ std::vector<Span> LatinWords(std::string_view text) {
     return words;
 }
 
+// How much likelier a guess is for each э where names from other languages
+// write it: a little more than э costs against е.
+constexpr double kForeignE = 1.6;
+
+std::size_t ForeignEs(const std::string& reading) {
+    std::size_t count = 0;
+    if (reading.size() < 2)
+        return 0; // the letter е alone
+    for (std::size_t i = 0; i < reading.size(); ++i) {
+        if (LowerOf(static_cast<Byte>(reading[i])) != 0xFD) // э
+            continue;
+        const Byte before = i == 0 ? 0 : LowerOf(static_cast<Byte>(reading[i - 1]));
+        count += i == 0 || before == 0xE0 || before == 0xEE || before == 0xF3; // а о у
+    }
+    return count;
+}
+
 int SpellingIndex(unsigned spelling) {
     return spelling == KeysSpelling ? 1 : spelling == OwnSpelling ? 2 : spelling == InformalSpelling ? 3 : 0;
 }
@@ -430,14 +447,20 @@ std::vector<ToRussian::Reading> ToRussian::ReadingsOf(const Lattice& lattice, st
 }
 
 // The likeliest reading of all, and of each spelling, for a word the
-// dictionary does not know.
+// dictionary does not know: mostly a name, and names from other languages
+// write э at the start and after а, о, у (Эзоп, Шопенгауэр, Моэм), which
+// the words of the dictionary seldom do.
 void ToRussian::KeepGuesses(Analysis& analysis, const std::vector<Reading>& readings) {
+    std::array<double, 4> best;
+    best.fill(std::numeric_limits<double>::infinity());
     for (const Reading& reading : readings) {
+        const double likelihood = reading.cost - kForeignE * ForeignEs(reading.text);
         for (int slot = 0; slot < 4; ++slot) {
             const unsigned wanted = slot == 0 ? AnySpelling : 1u << (slot - 1);
-            if (!analysis.guessed[slot] && (reading.spellings & wanted) != 0) {
+            if ((reading.spellings & wanted) != 0 && likelihood < best[slot]) {
                 analysis.guesses[slot] = reading;
                 analysis.guessed[slot] = true;
+                best[slot] = likelihood;
             }
         }
     }
