@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -271,7 +272,9 @@ TEST(ToRussianBounds, ManyAmbiguousPiecesStayCheap) {
 
 // ---- Russian prose nobody wrote for this test ----
 
-constexpr const char* kProseFolder = "/usr/share/games/fortunes/ru";
+// TALVEX_PROSE_FOLDER names another folder of UTF-8 texts to measure on.
+const char* const kProseFolder =
+    std::getenv("TALVEX_PROSE_FOLDER") ? std::getenv("TALVEX_PROSE_FOLDER") : "/usr/share/games/fortunes/ru";
 
 // The Cyrillic words (Windows-1251) of the fortunes-ru collection, in order.
 std::vector<std::string> ProseWords() {
@@ -360,7 +363,7 @@ const std::vector<std::string>& Prose() {
 TEST(ToRussianOnProse, MostWordsComeBackFromConvertToLatin) {
     ASSERT_TRUE(Checker().HasRussian()) << "install hunspell-ru";
     ASSERT_TRUE(std::filesystem::is_directory(kProseFolder)) << "install fortunes-ru";
-    ASSERT_GT(Prose().size(), 100000u);
+    ASSERT_GT(Prose().size(), std::getenv("TALVEX_PROSE_FOLDER") ? 1000u : 100000u);
     const Accuracy accuracy = Measure(Prose(), [](const std::string& word) { return cyrillic::Transliterate(word); });
     Report("Convert To Latin", accuracy);
     EXPECT_GE(accuracy.Percent(), 97.0);
