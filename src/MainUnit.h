@@ -38,6 +38,9 @@ class TAboutBox;
 namespace editor {
 class Memo;
 } // namespace editor
+namespace spelling {
+class SpellChecker;
+} // namespace spelling
 namespace platform {
 class StatusBar;
 class FindDialog;
@@ -84,6 +87,7 @@ public:
     QAction *MenuLine7, *KoiToWinItem, *UtfToWinItem, *WinToUtfItem, *RepairItem;
     QAction *FindItem, *SearchAgainItem, *FindPreviousItem, *ReplaceItem, *GoToLineItem;
     QAction *FontItem, *ShowHintItem, *MenuLine8, *ZoomInItem, *ZoomOutItem, *DefaultSizeItem;
+    QAction* SpellingItem;
     QAction* AboutItem;
     QActionGroup* LanguageGroup;
 
@@ -178,6 +182,12 @@ public:
     void Recode(bool ToDos);
     void ShowStatusMessage(const QString& message);
     void SuggestRepair();
+
+    // Spell checking of the text on screen; on at start when the Russian
+    // dictionary is installed.
+    std::shared_ptr<spelling::SpellChecker> SpellChecker;
+    void StartSpelling();
+    void SpellingItemClick();
 
     // Keyboard hint panel.
     void CreateKeyHints();

@@ -97,7 +97,16 @@ bool TextView::event(QEvent* e)
     return QAbstractScrollArea::event(e);
 }
 
+// A key that changed the text starts the typing pause again.
 void TextView::keyPressEvent(QKeyEvent* e)
+{
+    const quint64 edits = m_edits;
+    handleKey(e);
+    if (m_edits != edits && checking())
+        m_typingPause.start(kTypingPauseMs, this);
+}
+
+void TextView::handleKey(QKeyEvent* e)
 {
     emit m_memo->keyDown(e->key(), e->modifiers());
     if (m_memo->isReserved(e)) {
@@ -344,8 +353,11 @@ void TextView::exportPrimarySelection()
 
 void TextView::inputMethodEvent(QInputMethodEvent* e)
 {
-    if (!e->commitString().isEmpty())
+    if (!e->commitString().isEmpty()) {
         InsertTyped(m_memo->typed(e->commitString()));
+        if (checking())
+            m_typingPause.start(kTypingPauseMs, this);
+    }
     m_preedit = e->preeditString();
     viewport()->update();
     e->accept();
@@ -547,12 +559,6 @@ void TextView::wheelEvent(QWheelEvent* e)
         scrollRows(-delta * QApplication::wheelScrollLines() / 120);
     }
     e->accept();
-}
-
-void TextView::contextMenuEvent(QContextMenuEvent* e)
-{
-    if (m_memo->m_popup)
-        m_memo->m_popup->popup(e->globalPos());
 }
 
 // ---- drops --------------------------------------------------------------
