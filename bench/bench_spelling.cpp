@@ -1,7 +1,8 @@
-// Checking a screen of text: the editor at a desktop size showing Russian
-// prose, painted with checking on, beside the floors from the same run:
-// cutting the same rows into words, and memchr over their bytes. Painting
-// with checking off shows what the marks add to a repaint.
+// Checking a screen of text: the editor showing a screen of Russian prose,
+// painted with checking on, beside the floors from the same run: cutting
+// the same rows into words, and memchr over their bytes. Painting with
+// checking off shows what the marks add to a repaint, and opening 50 MB or
+// a 10 MB line with checking off and on that checking costs no more there.
 
 #include "BenchDocuments.h"
 #include "editor/Memo.h"
@@ -170,6 +171,32 @@ void CheckScreenFirstTime(benchmark::State& state)
     }
 }
 
+// From the file to the first painted screen, checking off or on: only the
+// rows on screen are checked, so a large text or a long line costs what it
+// costs without checking.
+void OpenToFirstPaint(benchmark::State& state, const QString& path, bool checking)
+{
+    editor::Memo memo;
+    memo.resize(800, 600);
+    memo.SetSpellChecker(&sharedChecker());
+    memo.SetSpellChecking(checking);
+    memo.show();
+    PaintCounter paints(memo);
+    QWidget* area = memo.findChild<QAbstractScrollArea*>()->viewport();
+    settle();
+    for (auto _ : state) {
+        memo.Clear();
+        settle();
+        const int before = paints.Count();
+        timeIteration(state, [&] {
+            memo.Lines().LoadFromFile(path);
+            area->repaint();
+        });
+        if (!paints.PaintedSince(state, before))
+            break;
+    }
+}
+
 benchmark::internal::Benchmark* add(const char* name, std::function<void(benchmark::State&)> run)
 {
     return benchmark::RegisterBenchmark(name, [run](benchmark::State& state) { run(state); })
@@ -185,6 +212,19 @@ void registerAll()
     add("CheckScreen/repaint_checking_on_marks_kept", [](auto& s) { Repaint(s, true); });
     add("CheckScreen/check_and_paint_words_seen_before", CheckScreen);
     add("CheckScreen/check_and_paint_words_never_seen", CheckScreenFirstTime)->Iterations(10);
+
+    const QString& large = largeFile();
+    const QString& longLine = longLineFile();
+    for (const bool checking : {false, true}) {
+        const std::string mode = checking ? "checking_on" : "checking_off";
+        add(("Open50MB/" + mode).c_str(), [large, checking](auto& s) { OpenToFirstPaint(s, large, checking); })
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(5);
+        add(("OpenLongLine10MB/" + mode).c_str(),
+            [longLine, checking](auto& s) { OpenToFirstPaint(s, longLine, checking); })
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(10);
+    }
 }
 
 } // namespace

@@ -258,11 +258,15 @@ private slots:
         QVERIFY(after.left > before.left);
         expectMarkUnder(typed, after, "after typing before it");
 
-        // Corrected: once typing pauses, the mark is gone.
+        // Corrected a letter at a time, each seen on screen: while the word
+        // is still wrong it stays marked; once right, the mark is gone.
+        expectMarkUnder(render(memo), after, "before correcting");
         const int word = int(text.find(W(QStringLiteral("малако"))));
         memo.SetSelStart(word + 1);
         memo.SetSelLength(1);
         type(memo, QStringLiteral("о"));
+        QTRY_VERIFY(redIn(render(memo)).count > 0);
+        expectMarkUnder(render(memo), after, "half corrected");
         memo.SetSelStart(word + 3);
         memo.SetSelLength(1);
         type(memo, QStringLiteral("о"));
