@@ -274,6 +274,43 @@ private slots:
         QTRY_COMPARE(redIn(render(memo)).count, 0);
     }
 
+    // A line far wider than the screen is checked where the screen shows
+    // it: nothing marked at its start, the misspelt word at its far end
+    // marked once the view is there, wrapped or not.
+    void aLongLineIsCheckedWhereItIsShown_data()
+    {
+        QTest::addColumn<bool>("wrap");
+        QTest::newRow("unwrapped") << false;
+        QTest::newRow("wrapped") << true;
+    }
+
+    void aLongLineIsCheckedWhereItIsShown()
+    {
+        QFETCH(bool, wrap);
+        Memo memo;
+        prepare(memo);
+        memo.SetWordWrap(wrap);
+        std::string text;
+        while (text.size() < 30000)
+            text += W(QStringLiteral("молоко хлеб "));
+        const std::string misspelt = W(QStringLiteral("малако"));
+        text += misspelt;
+        memo.SetText(text);
+        memo.SetSelStart(0);
+        QCOMPARE(redIn(render(memo)).count, 0);
+
+        memo.SetSelStart(int(text.size()));
+        const QRect caret = memo.inputMethodQuery(Qt::ImCursorRectangle).toRect();
+        const Red red = redIn(render(memo));
+        QVERIFY2(red.count > 0, "the word at the far end is not marked");
+        // The mark ends at the caret, after the last word, and is no wider
+        // than that word.
+        QVERIFY2(red.right <= caret.x() + kSlack && red.right >= caret.x() - 2 * kSlack,
+                 qPrintable(QStringLiteral("red x %1..%2, caret at %3").arg(red.left).arg(red.right).arg(caret.x())));
+        QVERIFY2(red.right - red.left < 8 * kFontPixels, qPrintable(QStringLiteral("red x %1..%2").arg(red.left).arg(red.right)));
+        QVERIFY(red.top >= caret.top() && red.bottom <= caret.bottom() + kSlack);
+    }
+
     // The selection is painted over the mark, as the caret is.
     void theSelectionCoversTheMark()
     {
