@@ -13,8 +13,9 @@
 
 namespace {
 
-// The dictionaries are read once a run (they take a fifth of a second),
-// again only when the folders they come from are named differently.
+// The dictionaries are read once a run (the Russian one takes a tenth of a
+// second or more), again only when the folders they come from are named
+// differently.
 std::shared_ptr<spelling::SpellChecker> loadedSpellChecker()
 {
     static std::vector<std::string> folders;
