@@ -323,12 +323,27 @@ private slots:
         QCOMPARE(redIn(render(memo)).count, 0);
     }
 
-    // Typing is checked when it pauses, or at once for a word it has left.
+    // Typing is checked when it pauses, or at once for a word it has left;
+    // keys and characters typed from outside the keyboard (the hint panel)
+    // alike.
+    void theWordBeingTypedWaitsForAPause_data()
+    {
+        QTest::addColumn<bool>("keys");
+        QTest::newRow("keys") << true;
+        QTest::newRow("typed characters") << false;
+    }
+
     void theWordBeingTypedWaitsForAPause()
     {
+        QFETCH(bool, keys);
         Memo memo;
         prepare(memo);
-        type(memo, QStringLiteral("малако"));
+        if (keys) {
+            type(memo, QStringLiteral("малако"));
+        } else {
+            for (const char c : W(QStringLiteral("малако")))
+                memo.TypeCharacter(static_cast<unsigned char>(c));
+        }
         QCOMPARE(redIn(render(memo)).count, 0);
         QTRY_VERIFY(redIn(render(memo)).count > 0);
 

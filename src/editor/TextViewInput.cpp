@@ -97,7 +97,8 @@ bool TextView::event(QEvent* e)
     return QAbstractScrollArea::event(e);
 }
 
-// A key that changed the text starts the typing pause again.
+// A key that changed the text (Backspace and Delete too) starts the typing
+// pause again, as typed text does.
 void TextView::keyPressEvent(QKeyEvent* e)
 {
     const quint64 edits = m_edits;
@@ -179,6 +180,8 @@ void TextView::InsertTyped(const std::string& bytes)
     if (!fitsOrSays(bytes))
         return;
     m_editor.ReplaceSelection(bytes, engine::EditKind::Typing);
+    if (checking())
+        m_typingPause.start(kTypingPauseMs, this);
     EnsureCaretVisible();
 }
 
@@ -353,11 +356,8 @@ void TextView::exportPrimarySelection()
 
 void TextView::inputMethodEvent(QInputMethodEvent* e)
 {
-    if (!e->commitString().isEmpty()) {
+    if (!e->commitString().isEmpty())
         InsertTyped(m_memo->typed(e->commitString()));
-        if (checking())
-            m_typingPause.start(kTypingPauseMs, this);
-    }
     m_preedit = e->preeditString();
     viewport()->update();
     e->accept();
