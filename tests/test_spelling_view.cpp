@@ -5,6 +5,7 @@
 // Spelling in the window, with and without the dictionaries.
 
 #include "MemoSupport.h"
+#include "Translations.h"
 #include "WindowSupport.h"
 #include "editor/Memo.h"
 #include "spelling/SpellChecker.h"
@@ -14,6 +15,8 @@
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QImage>
+#include <QLocale>
+#include <QMap>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
@@ -445,6 +448,32 @@ private slots:
         w->SpellingItem->trigger();
         QVERIFY(w->SpellingItem->isChecked());
         QVERIFY(redIn(render(*w->Edit)).count > 0);
+    }
+
+    // In Russian the menu of a misspelt word is Russian too, and "Ignore"
+    // takes an access key none of the usual items has.
+    void theMenuOfAMisspeltWordInRussian()
+    {
+        const Translations russian(QLocale(QLocale::Russian, QLocale::Russia));
+        QVERIFY(russian.Translated());
+        const auto w = testsupport::ShownWindow::holding(W(QStringLiteral("малако")));
+        QVERIFY(w.shown());
+        const std::string text = w->Edit->Text();
+        const Span ink = inkOf(*w->Edit, text, 0, text.size());
+        QMenu* menu = contextMenuAt(*w->Edit, centreOf(*w->Edit, ink));
+        QVERIFY(menu != nullptr);
+        const QStringList texts = textsOf(menu);
+        QMap<QChar, QString> keys;
+        for (const QString& item : texts) {
+            const qsizetype amp = item.indexOf(QLatin1Char('&'));
+            if (amp < 0 || amp + 1 >= item.size())
+                continue;
+            const QChar key = item.at(amp + 1).toLower();
+            QVERIFY2(!keys.contains(key), qPrintable(QStringLiteral("\"%1\" and \"%2\" share an access key").arg(keys[key], item)));
+            keys.insert(key, item);
+        }
+        QVERIFY2(texts.contains(QStringLiteral("&Пропустить")), qPrintable(texts.join(QLatin1Char(','))));
+        QVERIFY2(texts.contains(w->UndoPopupItem->text()), qPrintable(texts.join(QLatin1Char(','))));
     }
 
     void withoutDictionariesTheItemIsDisabledAndNamesThePackage()
