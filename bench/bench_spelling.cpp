@@ -1,8 +1,9 @@
 // Checking a screen of text: the editor showing a screen of Russian prose,
 // painted with checking on, beside the floors from the same run: cutting
 // the same rows into words, and memchr over their bytes. Painting with
-// checking off shows what the marks add to a repaint, and opening 50 MB or
-// a 10 MB line with checking off and on that checking costs no more there.
+// checking off shows what the marks add to a repaint; opening and typing in
+// 50 MB or a 10 MB line with checking off and on, that checking costs no
+// more there.
 
 #include "BenchDocuments.h"
 #include "editor/Memo.h"
@@ -13,6 +14,7 @@
 #include <QApplication>
 #include <QScrollBar>
 #include <QSize>
+#include <QTest>
 
 #include <benchmark/benchmark.h>
 
@@ -197,6 +199,37 @@ void OpenToFirstPaint(benchmark::State& state, const QString& path, bool checkin
     }
 }
 
+// A key typed at the end of the text (the 50 MB one, or the far end of the
+// 10 MB line), checking off or on, until the screen is painted: Russian
+// prose typed a letter at a time, so that the row holds words to check.
+void TypeAtEnd(benchmark::State& state, const QString& path, bool checking)
+{
+    editor::Memo memo;
+    memo.resize(800, 600);
+    memo.SetSpellChecker(&sharedChecker());
+    memo.SetSpellChecking(checking);
+    memo.show();
+    PaintCounter paints(memo);
+    QWidget* view = memo.findChild<QAbstractScrollArea*>();
+    memo.Lines().LoadFromFile(path);
+    memo.SetSelStart(int(memo.TextLength()));
+    memo.setFocus();
+    settle();
+    const QString typed = QStringLiteral("съешь же ещё этих мягких французских булок ");
+    qsizetype next = 0;
+    for (auto _ : state) {
+        const QString key(typed.at(next));
+        next = (next + 1) % typed.size();
+        const int before = paints.Count();
+        timeIteration(state, [&] {
+            QTest::sendKeyEvent(QTest::Click, view, Qt::Key_unknown, key, Qt::NoModifier);
+            QApplication::processEvents();
+        });
+        if (!paints.PaintedSince(state, before))
+            break;
+    }
+}
+
 benchmark::internal::Benchmark* add(const char* name, std::function<void(benchmark::State&)> run)
 {
     return benchmark::RegisterBenchmark(name, [run](benchmark::State& state) { run(state); })
@@ -224,6 +257,9 @@ void registerAll()
             [longLine, checking](auto& s) { OpenToFirstPaint(s, longLine, checking); })
             ->Unit(benchmark::kMillisecond)
             ->Iterations(10);
+        add(("Keystroke50MB/end_" + mode).c_str(), [large, checking](auto& s) { TypeAtEnd(s, large, checking); });
+        add(("LongLine10MB/keystroke_at_far_end_" + mode).c_str(),
+            [longLine, checking](auto& s) { TypeAtEnd(s, longLine, checking); });
     }
 }
 
