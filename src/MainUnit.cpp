@@ -75,6 +75,7 @@ TMainForm::TMainForm(const QStringList& arguments, QWidget* parent) : QMainWindo
     createEditPopupMenu();
     createDialogs();
     connectEditor();
+    StartSpelling();
     connectRecovery();
     connectSession();
     connectLanguagePanel();
@@ -214,6 +215,8 @@ void TMainForm::createActions()
     FontItem->setToolTip(tr("Change Font"));
     ShowHintItem = makeAction(tr("Show &Hint"), &TMainForm::ShowHintItemClick);
     ShowHintItem->setCheckable(true);
+    SpellingItem = makeAction(tr("Check &Spelling"), &TMainForm::SpellingItemClick);
+    SpellingItem->setCheckable(true);
     ZoomInItem = makeAction(tr("Zoom &In"), &TMainForm::ZoomInItemClick, NoImage, QKeySequence(Qt::CTRL | Qt::Key_Plus));
     ZoomInItem->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
     ZoomOutItem = makeAction(tr("Zoom &Out"), &TMainForm::ZoomOutItemClick, NoImage, QKeySequence(Qt::CTRL | Qt::Key_Minus));
@@ -255,7 +258,7 @@ void TMainForm::createMenus()
     SearchMenu->addActions({FindItem, SearchAgainItem, FindPreviousItem, ReplaceItem, GoToLineItem});
 
     ViewMenu = menuBar()->addMenu(tr("&View"));
-    ViewMenu->addActions({FontItem, ShowHintItem});
+    ViewMenu->addActions({FontItem, ShowHintItem, SpellingItem});
     MenuLine8 = ViewMenu->addSeparator();
     ViewMenu->addActions({ZoomInItem, ZoomOutItem, DefaultSizeItem});
 
@@ -433,6 +436,7 @@ void TMainForm::FormDestroy()
     // session ended without asking): it stays, flushed, for the next start.
     Edit->SetEditObserver(nullptr);
     Journal.reset();
+    Edit->SetSpellChecker(nullptr);
 }
 
 void TMainForm::closeEvent(QCloseEvent* event)

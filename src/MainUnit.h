@@ -89,6 +89,7 @@ public:
     QAction *MenuLine7, *KoiToWinItem, *UtfToWinItem, *WinToUtfItem, *RepairItem;
     QAction *FindItem, *SearchAgainItem, *FindPreviousItem, *ReplaceItem, *GoToLineItem;
     QAction *FontItem, *ShowHintItem, *MenuLine8, *ZoomInItem, *ZoomOutItem, *DefaultSizeItem;
+    QAction* SpellingItem;
     QAction* AboutItem;
     QActionGroup* LanguageGroup;
 
@@ -176,9 +177,8 @@ public:
     void ToLatinItemClick();
     void ToRussianItemClick();
     spelling::ToRussian& RussianReader();
-    // Convert To Russian's dictionaries and the words it has read, loaded
-    // at its first use: the dictionaries take a moment to load.
-    std::unique_ptr<spelling::SpellChecker> ReaderDictionaries;
+    // Convert To Russian, made at its first use; it reads with the spell
+    // checker's dictionaries and remembers the words it has read.
     std::unique_ptr<spelling::WordJudge> ReaderJudge;
     std::unique_ptr<spelling::ToRussian> Reader;
     void ToDosItemClick();
@@ -190,6 +190,12 @@ public:
     void Recode(bool ToDos);
     void ShowStatusMessage(const QString& message);
     void SuggestRepair();
+
+    // Spell checking of the text on screen; on at start when the Russian
+    // dictionary is installed.
+    std::shared_ptr<spelling::SpellChecker> SpellChecker;
+    void StartSpelling();
+    void SpellingItemClick();
 
     // Keyboard hint panel.
     void CreateKeyHints();

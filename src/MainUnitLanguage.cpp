@@ -78,8 +78,7 @@ void TMainForm::ToLatinItemClick()
 spelling::ToRussian& TMainForm::RussianReader()
 {
     if (!Reader) {
-        ReaderDictionaries = std::make_unique<spelling::SpellChecker>();
-        ReaderJudge = std::make_unique<spelling::CheckerJudge>(*ReaderDictionaries);
+        ReaderJudge = std::make_unique<spelling::CheckerJudge>(*SpellChecker);
         Reader = std::make_unique<spelling::ToRussian>(*ReaderJudge);
     }
     return *Reader;

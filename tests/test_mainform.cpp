@@ -295,7 +295,7 @@ void TestMainForm::menus_data()
                        "&KOI8-R To Windows", "&UTF-8 To Windows", "Windows To UT&F-8", "Re&pair Russian Text"};
     QTest::newRow("search") << 3 << "&Search" << QStringList{"&Find...", "Search &Again", "Find &Previous", "&Replace...", "&Go To Line..."};
     QTest::newRow("view") << 4 << "&View"
-        << QStringList{"&Font...", "Show &Hint", "-", "Zoom &In", "Zoom &Out", "&Default Size"};
+        << QStringList{"&Font...", "Show &Hint", "Check &Spelling", "-", "Zoom &In", "Zoom &Out", "&Default Size"};
     QTest::newRow("help") << 5 << "&?" << QStringList{"&About..."};
 }
 

@@ -352,12 +352,27 @@ Save changes?</source>
         <source>Convert To &amp;Russian</source>
         <translation>Перевести в &amp;кириллицу</translation>
     </message>
+    <message>
+        <source>Check &amp;Spelling</source>
+        <translation>Проверять о&amp;рфографию</translation>
+    </message>
+    <message>
+        <source>The Russian dictionary is not installed (Debian package %1)</source>
+        <translation>Русский словарь не установлен (пакет Debian %1)</translation>
+    </message>
 </context>
 <context>
     <name>editor</name>
     <message>
         <source>Cannot print on %1</source>
         <translation>Не удаётся печатать на %1</translation>
+    </message>
+</context>
+<context>
+    <name>editor::TextView</name>
+    <message>
+        <source>&amp;Ignore</source>
+        <translation>&amp;Пропустить</translation>
     </message>
 </context>
 <context>

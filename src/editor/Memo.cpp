@@ -308,6 +308,10 @@ void Memo::SetPopupMenu(QMenu* menu)
     m_popup = menu;
 }
 
+void Memo::SetSpellChecker(spelling::SpellChecker* checker) { m_view->SetSpellChecker(checker); }
+void Memo::SetSpellChecking(bool on) { m_view->SetSpellChecking(on); }
+bool Memo::SpellChecking() const { return m_view->SpellChecking(); }
+
 void Memo::SetReservedKeys(const QList<QKeySequence>& keys) { m_reserved = keys; }
 
 bool Memo::isReserved(const QKeyEvent* event) const

@@ -19,6 +19,10 @@
 class QMenu;
 class QPrinter;
 
+namespace spelling {
+class SpellChecker;
+} // namespace spelling
+
 namespace editor {
 
 class TextView;
@@ -153,8 +157,18 @@ public:
     // page ranges. Raises Error when the printer cannot start.
     void Print(QPrinter* printer) const;
 
-    // The context menu shown on a right click.
+    // The context menu shown on a right click. On a misspelt word it comes
+    // after the word's suggestions, each replacing the word as one undoable
+    // step, and "Ignore", which leaves the word unmarked for the rest of
+    // the run.
     void SetPopupMenu(QMenu* menu);
+
+    // Spell checking: the misspelt words of the rows on screen get a red
+    // wavy underline. The checker stays the caller's and must outlive its
+    // use here (null: none). Checking is off until turned on.
+    void SetSpellChecker(spelling::SpellChecker* checker);
+    void SetSpellChecking(bool on);
+    bool SpellChecking() const;
     // Key combinations that belong to the window's commands: the editor never
     // acts on them, even while the command is disabled.
     void SetReservedKeys(const QList<QKeySequence>& keys);

@@ -284,8 +284,12 @@ void TextView::paintEvent(QPaintEvent* e)
     const size_t caret = m_editor.Caret();
     const TextLayout::Row caretRow = m_layout.RowAt(caret);
     const qreal widestBefore = m_widest;
+    const bool marking = checking();
+    ++m_paints;
     TextLayout::Row row = m_layout.RowAt(m_top);
     for (qreal y = kMargin; y < viewport()->height(); y += m_layout.RowHeight()) {
+        if (marking && y + m_layout.RowHeight() >= area.top() && y <= area.bottom())
+            paintMarks(painter, row, left, y);
         if (y + m_layout.RowHeight() >= area.top())
             m_layout.PaintRow(painter, row, left, y + m_layout.Ascent(), area.left(), area.right() + 1, paint);
         if (!m_wrap) {
@@ -316,6 +320,7 @@ void TextView::paintEvent(QPaintEvent* e)
         if (!m_layout.NextRow(row))
             break;
     }
+    forgetUnpaintedMarks();
     if (m_widest > widestBefore)
         QMetaObject::invokeMethod(this, [this] { updateScrollBars(); }, Qt::QueuedConnection);
 }
@@ -360,6 +365,7 @@ void TextView::SetWordWrap(bool wrap)
 void TextView::textReplaced(size_t pos, size_t removed, size_t inserted)
 {
     m_layout.Replaced(pos, removed, inserted);
+    marksReplaced(pos, removed, inserted);
     const size_t topBefore = m_top;
     if (pos < m_top)
         m_top = pos + removed <= m_top ? m_top - removed + inserted : pos;
@@ -394,6 +400,7 @@ void TextView::textReplaced(size_t pos, size_t removed, size_t inserted)
 void TextView::textReset()
 {
     m_layout.Reset();
+    m_marks.clear();
     m_lineCount = m_editor.Buffer().LineCount();
     m_top = 0;
     m_widest = 0;
@@ -448,6 +455,8 @@ void TextView::timerEvent(QTimerEvent* e)
     } else if (e->timerId() == m_widthTimer.timerId()) {
         m_widthTimer.stop();
         measureRowsInView();
+    } else if (e->timerId() == m_typingPause.timerId()) {
+        typingPaused();
     } else {
         QAbstractScrollArea::timerEvent(e);
     }

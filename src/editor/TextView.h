@@ -5,11 +5,22 @@
 
 #include "TextLayout.h"
 #include "engine/Editor.h"
+#include "spelling/Words.h"
 
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
 #include <QPoint>
 #include <QString>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+class QMenu;
+
+namespace spelling {
+class SpellChecker;
+} // namespace spelling
 
 namespace editor {
 
@@ -47,6 +58,11 @@ public:
     size_t PositionAt(const QPoint& viewportPoint) const;
     // Scrolls to show [from, to), its start first when both do not fit.
     void ShowSpan(size_t from, size_t to);
+
+    // Spell checking of the rows on screen (the checker is not owned).
+    void SetSpellChecker(spelling::SpellChecker* checker);
+    void SetSpellChecking(bool on);
+    bool SpellChecking() const { return m_spellingOn; }
 
 signals:
     void textChanged();
@@ -112,6 +128,35 @@ private:
     void autoScroll();
     bool isTripleClick(const QMouseEvent* e) const;
     std::pair<size_t, size_t> lineAt(size_t pos) const;
+    void handleKey(QKeyEvent* e);
+
+    // Spelling (TextViewSpelling.cpp). The misspelt words of one row's
+    // bytes [from, to), found by reading [readFrom, readTo) so that words
+    // reaching past either end are whole.
+    struct RowMarks {
+        size_t from = 0;
+        size_t to = 0;
+        size_t readFrom = 0;
+        size_t readTo = 0;
+        bool provisional = false; // the word being typed was left for later
+        quint64 painted = 0;      // the paint that last used it
+        std::vector<spelling::WordSpan> words; // offsets in the text
+    };
+    struct Misspelt {
+        size_t start = 0;
+        std::string word;
+    };
+    bool checking() const { return m_spellingOn && m_speller != nullptr; }
+    const RowMarks& marksOf(const TextLayout::Row& row);
+    void paintMarks(QPainter& painter, const TextLayout::Row& row, qreal left, qreal top);
+    void forgetUnpaintedMarks();
+    void marksReplaced(size_t pos, size_t removed, size_t inserted);
+    void forgetMarks();
+    void typingPaused();
+    bool isBeingTyped(size_t start, size_t end) const;
+    std::optional<Misspelt> misspeltAt(size_t pos, bool orEndingThere) const;
+    QMenu* spellingMenu(const Misspelt& misspelt);
+    void replaceWord(const Misspelt& misspelt, const std::string& with);
 
     Memo* m_memo;
     engine::Editor m_editor;
@@ -146,6 +191,16 @@ private:
     // may stand elsewhere, but the bar is still on the screen here.
     QRect m_lastCaretArea;
     size_t m_lineCount = 1;
+
+    spelling::SpellChecker* m_speller = nullptr;
+    bool m_spellingOn = false;
+    std::vector<RowMarks> m_marks; // for rows on screen, a few more at most
+    quint64 m_paints = 0;
+    quint64 m_edits = 0;
+    // The word at the caret is checked once typing pauses, not on every key:
+    // once typing stops this long.
+    QBasicTimer m_typingPause;
+    static constexpr int kTypingPauseMs = 400;
 };
 
 } // namespace editor

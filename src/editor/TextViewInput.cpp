@@ -97,7 +97,17 @@ bool TextView::event(QEvent* e)
     return QAbstractScrollArea::event(e);
 }
 
+// A key that changed the text (Backspace and Delete too) starts the typing
+// pause again, as typed text does.
 void TextView::keyPressEvent(QKeyEvent* e)
+{
+    const quint64 edits = m_edits;
+    handleKey(e);
+    if (m_edits != edits && checking())
+        m_typingPause.start(kTypingPauseMs, this);
+}
+
+void TextView::handleKey(QKeyEvent* e)
 {
     emit m_memo->keyDown(e->key(), e->modifiers());
     if (m_memo->isReserved(e)) {
@@ -170,6 +180,8 @@ void TextView::InsertTyped(const std::string& bytes)
     if (!fitsOrSays(bytes))
         return;
     m_editor.ReplaceSelection(bytes, engine::EditKind::Typing);
+    if (checking())
+        m_typingPause.start(kTypingPauseMs, this);
     EnsureCaretVisible();
 }
 
@@ -547,12 +559,6 @@ void TextView::wheelEvent(QWheelEvent* e)
         scrollRows(-delta * QApplication::wheelScrollLines() / 120);
     }
     e->accept();
-}
-
-void TextView::contextMenuEvent(QContextMenuEvent* e)
-{
-    if (m_memo->m_popup)
-        m_memo->m_popup->popup(e->globalPos());
 }
 
 // ---- drops --------------------------------------------------------------

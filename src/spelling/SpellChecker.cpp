@@ -36,17 +36,23 @@ std::vector<std::string> SplitFolders(std::string_view list) {
     return folders;
 }
 
-// The first of the named dictionaries found in the folders, or none.
-std::unique_ptr<Hunspell> LoadDictionary(const std::vector<std::string>& folders,
-                                         std::initializer_list<const char*> names) {
+// Where the first of the named dictionaries lies in the folders (its path
+// without .aff and .dic), or nothing.
+std::string FindDictionary(const std::vector<std::string>& folders, std::initializer_list<const char*> names) {
     for (const char* name : names) {
         for (const std::string& folder : folders) {
             const std::string base = folder + "/" + name;
             if (IsFile(base + ".aff") && IsFile(base + ".dic"))
-                return std::make_unique<Hunspell>((base + ".aff").c_str(), (base + ".dic").c_str());
+                return base;
         }
     }
-    return nullptr;
+    return {};
+}
+
+std::unique_ptr<Hunspell> LoadDictionary(const std::string& base) {
+    if (base.empty())
+        return nullptr;
+    return std::make_unique<Hunspell>((base + ".aff").c_str(), (base + ".dic").c_str());
 }
 
 enum class Script { None, Latin, Cyrillic, Mixed };
@@ -127,8 +133,8 @@ std::vector<std::string> DictionaryFolders() {
 }
 
 SpellChecker::SpellChecker(const std::vector<std::string>& folders)
-    : m_russian(LoadDictionary(folders, {"ru_RU"})),
-      m_english(LoadDictionary(folders, {"en_US", "en_GB", "en_CA", "en_AU"})) {}
+    : m_russian(LoadDictionary(FindDictionary(folders, {"ru_RU"}))),
+      m_englishBase(FindDictionary(folders, {"en_US", "en_GB", "en_CA", "en_AU"})) {}
 
 SpellChecker::~SpellChecker() = default;
 
@@ -138,7 +144,15 @@ bool SpellChecker::Knows(Hunspell* dictionary, std::string_view word) const {
 
 bool SpellChecker::KnowsRussian(std::string_view word) const { return Knows(m_russian.get(), word); }
 
-bool SpellChecker::KnowsEnglish(std::string_view word) const { return Knows(m_english.get(), word); }
+// Read on first use: a Russian text may never need it, and reading it
+// takes a twentieth of a second.
+Hunspell* SpellChecker::English() const {
+    if (!m_english && HasEnglish())
+        m_english = LoadDictionary(m_englishBase);
+    return m_english.get();
+}
+
+bool SpellChecker::KnowsEnglish(std::string_view word) const { return Knows(English(), word); }
 
 bool SpellChecker::IsMisspelt(std::string_view word) const {
     if (!WorthChecking(word))
@@ -164,7 +178,7 @@ bool SpellChecker::IsMisspelt(std::string_view word) const {
 std::vector<std::string> SpellChecker::Suggestions(std::string_view word, std::size_t most) const {
     Hunspell* dictionary = nullptr;
     switch (ScriptOf(word)) {
-    case Script::Latin: dictionary = m_english.get(); break;
+    case Script::Latin: dictionary = English(); break;
     case Script::Cyrillic:
     case Script::Mixed: dictionary = m_russian.get(); break;
     case Script::None: break;

@@ -25,15 +25,16 @@ inline constexpr const char* kRussianDictionaryPackage = "hunspell-ru";
 
 class SpellChecker {
 public:
-    // Loads ru_RU and an English dictionary from the first folder that has
-    // each. Either may be missing; the checker then leaves those words alone.
+    // Loads ru_RU and finds an English dictionary, from the first folder
+    // that has each; the English one is read when first needed. Either may
+    // be missing; the checker then leaves those words alone.
     explicit SpellChecker(const std::vector<std::string>& folders = DictionaryFolders());
     ~SpellChecker();
     SpellChecker(const SpellChecker&) = delete;
     SpellChecker& operator=(const SpellChecker&) = delete;
 
     bool HasRussian() const { return m_russian != nullptr; }
-    bool HasEnglish() const { return m_english != nullptr; }
+    bool HasEnglish() const { return !m_englishBase.empty(); }
 
     // The word (Windows-1251 bytes, as WordsOf cuts it) is to be marked:
     // worth checking, not ignored, and unknown to its language's dictionary
@@ -53,9 +54,11 @@ public:
 
 private:
     bool Knows(Hunspell* dictionary, std::string_view word) const;
+    Hunspell* English() const;
 
     std::unique_ptr<Hunspell> m_russian;
-    std::unique_ptr<Hunspell> m_english;
+    std::string m_englishBase;                   // where it lies; empty: none
+    mutable std::unique_ptr<Hunspell> m_english; // read when first needed
     std::unordered_set<std::string> m_ignored;
     // Verdicts already reached: a screen repaints the same words again and
     // again, and a dictionary lookup costs microseconds.
