@@ -2,6 +2,7 @@
 // The main window: the editor, its menus, tool bar, status bar and hint
 // panel, and every command of the program.
 
+#include <QFuture>
 #include <QIcon>
 #include <QLocale>
 #include <QMainWindow>
@@ -194,7 +195,9 @@ public:
     // Spell checking of the text on screen; on at start when the Russian
     // dictionary is installed.
     std::shared_ptr<spelling::SpellChecker> SpellChecker;
+    QFuture<std::shared_ptr<spelling::SpellChecker>> SpellCheckerLoading;
     void StartSpelling();
+    spelling::SpellChecker& UseSpellChecker();
     void SpellingItemClick();
 
     // Keyboard hint panel.

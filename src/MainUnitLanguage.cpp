@@ -78,7 +78,7 @@ void TMainForm::ToLatinItemClick()
 spelling::ToRussian& TMainForm::RussianReader()
 {
     if (!Reader) {
-        ReaderJudge = std::make_unique<spelling::CheckerJudge>(*SpellChecker);
+        ReaderJudge = std::make_unique<spelling::CheckerJudge>(UseSpellChecker());
         Reader = std::make_unique<spelling::ToRussian>(*ReaderJudge);
     }
     return *Reader;

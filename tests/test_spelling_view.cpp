@@ -441,7 +441,8 @@ private slots:
         QVERIFY(w->SpellingItem->isEnabled());
         QVERIFY(w->SpellingItem->isChecked());
         QVERIFY(w->ViewMenu->actions().contains(w->SpellingItem));
-        QVERIFY(redIn(render(*w->Edit)).count > 0);
+        // The dictionaries load beside the window; the marks follow.
+        QTRY_VERIFY(redIn(render(*w->Edit)).count > 0);
         w->SpellingItem->trigger();
         QVERIFY(!w->SpellingItem->isChecked());
         QCOMPARE(redIn(render(*w->Edit)).count, 0);
@@ -458,6 +459,7 @@ private slots:
         QVERIFY(russian.Translated());
         const auto w = testsupport::ShownWindow::holding(W(QStringLiteral("малако")));
         QVERIFY(w.shown());
+        QTRY_VERIFY(redIn(render(*w->Edit)).count > 0);
         const std::string text = w->Edit->Text();
         const Span ink = inkOf(*w->Edit, text, 0, text.size());
         QMenu* menu = contextMenuAt(*w->Edit, centreOf(*w->Edit, ink));
@@ -493,7 +495,7 @@ private slots:
         qunsetenv("TALVEX_DICTIONARIES");
         const auto w = testsupport::ShownWindow::holding(W(QStringLiteral("хлеб и малако")));
         QVERIFY(w->SpellingItem->isEnabled());
-        QVERIFY(redIn(render(*w->Edit)).count > 0);
+        QTRY_VERIFY(redIn(render(*w->Edit)).count > 0);
     }
 };
 

@@ -132,6 +132,10 @@ std::vector<std::string> DictionaryFolders() {
     return {"/usr/share/hunspell", "/usr/share/myspell/dicts", "/usr/share/myspell"};
 }
 
+bool RussianDictionaryFound(const std::vector<std::string>& folders) {
+    return !FindDictionary(folders, {"ru_RU"}).empty();
+}
+
 SpellChecker::SpellChecker(const std::vector<std::string>& folders)
     : m_russian(LoadDictionary(FindDictionary(folders, {"ru_RU"}))),
       m_englishBase(FindDictionary(folders, {"en_US", "en_GB", "en_CA", "en_AU"})) {}

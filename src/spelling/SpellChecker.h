@@ -20,6 +20,9 @@ namespace spelling {
 // where Debian's hunspell-* packages put them.
 std::vector<std::string> DictionaryFolders();
 
+// Whether the folders hold the Russian dictionary; looks, reads nothing.
+bool RussianDictionaryFound(const std::vector<std::string>& folders);
+
 // The Debian package that provides the Russian dictionary, for messages.
 inline constexpr const char* kRussianDictionaryPackage = "hunspell-ru";
 
