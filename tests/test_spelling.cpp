@@ -80,6 +80,8 @@ TEST_P(SpellingSuggestions, OffersTheCorrectionAmongFive) {
 
 INSTANTIATE_TEST_SUITE_P(Table, SpellingSuggestions,
                          testing::Values(SuggestionCase{"малоко", "молоко"},
+                                         SuggestionCase{"малако", "молоко"},
+                                         SuggestionCase{"карова", "корова"},
                                          SuggestionCase{"етот", "этот"},
                                          SuggestionCase{"Шетка", "Щетка"},
                                          SuggestionCase{"шетка", "щетка"},

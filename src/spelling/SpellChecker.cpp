@@ -91,11 +91,11 @@ constexpr unsigned char kSoundAlike[][2] = {
 };
 constexpr unsigned char kSigns[] = {0xFC, 0xFA}; // ь ъ
 
-// The words one sound-alike slip away: each letter swapped for its
-// sound-alike, a soft or hard sign added after a letter or taken out.
-std::vector<std::string> SoundAlikeVariants(std::string_view word) {
-    std::vector<std::string> variants;
-    for (std::size_t i = 0; i < word.size(); ++i) {
+// Calls found(at, variant) for each word that has one letter from `from` on
+// swapped for its sound-alike.
+template <typename Found>
+void ForEachSwap(std::string_view word, std::size_t from, Found found) {
+    for (std::size_t i = from; i < word.size(); ++i) {
         const auto letter = static_cast<unsigned char>(word[i]);
         for (const auto& pair : kSoundAlike) {
             for (int side = 0; side < 2; ++side) {
@@ -103,9 +103,19 @@ std::vector<std::string> SoundAlikeVariants(std::string_view word) {
                     continue;
                 std::string variant(word);
                 variant[i] = static_cast<char>(pair[1 - side]);
-                variants.push_back(std::move(variant));
+                found(i, std::move(variant));
             }
         }
+    }
+}
+
+// The words one sound-alike slip away: a letter swapped for its
+// sound-alike, a soft or hard sign added after a letter or taken out.
+std::vector<std::string> SoundAlikeVariants(std::string_view word) {
+    std::vector<std::string> variants;
+    ForEachSwap(word, 0, [&](std::size_t, std::string variant) { variants.push_back(std::move(variant)); });
+    for (std::size_t i = 0; i < word.size(); ++i) {
+        const auto letter = static_cast<unsigned char>(word[i]);
         for (const unsigned char sign : kSigns) {
             if (letter == sign) {
                 variants.push_back(std::string(word.substr(0, i)).append(word.substr(i + 1)));
@@ -116,6 +126,22 @@ std::vector<std::string> SoundAlikeVariants(std::string_view word) {
             }
         }
     }
+    return variants;
+}
+
+// Words longer than this are not tried with two swaps: the tries grow with
+// the square of the length.
+constexpr std::size_t kLongestForTwoSlips = 16;
+
+// The words two swaps away: unstressed vowels are often both written as
+// heard (малако for молоко).
+std::vector<std::string> TwoSwapVariants(std::string_view word) {
+    std::vector<std::string> variants;
+    if (word.size() > kLongestForTwoSlips)
+        return variants;
+    ForEachSwap(word, 0, [&](std::size_t at, const std::string& once) {
+        ForEachSwap(once, at + 1, [&](std::size_t, std::string twice) { variants.push_back(std::move(twice)); });
+    });
     return variants;
 }
 
@@ -194,6 +220,12 @@ std::vector<std::string> SpellChecker::Suggestions(std::string_view word, std::s
     // a phonetic typist confuses, so the sound-alike words come first.
     if (dictionary == m_russian.get()) {
         for (std::string& variant : SoundAlikeVariants(word)) {
+            if (Knows(dictionary, variant))
+                AddOnce(suggestions, std::move(variant));
+        }
+        for (std::string& variant : TwoSwapVariants(word)) {
+            if (suggestions.size() >= most)
+                break;
             if (Knows(dictionary, variant))
                 AddOnce(suggestions, std::move(variant));
         }
