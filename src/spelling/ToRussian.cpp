@@ -1,6 +1,7 @@
 #include "spelling/ToRussian.h"
 
 #include "spelling/SpellChecker.h"
+#include "spelling/Words.h"
 #include "text/recoding.h"
 
 #include <algorithm>
@@ -134,11 +135,9 @@ std::size_t RankOf(const std::string& lowercase) {
     return found == ranks.end() ? kUnlisted : found->second;
 }
 
-bool IsLatin(Byte b) { return (b | 0x20) >= 'a' && (b | 0x20) <= 'z'; }
 bool IsUpperLatin(Byte b) { return b >= 'A' && b <= 'Z'; }
-bool IsCyrillic(Byte b) { return b >= 0xC0 || b == 0xA8 || b == 0xB8; }
 bool IsUpperCyrillic(Byte b) { return (b >= 0xC0 && b <= 0xDF) || b == 0xA8; }
-bool IsLetter(Byte b) { return IsLatin(b) || IsCyrillic(b); }
+bool IsLetter(Byte b) { return IsLatinLetter(b) || IsCyrillicLetter(b); }
 bool IsDigit(Byte b) { return b >= '0' && b <= '9'; }
 bool IsSpace(Byte b) { return b == ' ' || b == '\t' || b == '\r' || b == '\n' || b == '\f' || b == '\v' || b == 0xA0; }
 bool IsVowel(Byte lower) {
@@ -247,7 +246,7 @@ void Lattice::AddPieces(std::size_t i) {
         }
         edges.push_back(Edge{i + piece.latin.size(), piece.cyrillic, kPieceCost + price, piece.spellings});
     }
-    if (IsCyrillic(b))
+    if (IsCyrillicLetter(b))
         edges.push_back(Edge{i + 1, std::string(1, static_cast<char>(b)), kPieceCost, KOI});
     // A closing apostrophe may be a quotation mark rather than ь.
     if (b == '\'' && i + 1 == m_lower.size())
@@ -325,7 +324,7 @@ void CollectWords(std::string_view text, std::size_t begin, std::size_t end, std
         while (k < end) {
             const Byte c = at(k);
             if (IsLetter(c)) {
-                latin = latin || IsLatin(c);
+                latin = latin || IsLatinLetter(c);
                 ++k;
             } else if (IsDigit(c)) {
                 digit = true;
@@ -337,7 +336,7 @@ void CollectWords(std::string_view text, std::size_t begin, std::size_t end, std
             }
         }
         const bool quoted = j > begin && at(j - 1) == '\'';
-        if (k < end && at(k) == '\'' && IsLatin(at(k - 1)) && !quoted)
+        if (k < end && at(k) == '\'' && IsLatinLetter(at(k - 1)) && !quoted)
             ++k;
         if (latin && !digit)
             words.push_back(Span{j, k - j});
