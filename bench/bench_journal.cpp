@@ -63,7 +63,7 @@ double typeAtEnd(TMainForm& form, bool journal)
         QApplication::processEvents();
     }
     if (journal)
-        form.Journal->Sync();
+        form.Recovery->Journal().Sync();
     return (cpuSeconds() - start) / kKeys;
 }
 
@@ -73,7 +73,7 @@ double lastKeyToDisk(TMainForm& form)
     form.Edit->SetSelStart(int(form.Edit->TextLength()));
     QTest::keyClick(form.Edit, 'z');
     const double start = now();
-    const QString file = form.Journal->FileName();
+    const QString file = form.Recovery->Journal().FileName();
     for (;;) {
         const files::journal::Contents contents = files::journal::Read(readFile(file));
         if (!contents.edits.empty() && contents.edits.back().inserted == "\xe7") // z in Russian mode
@@ -127,11 +127,11 @@ int main(int argc, char* argv[])
 
     std::vector<double> with, without, ratio, toDisk, floor;
     for (int round = 0; round < rounds; ++round) {
-        form.Edit->SetEditObserver(nullptr); // no journal
+        form.Recovery.reset(); // no journal
         const double off = typeAtEnd(form, false);
-        form.Edit->SetEditObserver([&form](size_t pos, size_t removed, std::string inserted) {
-            form.JournalEdit(pos, removed, std::move(inserted));
-        });
+        // Recovery as after opening the file: the journal keeps edits of it.
+        form.Recovery = std::make_unique<recovery::Recovery>(*form.Edit, form, &form);
+        form.Recovery->Opened(path, files::IdentityOf(path));
         const double on = typeAtEnd(form, true);
         without.push_back(off);
         with.push_back(on);
@@ -150,6 +150,6 @@ int main(int argc, char* argv[])
                 static_cast<long long>(files::RecoveryJournal::kDelay.count()));
     std::printf("  floor: 32-byte append + fdatasync  %7.2f ms\n", median(floor) * 1e3);
     form.Edit->SetModified(false);
-    form.DiscardJournal();
+    form.Recovery->Closing();
     return 0;
 }

@@ -420,8 +420,10 @@ void TMainForm::FormCreate(const QStringList& arguments)
     if (!arguments.isEmpty() && Application::Guard([&] { LoadDocumentFile(arguments.first()); }))
         name = arguments.first();
     StartDocument(name);
-    if (!name.isEmpty() || arguments.isEmpty())
-        OfferRecovery(name);
+    if (!name.isEmpty())
+        m_startUpOffer = OfferForFile;
+    else if (arguments.isEmpty())
+        m_startUpOffer = OfferEvery;
     EditSelectionChange();
     UpdateUndoItems();
     ShowLanguage();
@@ -434,8 +436,7 @@ void TMainForm::FormDestroy()
     files::FileDrop::Withdraw(this);
     // A journal still open here holds changes nobody decided about (the
     // session ended without asking): it stays, flushed, for the next start.
-    Edit->SetEditObserver(nullptr);
-    Journal.reset();
+    Recovery.reset();
     Edit->SetSpellChecker(nullptr);
 }
 
@@ -444,6 +445,8 @@ void TMainForm::closeEvent(QCloseEvent* event)
     bool CanClose = true;
     FormCloseQuery(CanClose);
     event->setAccepted(CanClose);
+    if (CanClose)
+        Recovery->Closing();
 }
 
 void TMainForm::resizeEvent(QResizeEvent* event)

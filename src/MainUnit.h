@@ -14,14 +14,7 @@
 #include <optional>
 #include <string>
 
-#include "files/FileIdentity.h"
-
-namespace files {
-class RecoveryJournal;
-namespace journal {
-struct Header;
-} // namespace journal
-} // namespace files
+#include "recovery/Recovery.h"
 
 class QAction;
 class QActionGroup;
@@ -51,7 +44,7 @@ class ReplaceDialog;
 class GoToLineDialog;
 } // namespace platform
 
-class TMainForm : public QMainWindow {
+class TMainForm : public QMainWindow, public recovery::DocumentHost {
     Q_OBJECT
 public:
     // arguments: the command line without the program name.
@@ -65,10 +58,6 @@ public:
 
     // Document state.
     QString FileName;
-    // The file as it was on disk when last read or written here, so that Save
-    // can tell when another program has changed it since. Not existing for a
-    // new document.
-    files::FileIdentity FileOnDisk;
     unsigned char Language = Russian;
     // The regional settings the date and time are written in.
     QLocale FormatSettings = QLocale::system();
@@ -208,19 +197,24 @@ public:
     void AboutItemClick();
     TAboutBox* AboutBox = nullptr; // created by the program entry, shown by AboutItemClick
 
-    // Recovery of unsaved edits, and the watch over the file on disk.
-    // The journal of the document's edits while it is modified.
-    std::unique_ptr<files::RecoveryJournal> Journal;
-    // The hash of the text as last read from or written to FileName.
-    quint64 TextOnDisk = 0;
-    void JournalEdit(size_t pos, size_t removed, std::string inserted);
-    void RememberTextOnDisk();
-    void DiscardJournal();
-    void OfferRecovery(const QString& name);
-    void CheckFileOnDisk();
+    // Recovery of unsaved edits after a crash, and the watch over the file
+    // on disk (which also knows the file as last read or written here, so
+    // that Save can tell when another program has changed it since).
+    std::unique_ptr<recovery::Recovery> Recovery;
+    // The questions about journals left by a run that has gone are asked
+    // once the window is shown, over it; true until they are answered.
+    bool StartUpQuestionsPending() const { return m_startUpOffer != NoOffer || m_startUpQuestionsRunning; }
+
+    // What recovery asks of the window.
+    bool OpenForRecovery(const QString& name) override;
+    void ShowRecovered(std::string text) override;
+    void ShowAsNewDocument(std::string text) override;
+    void Reload() override;
+    void MarkModified() override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
@@ -241,11 +235,7 @@ private:
     void connectSession();
     void connectLanguagePanel();
     void connectRecovery();
-    bool BeginJournal();
-    void KeepWholeTextInJournal();
-    void RecoveryOff(const QString& reason);
-    bool SameBase(const files::journal::Header& header) const;
-    void AskAboutChangedFile(const files::FileIdentity& now);
+    void offerLeftJournals();
     void connectSearchDialogs();
     // Searches for the find text from the selection; says so when the text
     // holds none. Tells whether it found one.
@@ -263,11 +253,9 @@ private:
     void SetCurrentFile(const QString& name);
     void StartDocument(const QString& name);
     void ClearModified();
-    void MarkModified();
     QString RunFileDialog(QFileDialog* dialog);
 
-    bool m_recoveryOff = false;
-    bool m_checkingFile = false;
-    // The change on disk last asked about, so that it is asked about once.
-    std::optional<files::FileIdentity> m_noticedOnDisk;
+    enum StartUpOffer { NoOffer, OfferForFile, OfferEvery };
+    StartUpOffer m_startUpOffer = NoOffer;
+    bool m_startUpQuestionsRunning = false;
 };

@@ -93,8 +93,10 @@ void TMainForm::ShowCaretPos()
 void TMainForm::EditChange()
 {
     // A message tells of the text as it was: the next edit makes it stale.
-    if (!StatusBar->PanelText(MessagePanel).isEmpty())
-        StatusBar->SetPanelText(MessagePanel, QString());
+    // What stays is recovery's notice, while changes cannot be kept.
+    const QString notice = Recovery ? Recovery->Notice() : QString();
+    if (StatusBar->PanelText(MessagePanel) != notice)
+        StatusBar->SetPanelText(MessagePanel, notice);
     const bool shown = !StatusBar->PanelText(ModifiedPanel).isEmpty();
     if (Edit->Modified() != shown)
         StatusBar->SetPanelText(ModifiedPanel, Edit->Modified() ? tr("Modified") : QString());
@@ -112,7 +114,7 @@ void TMainForm::NewItemClick()
     if (!MaybeSave())
         return;
     Edit->Clear();
-    FileOnDisk = {};
+    Recovery->Started();
     StartDocument(QString());
 }
 
@@ -194,7 +196,7 @@ bool TMainForm::SaveToCurrentFile()
 bool TMainForm::MayOverwrite()
 {
     const files::FileIdentity now = files::IdentityOf(FileName);
-    return !now.exists || now == FileOnDisk || askToOverwrite(this, FileName);
+    return !now.exists || now == Recovery->FileOnDisk() || askToOverwrite(this, FileName);
 }
 
 // Save As; false when its dialog was cancelled. The new name is taken
@@ -223,12 +225,11 @@ void TMainForm::WriteDocument()
     try {
         Edit->Lines().SaveToFile(FileName);
     } catch (...) {
-        FileOnDisk = files::IdentityOf(FileName);
         MarkModified();
+        Recovery->SaveFailed(FileName);
         throw;
     }
-    FileOnDisk = files::IdentityOf(FileName);
-    RememberTextOnDisk();
+    Recovery->Saved(FileName);
     ClearModified();
 }
 
@@ -238,7 +239,7 @@ void TMainForm::ReadDocument(const QString& name)
 {
     LoadDocumentFile(name);
     StartDocument(name);
-    OfferRecovery(name);
+    Recovery->OfferLeftJournals(name);
 }
 
 // Reads the file into the editor and remembers it as it was. It is looked
@@ -248,8 +249,7 @@ void TMainForm::LoadDocumentFile(const QString& name)
     const editor::WaitCursor wait;
     const files::FileIdentity before = files::IdentityOf(name);
     Edit->Lines().LoadFromFile(name);
-    FileOnDisk = before;
-    RememberTextOnDisk();
+    Recovery->Opened(name, before);
 }
 
 // The one place where the document changes its name (empty for none); the
@@ -273,7 +273,6 @@ void TMainForm::StartDocument(const QString& name)
 
 void TMainForm::ClearModified()
 {
-    DiscardJournal();
     Edit->SetModified(false);
     StatusBar->SetPanelText(ModifiedPanel, QString());
 }
@@ -308,11 +307,10 @@ QString TMainForm::RunFileDialog(QFileDialog* dialog)
 
 void TMainForm::FormCloseQuery(bool& CanClose)
 {
-    // A failed save keeps the window open.
+    // A failed save keeps the window open. The journal stays until the
+    // window really closes: a session's end may still be cancelled.
     CanClose = false;
     Application::Guard([&] { CanClose = MaybeSave(); });
-    if (CanClose) // saved, or given up with No
-        DiscardJournal();
 }
 
 // Asking for the session's leave to interact can wait on the session
@@ -325,6 +323,8 @@ bool TMainForm::SessionMayEnd(const std::function<bool()>& allowsInteraction)
         return true;
     bool CanClose = true;
     FormCloseQuery(CanClose);
+    if (CanClose && Edit->Modified()) // given up with No
+        Recovery->ChangesGivenUp();
     return CanClose;
 }
 

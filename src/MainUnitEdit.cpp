@@ -335,6 +335,6 @@ void TMainForm::changeEvent(QEvent* event)
     if (event->type() == QEvent::LocaleChange)
         FormatSettings = QLocale::system();
     if (event->type() == QEvent::ActivationChange && isActiveWindow())
-        QTimer::singleShot(0, this, &TMainForm::CheckFileOnDisk);
+        QTimer::singleShot(0, Recovery.get(), &recovery::Recovery::CheckFileOnDisk);
     QMainWindow::changeEvent(event);
 }

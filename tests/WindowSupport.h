@@ -41,6 +41,8 @@ struct TemporaryStateFolder {
 };
 inline const TemporaryStateFolder temporaryStateFolder;
 
+inline QStringList answering(QStringList tokens, const std::function<void()>& action);
+
 // The main window shown and active, the editor focused, as a user first
 // sees it. Owns the window and reaches it as a pointer does: w->Edit.
 class ShownWindow {
@@ -54,8 +56,22 @@ public:
     {
         m_form->show();
         m_shown = QTest::qWaitForWindowExposed(m_form.get());
+        // The questions about left journals come once the window shows.
+        QTRY_VERIFY_WITH_TIMEOUT(!m_form->StartUpQuestionsPending(), 60000);
         activate();
         m_form->Edit->setFocus();
+    }
+    // A new window, started with this command line, shown, its start-up
+    // questions answered with `tokens` (see answering); `seen` gets them.
+    static ShownWindow answered(const QStringList& arguments, const QStringList& tokens, QStringList& seen)
+    {
+        auto form = std::make_unique<TMainForm>(arguments);
+        TMainForm* shown = form.get();
+        seen = answering(tokens, [&] {
+            shown->show();
+            QTRY_VERIFY_WITH_TIMEOUT(!shown->StartUpQuestionsPending(), 60000);
+        });
+        return ShownWindow(std::move(form));
     }
 
     // A new window holding this text as if it had just been opened.
@@ -135,7 +151,8 @@ inline QString describe(QWidget* modal)
     return QStringLiteral("unexpected ") + QLatin1String(modal->metaObject()->className());
 }
 
-// One answer, by token: a prompt button ("Yes", "No", "Cancel", "OK"),
+// One answer, by token: a prompt button ("Yes", "No", "Cancel", "OK",
+// "Discard"),
 // "Esc" to cancel a dialog, "pick NAME" to type a name into a file dialog
 // and press Enter, "vanishing NAME" to do so and then delete that file.
 inline void answer(QWidget* modal, const QString& token)
@@ -143,7 +160,7 @@ inline void answer(QWidget* modal, const QString& token)
     if (auto* box = qobject_cast<QMessageBox*>(modal)) {
         const QMap<QString, QMessageBox::StandardButton> buttons = {{QStringLiteral("Yes"), QMessageBox::Yes},
             {QStringLiteral("No"), QMessageBox::No}, {QStringLiteral("Cancel"), QMessageBox::Cancel},
-            {QStringLiteral("OK"), QMessageBox::Ok}};
+            {QStringLiteral("OK"), QMessageBox::Ok}, {QStringLiteral("Discard"), QMessageBox::Discard}};
         if (QAbstractButton* button = box->button(buttons.value(token, QMessageBox::NoButton))) {
             QTest::mouseClick(button, Qt::LeftButton);
             return;

@@ -39,7 +39,7 @@ int main(int argc, char* argv[])
             for (const char c : step.mid(5).toLatin1())
                 form.Edit->TypeCharacter(static_cast<unsigned char>(c));
         } else if (step == QLatin1String("sync")) {
-            form.Journal->Sync();
+            form.Recovery->Journal().Sync();
         } else if (step.startsWith(QLatin1String("wait:"))) {
             wait(step.mid(5).toInt());
         } else if (step.startsWith(QLatin1String("say:"))) {

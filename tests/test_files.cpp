@@ -9,6 +9,7 @@
 #include "files/FileDrop.h"
 #include "files/FileIdentity.h"
 #include "files/FileNames.h"
+#include "files/RecoveryJournal.h"
 #include "platform/Application.h"
 #include "platform/FindDialog.h"
 #include "platform/StatusBar.h"
@@ -1015,12 +1016,13 @@ void TestFiles::sessionEnd_data()
     QTest::addColumn<QStringList>("answers");
     QTest::addColumn<bool>("mayEnd");
     QTest::addColumn<bool>("askedForInteraction");
+    QTest::addColumn<bool>("journalOutlivesTheProgram"); // kept for the next start
 
-    QTest::newRow("unmodified") << false << true << QStringList() << true << false;
-    QTest::newRow("no interaction allowed") << true << false << QStringList() << true << true;
-    QTest::newRow("Cancel refuses the end") << true << true << QStringList{"Cancel"} << false << true;
-    QTest::newRow("No lets it end") << true << true << QStringList{"No"} << true << true;
-    QTest::newRow("Yes, dialog cancelled") << true << true << QStringList{"Yes", "Esc"} << false << true;
+    QTest::newRow("unmodified") << false << true << QStringList() << true << false << false;
+    QTest::newRow("no interaction allowed") << true << false << QStringList() << true << true << true;
+    QTest::newRow("Cancel refuses the end") << true << true << QStringList{"Cancel"} << false << true << true;
+    QTest::newRow("No lets it end") << true << true << QStringList{"No"} << true << true << false;
+    QTest::newRow("Yes, dialog cancelled") << true << true << QStringList{"Yes", "Esc"} << false << true << true;
 }
 
 void TestFiles::sessionEnd()
@@ -1030,7 +1032,9 @@ void TestFiles::sessionEnd()
     QFETCH(QStringList, answers);
     QFETCH(bool, mayEnd);
     QFETCH(bool, askedForInteraction);
-    ShownWindow w;
+    QFETCH(bool, journalOutlivesTheProgram);
+    auto shown = std::make_unique<ShownWindow>();
+    ShownWindow& w = *shown;
     QVERIFY(w.shown());
     if (modified)
         w.type("abc");
@@ -1050,6 +1054,16 @@ void TestFiles::sessionEnd()
     QCOMPARE(asked, askedForInteraction);
     QCOMPARE(w->Edit->Modified(), modified);
     QVERIFY(w->isVisible());
+    // Whatever the answer, the window stays and so does its journal: the
+    // end may still be cancelled. It goes with the program only when the
+    // changes were given up.
+    w->Recovery->Journal().Sync();
+    const QString journal = w->Recovery->Journal().FileName();
+    QCOMPARE(!journal.isEmpty() && QFile::exists(journal), modified);
+    shown.reset();
+    QCOMPARE(!journal.isEmpty() && QFile::exists(journal), journalOutlivesTheProgram);
+    if (!journal.isEmpty())
+        QFile::remove(journal);
 }
 
 void TestFiles::newDocumentClearsTheFindText_data()
@@ -1305,10 +1319,10 @@ void TestFiles::newForgetsTheFile()
     ShownWindow w;
     QVERIFY(w.shown());
     open(w, doc);
-    QVERIFY(w->FileOnDisk.exists);
-    QCOMPARE(w->FileOnDisk.size, off_t(8));
+    QVERIFY(w->Recovery->FileOnDisk().exists);
+    QCOMPARE(w->Recovery->FileOnDisk().size, off_t(8));
     w->NewItem->trigger();
-    QVERIFY(!w->FileOnDisk.exists);
+    QVERIFY(!w->Recovery->FileOnDisk().exists);
 }
 
 void TestFiles::promptsBeforeDiscardingAfterAnotherProgramsChange_data()

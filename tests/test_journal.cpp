@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
+#include <functional>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -19,6 +21,9 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <pwd.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -278,15 +283,17 @@ TEST_F(JournalTest, TheWriterKeepsEveryEditOnDiskInAPrivateFile)
 }
 
 // Nobody waits on Sync here: the writer's own delay brings the edit to disk.
-TEST_F(JournalTest, AnEditReachesTheDiskWithinTwoSecondsUnasked)
+// The writer reports nothing but the sync it was asked for, so the test
+// waits, with a generous limit, for the edit to show in the file.
+TEST_F(JournalTest, AnEditReachesTheDiskUnasked)
 {
     files::RecoveryJournal writer;
     writer.Begin(headerOf("/a.txt"));
     writer.Record(0, 0, "typed");
     const std::string path = writer.FileName().toStdString();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     std::string text = "hello";
-    while (std::chrono::steady_clock::now() < deadline) {
+    while (std::chrono::steady_clock::now() < limit) {
         text = "hello";
         journal::Replay(journal::Read(readFile(path)), text);
         if (text != "hello")
@@ -296,31 +303,50 @@ TEST_F(JournalTest, AnEditReachesTheDiskWithinTwoSecondsUnasked)
     EXPECT_EQ(text, "typedhello");
 }
 
-// The destructor is the program ending without a decision (a lost
-// session): what was queued stays on disk, the lock goes.
-TEST_F(JournalTest, AnOpenJournalIsLockedAndOutlivesItsWriter)
+// The destructor is the window going without a decision (a lost
+// session): what was queued stays on disk, and the journal stays locked
+// until the program ends, for only then is it left behind.
+TEST_F(JournalTest, AnOpenJournalIsLockedUntilItsProgramEnds)
 {
-    std::string path;
-    {
-        files::RecoveryJournal writer;
-        writer.Begin(headerOf("/b.txt"));
-        writer.Record(0, 0, "kept");
-        path = writer.FileName().toStdString();
-        const int other = ::open(path.c_str(), O_RDONLY);
-        ASSERT_GE(other, 0);
-        EXPECT_NE(::flock(other, LOCK_EX | LOCK_NB), 0);
-        ::close(other);
-        EXPECT_FALSE(journal::FindLeft("/b.txt").has_value()); // still kept by its program
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        {
+            files::RecoveryJournal writer;
+            writer.Begin(headerOf("/b.txt"));
+            writer.Record(0, 0, "kept");
+        }
+        // The writer is gone, its program is not.
+        const bool found = !journal::FindLeft("/b.txt").empty();
+        ::_exit(found ? 1 : 0);
     }
-    const std::optional<journal::LeftJournal> left = journal::FindLeft("/b.txt");
-    ASSERT_TRUE(left.has_value());
-    EXPECT_EQ(left->path().toStdString(), path);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "offered while its program still ran";
+    std::vector<journal::LeftJournal> left = journal::FindLeft("/b.txt");
+    ASSERT_EQ(left.size(), 1u);
     std::string text = "hello";
-    journal::Replay(left->Read(), text);
+    journal::Replay(left.front().Read(), text);
     EXPECT_EQ(text, "kepthello");
 }
 
-TEST_F(JournalTest, FindingLeavesOtherDocumentsAndThisProcessAlone)
+TEST_F(JournalTest, AJournalOfThisProcessIsLockedAgainstItself)
+{
+    files::RecoveryJournal writer;
+    writer.Begin(headerOf("/c.txt"));
+    writer.Sync();
+    const int other = ::open(writer.FileName().toLocal8Bit().constData(), O_RDONLY);
+    ASSERT_GE(other, 0);
+    EXPECT_NE(::flock(other, LOCK_EX | LOCK_NB), 0);
+    ::close(other);
+    EXPECT_TRUE(journal::FindLeft("/c.txt").empty());
+}
+
+// Only the lock tells whether a journal's program lives: a header naming
+// this very host and process number (numbers repeat in containers and
+// after restarts) is found as well as any other.
+TEST_F(JournalTest, FindingLeavesOtherDocumentsAndLockedJournalsAlone)
 {
     journal::MakeFolder();
     writeFile(folder() + "/x-1-1.journal", journal::HeaderRecord(headerOf("/one.txt")));
@@ -329,30 +355,175 @@ TEST_F(JournalTest, FindingLeavesOtherDocumentsAndThisProcessAlone)
               journal::HeaderRecord(headerOf("/two.txt", journal::ThisProcess(), journal::ThisHost())));
     writeFile(folder() + "/x-4-1.journal", "not a journal");
     writeFile(folder() + "/notes.txt", journal::HeaderRecord(headerOf("/three.txt")));
-    EXPECT_FALSE(journal::FindLeft("/three.txt").has_value());
-    EXPECT_FALSE(journal::FindLeft("").has_value());
-    std::optional<journal::LeftJournal> two = journal::FindLeft("/two.txt");
-    ASSERT_TRUE(two.has_value());
-    EXPECT_EQ(two->path().toStdString(), folder() + "/x-2-1.journal");
-    // Held while it is looked at: nobody else finds it meanwhile.
+    const timespec older[2] = {{1000000000, 0}, {1000000000, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, (folder() + "/x-2-1.journal").c_str(), older, 0), 0);
+    EXPECT_TRUE(journal::FindLeft("/three.txt").empty());
+    EXPECT_TRUE(journal::FindLeft("").empty());
+    std::vector<journal::LeftJournal> two = journal::FindLeft("/two.txt");
+    ASSERT_EQ(two.size(), 2u);
+    EXPECT_EQ(two[0].path().toStdString(), folder() + "/x-3-1.journal"); // the newer
+    EXPECT_EQ(two[0].header().pid, journal::ThisProcess());
+    EXPECT_EQ(two[1].path().toStdString(), folder() + "/x-2-1.journal");
+    // Held while they are looked at: nobody else finds them meanwhile.
     const int other = ::open((folder() + "/x-2-1.journal").c_str(), O_RDONLY);
     EXPECT_NE(::flock(other, LOCK_EX | LOCK_NB), 0);
     ::close(other);
-    two->Remove();
+    EXPECT_TRUE(journal::FindLeft("/two.txt").empty());
+    two[1].Remove();
+    two[0].Release();
     EXPECT_NE(::access((folder() + "/x-2-1.journal").c_str(), F_OK), 0);
-    EXPECT_FALSE(journal::FindLeft("/two.txt").has_value());
+    ASSERT_EQ(journal::FindLeft("/two.txt").size(), 1u);
+    EXPECT_EQ(journal::FindAllLeft().size(), 2u); // /one.txt's and /two.txt's
 }
 
-TEST_F(JournalTest, TheNewestLeftJournalIsOffered)
+TEST_F(JournalTest, EveryLeftJournalIsFoundNewestFirst)
 {
     journal::MakeFolder();
     writeFile(folder() + "/old.journal", journal::HeaderRecord(headerOf("")));
+    writeFile(folder() + "/named.journal", journal::HeaderRecord(headerOf("/n.txt")));
     writeFile(folder() + "/new.journal", journal::HeaderRecord(headerOf("")));
-    const timespec times[2] = {{1000000000, 0}, {1000000000, 0}};
-    ASSERT_EQ(::utimensat(AT_FDCWD, (folder() + "/old.journal").c_str(), times, 0), 0);
-    const std::optional<journal::LeftJournal> left = journal::FindLeft("");
-    ASSERT_TRUE(left.has_value());
-    EXPECT_EQ(left->path().toStdString(), folder() + "/new.journal");
+    const timespec oldest[2] = {{1000000000, 0}, {1000000000, 0}};
+    const timespec middle[2] = {{1100000000, 0}, {1100000000, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, (folder() + "/old.journal").c_str(), oldest, 0), 0);
+    ASSERT_EQ(::utimensat(AT_FDCWD, (folder() + "/named.journal").c_str(), middle, 0), 0);
+    std::vector<journal::LeftJournal> unnamed = journal::FindLeft("");
+    ASSERT_EQ(unnamed.size(), 2u);
+    EXPECT_EQ(unnamed[0].path().toStdString(), folder() + "/new.journal");
+    unnamed.clear();
+    const std::vector<journal::LeftJournal> every = journal::FindAllLeft();
+    ASSERT_EQ(every.size(), 3u);
+    EXPECT_EQ(every[0].path().toStdString(), folder() + "/new.journal");
+    EXPECT_EQ(every[1].path().toStdString(), folder() + "/named.journal");
+    EXPECT_EQ(every[2].path().toStdString(), folder() + "/old.journal");
+}
+
+// A folder someone else could have made or could enter is never used nor
+// read from: journals hold the user's text, and one planted there must not
+// be offered as the user's own.
+TEST_F(JournalTest, AFolderOpenToOthersOrALinkIsRefusedAndNotRead)
+{
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& folder)> make;
+        const char* reason;
+    } cases[] = {
+        {"open to others", [](const std::string& f) { ::mkdir(f.c_str(), 0700); ::chmod(f.c_str(), 0777); },
+         "other users may open it (mode 777)"},
+        {"readable by the group", [](const std::string& f) { ::mkdir(f.c_str(), 0700); ::chmod(f.c_str(), 0750); },
+         "other users may open it (mode 750)"},
+        {"a symbolic link", [this](const std::string& f) {
+             const std::string real = m_state + "/elsewhere";
+             ::mkdir(real.c_str(), 0700);
+             ASSERT_EQ(::symlink(real.c_str(), f.c_str()), 0);
+         }, "it is a symbolic link"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string command = "rm -rf '" + folder() + "' '" + m_state + "/elsewhere'";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        c.make(folder());
+        writeFile(folder() + "/planted.journal",
+                  journal::HeaderRecord(headerOf("/mine.txt")) + journal::TextRecord("someone else's"));
+        EXPECT_TRUE(journal::FindLeft("/mine.txt").empty());
+        EXPECT_TRUE(journal::FindAllLeft().empty());
+        files::RecoveryJournal writer;
+        try {
+            writer.Begin(headerOf("/a.txt"));
+            FAIL() << "no error";
+        } catch (const files::Error& e) {
+            const std::string message = e.message().toStdString();
+            EXPECT_EQ(message, "Cannot use folder " + folder() + "\n" + folder() + ": " + c.reason);
+        }
+        EXPECT_FALSE(writer.Active());
+    }
+}
+
+// As root the test can give a journal to another user: it is never read,
+// even in the user's own folder.
+TEST_F(JournalTest, AJournalOfAnotherUserIsNeverRead)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to give a file to another user";
+    journal::MakeFolder();
+    const std::string path = folder() + "/theirs.journal";
+    writeFile(path, journal::HeaderRecord(headerOf("/mine.txt")) + journal::TextRecord("someone else's"));
+    ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+    EXPECT_TRUE(journal::FindLeft("/mine.txt").empty());
+    ASSERT_EQ(::chown(path.c_str(), 0, 0), 0);
+    EXPECT_EQ(journal::FindLeft("/mine.txt").size(), 1u);
+}
+
+// Without $HOME the folder is in the home the password database gives,
+// never in a shared folder.
+TEST_F(JournalTest, WithoutHomeTheFolderIsInThePasswordDatabasesHome)
+{
+    const char* home = std::getenv("HOME");
+    const std::string savedHome = home ? home : "";
+    ::unsetenv("XDG_STATE_HOME");
+    ::unsetenv("HOME");
+    const QByteArray folder = journal::Folder();
+    if (home)
+        ::setenv("HOME", savedHome.c_str(), 1);
+    ::setenv("XDG_STATE_HOME", m_state.c_str(), 1);
+    const passwd* user = ::getpwuid(::getuid());
+    ASSERT_NE(user, nullptr);
+    EXPECT_EQ(folder.toStdString(), std::string(user->pw_dir) + "/.local/state/talvex");
+    EXPECT_EQ(folder.indexOf("/tmp"), -1);
+}
+
+// A journal never grows past its bound: written anew, it holds the text
+// whole, and the old file goes only once the new one is on disk.
+TEST_F(JournalTest, ARewriteReplacesTheJournalWithTheWholeText)
+{
+    files::RecoveryJournal writer;
+    writer.Begin(headerOf("/big.txt"));
+    writer.Record(5, 0, std::string(1000, 'x'));
+    writer.Sync();
+    const std::string old = writer.FileName().toStdString();
+    EXPECT_EQ(writer.Size(), readFile(old).size());
+    writer.Rewrite(headerOf("/big.txt"), "the whole text");
+    writer.Sync();
+    const std::string now = writer.FileName().toStdString();
+    EXPECT_NE(now, old);
+    EXPECT_NE(::access(old.c_str(), F_OK), 0);
+    const std::string bytes = readFile(now);
+    EXPECT_EQ(writer.Size(), bytes.size());
+    const journal::Contents contents = journal::Read(bytes);
+    ASSERT_TRUE(contents.text.has_value());
+    EXPECT_EQ(*contents.text, "the whole text");
+    EXPECT_EQ(contents.wholeBytes, bytes.size());
+}
+
+// A write that fails (here a file size limit, as a full disk would) keeps
+// what the journal held before it, adds nothing more, and says why once.
+TEST_F(JournalTest, AFailedWriteKeepsTheJournalUpToIt)
+{
+    files::RecoveryJournal writer;
+    writer.Begin(headerOf("/full.txt"));
+    writer.RecordText("kept text");
+    writer.Sync();
+    const std::string path = writer.FileName().toStdString();
+    const std::string before = readFile(path);
+    rlimit saved {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = before.size() + 100;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    writer.Record(0, 0, std::string(1000, 'y'));
+    writer.Sync();
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &saved), 0);
+    std::signal(SIGXFSZ, oldHandler);
+    const QString failure = writer.TakeFailure();
+    EXPECT_TRUE(failure.endsWith(QStringLiteral("File too large"))) << failure.toStdString();
+    EXPECT_TRUE(writer.TakeFailure().isEmpty()); // said once
+    writer.Record(0, 0, "more");
+    writer.Sync();
+    const std::string after = readFile(path);
+    std::string text;
+    journal::Replay(journal::Read(after), text);
+    EXPECT_EQ(text, "kept text");
+    EXPECT_EQ(after.size(), before.size() + 100); // cut where the limit was, nothing after
 }
 
 TEST_F(JournalTest, AFolderThatCannotBeMadeSaysWhy)

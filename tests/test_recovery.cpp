@@ -21,6 +21,7 @@
 #include <string>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -30,7 +31,14 @@ namespace journal = files::journal;
 
 namespace {
 
-const QString kRecover = QStringLiteral("Talvex was closed without saving changes to %1 (last kept at ");
+const QString kRecover = QStringLiteral("Talvex ended without saving changes to %1 (last kept at ");
+
+// The window started on this command line, shown, and its questions about
+// left journals answered; `seen` gets what they said.
+ShownWindow started(const QStringList& arguments, const QStringList& answers, QStringList& seen)
+{
+    return ShownWindow::answered(arguments, answers, seen);
+}
 
 QByteArray readBytes(const QString& path)
 {
@@ -87,7 +95,9 @@ private:
     QString m_state;
     QString path(const QString& name) const { return m_dir.filePath(name); }
     // The real program in a process of its own, with the test's state folder.
-    void startChild(QProcess& child, const QString& file, const QStringList& steps) const;
+    // `wrapper` (nohup, say) starts it, when given.
+    void startChild(QProcess& child, const QString& file, const QStringList& steps,
+                    const QString& wrapper = QString()) const;
     void waitForLine(QProcess& child, const QByteArray& line) const;
     static void kill9(QProcess& child);
 
@@ -98,15 +108,23 @@ private slots:
     void typingIsKeptInTheJournal();
     void theJournalGoesWhenTheChangesAreSavedOrGivenUp_data();
     void theJournalGoesWhenTheChangesAreSavedOrGivenUp();
-    void anUnfoldableFolderTurnsRecoveryOffWithOneMessage();
+    void aStateFolderThatCannotBeUsedIsNoticedWithoutTakingKeys_data();
+    void aStateFolderThatCannotBeUsedIsNoticedWithoutTakingKeys();
+    void aCancelledSessionEndLeavesATrueJournal_data();
+    void aCancelledSessionEndLeavesATrueJournal();
+    void theJournalStaysWithinTwiceTheText();
 
     // Recovery at start.
     void aLeftJournalIsOfferedAndReplayed_data();
     void aLeftJournalIsOfferedAndReplayed();
+    void theQuestionComesOverTheShownWindow();
     void anUnnamedDocumentIsRecoveredAtAStartWithoutFile();
+    void aStartWithoutFileOffersEveryLeftJournalNewestFirst();
     void aChangedBaseIsNeverMixedWithTheEdits_data();
     void aChangedBaseIsNeverMixedWithTheEdits();
+    void everyJournalOfAFileIsOfferedNewestFirst();
     void theJournalOfARunningProgramIsNeverOffered();
+    void aJournalNamingThisProcessIsOfferedWhenItsLockIsFree();
 
     // The real program killed.
     void killedAtACrashPoint_data();
@@ -114,6 +132,7 @@ private slots:
     void aJournalCutAtEveryLengthGivesATextTheUserHad();
     void killedInTheMiddleOfALargeConversion();
     void terminatedTheJournalIsSyncedFirst();
+    void underNohupTheHangUpIsIgnored();
     void twoProgramsOnOneFile();
 
     // The file on disk.
@@ -135,14 +154,18 @@ void TestRecovery::init()
     qputenv("XDG_STATE_HOME", m_state.toLocal8Bit());
 }
 
-void TestRecovery::startChild(QProcess& child, const QString& file, const QStringList& steps) const
+void TestRecovery::startChild(QProcess& child, const QString& file, const QStringList& steps,
+                              const QString& wrapper) const
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("XDG_STATE_HOME"), m_state);
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(QStringLiteral(RECOVERY_CHILD), QStringList{file} + steps);
+    if (wrapper.isEmpty())
+        child.start(QStringLiteral(RECOVERY_CHILD), QStringList{file} + steps);
+    else
+        child.start(wrapper, QStringList{QStringLiteral(RECOVERY_CHILD), file} + steps);
     QVERIFY2(child.waitForStarted(10000), qPrintable(child.errorString()));
 }
 
@@ -177,14 +200,14 @@ void TestRecovery::typingIsKeptInTheJournal()
 {
     writeBytes(path(QStringLiteral("note.txt")), "hello");
     ShownWindow w({path(QStringLiteral("note.txt"))});
-    QVERIFY(!w->Journal->Active()); // nothing to keep yet
+    QVERIFY(!w->Recovery->Journal().Active()); // nothing to keep yet
     w->Edit->SetSelStart(5);
     w.type(QStringLiteral("ab"));
     w->Edit->Undo();
     w.type(QStringLiteral("c"));
-    QVERIFY(w->Journal->Active());
-    w->Journal->Sync();
-    const journal::Contents contents = journal::Read(readBytes(w->Journal->FileName()).toStdString());
+    QVERIFY(w->Recovery->Journal().Active());
+    w->Recovery->Journal().Sync();
+    const journal::Contents contents = journal::Read(readBytes(w->Recovery->Journal().FileName()).toStdString());
     QVERIFY(contents.valid);
     QCOMPARE(QString::fromStdString(contents.header.name), path(QStringLiteral("note.txt")));
     QCOMPARE(contents.header.pid, journal::ThisProcess());
@@ -214,7 +237,7 @@ void TestRecovery::theJournalGoesWhenTheChangesAreSavedOrGivenUp()
     writeBytes(path(QStringLiteral("other.txt")), "other");
     ShownWindow w({path(QStringLiteral("doc.txt"))});
     w.type(QStringLiteral("x"));
-    w->Journal->Sync();
+    w->Recovery->Journal().Sync();
     QCOMPARE(journalFiles().size(), 1);
     const QStringList seen = answering(answers, [&] {
         if (how == QLatin1String("save"))
@@ -231,27 +254,66 @@ void TestRecovery::theJournalGoesWhenTheChangesAreSavedOrGivenUp()
             w->close();
     });
     QCOMPARE(seen.size(), answers.size());
-    w->Journal->Sync();
+    w->Recovery->Journal().Sync();
     QCOMPARE(journalFiles(), QStringList());
 }
 
-void TestRecovery::anUnfoldableFolderTurnsRecoveryOffWithOneMessage()
+// The notice never takes the keyboard: the keys typed after it go on into
+// the editor, and a save by key right after them saves. It stays until the
+// document is saved, and comes back with the next edit that cannot be kept.
+void TestRecovery::aStateFolderThatCannotBeUsedIsNoticedWithoutTakingKeys_data()
 {
-    writeBytes(path(QStringLiteral("in-the-way")), "a file");
-    qputenv("XDG_STATE_HOME", path(QStringLiteral("in-the-way/state")).toLocal8Bit());
-    ShownWindow w;
-    const QStringList seen = answering({QStringLiteral("OK")}, [&] {
-        w.type(QStringLiteral("ab"));
-        QTest::qWait(100);
-        w.type(QStringLiteral("v"));
-        QTest::qWait(100);
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("reason"); // the notice's end
+    QTest::newRow("a file in the way") << "file" << "/in-the-way/state: Not a directory";
+    QTest::newRow("open to others") << "open" << "/talvex: other users may open it (mode 777)";
+    QTest::newRow("a symbolic link") << "link" << "/talvex: it is a symbolic link";
+}
+
+void TestRecovery::aStateFolderThatCannotBeUsedIsNoticedWithoutTakingKeys()
+{
+    QFETCH(QString, folder);
+    QFETCH(QString, reason);
+    QString state = m_state;
+    if (folder == QLatin1String("file")) {
+        writeBytes(path(QStringLiteral("in-the-way")), "a file");
+        state = path(QStringLiteral("in-the-way/state"));
+    } else if (folder == QLatin1String("open")) {
+        QVERIFY(QDir().mkpath(m_state + QStringLiteral("/talvex")));
+        QVERIFY(::chmod(QFile::encodeName(m_state + QStringLiteral("/talvex")).constData(), 0777) == 0);
+    } else {
+        QVERIFY(QDir().mkpath(path(QStringLiteral("real"))));
+        QVERIFY(QFile::link(path(QStringLiteral("real")), m_state + QStringLiteral("/talvex")));
+    }
+    qputenv("XDG_STATE_HOME", state.toLocal8Bit());
+    const QString where = folder == QLatin1String("file") ? m_dir.path() : m_state;
+    const QString notice = QStringLiteral("Unsaved changes cannot be kept for recovery after a crash: ") + where + reason;
+    const QString file = path(QStringLiteral("doc.txt"));
+    writeBytes(file, "text");
+    ShownWindow w({file});
+    const QStringList seen = answering({}, [&] {
+        w.type(QStringLiteral("x"));
+        QCOMPARE(w->StatusBar->PanelText(TMainForm::MessagePanel), notice);
+        w.key(Qt::Key_S, Qt::ControlModifier);
+        QTest::qWait(50);
     });
-    QCOMPARE(seen.size(), 1);
-    QVERIFY2(seen[0].startsWith(QLatin1String("Unsaved changes cannot be kept for recovery after a crash:\n"
-                                              "Cannot create folder ")), qPrintable(seen[0]));
-    QVERIFY2(seen[0].endsWith(QLatin1String("Not a directory")), qPrintable(seen[0]));
-    QCOMPARE(w.text(), QByteArray("\xe0\xe1\xe2")); // editing went on
-    QVERIFY(w.marked());
+    QCOMPARE(seen, QStringList());
+    QCOMPARE(readBytes(file), QByteArray("\xe6text")); // x is ж in Russian mode
+    QVERIFY(w.unmarked());
+    QCOMPARE(w->StatusBar->PanelText(TMainForm::MessagePanel), QString());
+    // Said again with the next edit, in this document or a new one.
+    w.type(QStringLiteral("a"));
+    QCOMPARE(w->StatusBar->PanelText(TMainForm::MessagePanel), notice);
+    w.type(QStringLiteral("b")); // and it stays through the edits
+    QCOMPARE(w->StatusBar->PanelText(TMainForm::MessagePanel), notice);
+    QCOMPARE(w.text(), QByteArray("\xe6\xe0\xe1text"));
+    w.setText("");
+    w->NewItemClick();
+    QCOMPARE(w->StatusBar->PanelText(TMainForm::MessagePanel), QString());
+    w.type(QStringLiteral("v"));
+    QCOMPARE(w->StatusBar->PanelText(TMainForm::MessagePanel), notice);
+    QCOMPARE(w.text(), QByteArray("\xe2"));
+    QCOMPARE(journalFiles(), QStringList());
 }
 
 // ---- recovery at start ------------------------------------------------------
@@ -260,11 +322,16 @@ void TestRecovery::aLeftJournalIsOfferedAndReplayed_data()
 {
     QTest::addColumn<QString>("answer");
     QTest::addColumn<bool>("wholeText"); // the journal holds the text whole
-    QTest::newRow("Yes, edits of the file") << "Yes" << false;
-    QTest::newRow("Yes, the whole text") << "Yes" << true;
-    QTest::newRow("No") << "No" << false;
+    QTest::newRow("Recover, edits of the file") << "Yes" << false;
+    QTest::newRow("Recover, the whole text") << "Yes" << true;
+    QTest::newRow("Discard") << "Discard" << false;
+    QTest::newRow("Later") << "Cancel" << false;
+    QTest::newRow("Escape") << "Esc" << true;
+    QTest::newRow("the box closed") << "close" << false;
 }
 
+// Only Discard removes a journal: Later, Escape or closing the box keep it
+// for the next start.
 void TestRecovery::aLeftJournalIsOfferedAndReplayed()
 {
     QFETCH(QString, answer);
@@ -277,23 +344,62 @@ void TestRecovery::aLeftJournalIsOfferedAndReplayed()
     kept += journal::EditRecord(5, 3, "Madam") + journal::EditRecord(12, 0, "Thanks");
     leaveJournal(QByteArray::fromStdString(kept));
 
-    std::unique_ptr<TMainForm> form;
-    const QStringList seen = answering({answer}, [&] { form = std::make_unique<TMainForm>(QStringList{file}); });
-    QCOMPARE(seen.size(), 1);
-    QVERIFY2(seen[0].startsWith(kRecover.arg(file)), qPrintable(seen[0]));
-    QVERIFY2(seen[0].endsWith(QLatin1String("). Recover them?")), qPrintable(seen[0]));
-    ShownWindow w(std::move(form));
-    QCOMPARE(readBytes(file), QByteArray("Dear Sir\r\n")); // nothing saved yet
-    if (answer == QLatin1String("Yes")) {
-        QCOMPARE(w.text(), QByteArray("Dear Madam\r\nThanks"));
-        QVERIFY(w.marked());
-        QCOMPARE(journalFiles().size(), 1); // this program's own now
-        QVERIFY(journalFiles().first() == w->Journal->FileName());
-    } else {
+    QStringList seen;
+    {
+        ShownWindow w = started({file}, {answer}, seen);
+        QCOMPARE(seen.size(), 1);
+        QVERIFY2(seen[0].startsWith(kRecover.arg(file)), qPrintable(seen[0]));
+        QVERIFY2(seen[0].endsWith(QLatin1String("). Recover them?")), qPrintable(seen[0]));
+        QCOMPARE(readBytes(file), QByteArray("Dear Sir\r\n")); // nothing saved yet
+        if (answer == QLatin1String("Yes")) {
+            QCOMPARE(w.text(), QByteArray("Dear Madam\r\nThanks"));
+            QVERIFY(w.marked());
+            QCOMPARE(w->FileName, file);
+            QCOMPARE(journalFiles().size(), 1); // this program's own now
+            QVERIFY(journalFiles().first() == w->Recovery->Journal().FileName());
+            return;
+        }
         QCOMPARE(w.text(), QByteArray("Dear Sir\r\n"));
         QVERIFY(w.unmarked());
-        QCOMPARE(journalFiles(), QStringList());
     }
+    if (answer == QLatin1String("Discard")) {
+        QCOMPARE(journalFiles(), QStringList());
+        return;
+    }
+    QCOMPARE(journalFiles().size(), 1);
+    // Offered again at the next start.
+    ShownWindow again = started({file}, {QStringLiteral("Yes")}, seen);
+    QCOMPARE(seen.size(), 1);
+    QCOMPARE(again.text(), QByteArray("Dear Madam\r\nThanks"));
+}
+
+// The question is asked over the window, once it is on screen, not alone
+// in a corner of the screen before it.
+void TestRecovery::theQuestionComesOverTheShownWindow()
+{
+    const QString file = path(QStringLiteral("over.txt"));
+    writeBytes(file, "over");
+    leaveJournal(QByteArray::fromStdString(journal::HeaderRecord(goneHeader(file, "over"))
+                                           + journal::EditRecord(4, 0, "!")));
+    auto form = std::make_unique<TMainForm>(QStringList{file});
+    QVERIFY(form->StartUpQuestionsPending());
+    QWidget* parent = nullptr;
+    bool visible = false;
+    QTimer poll;
+    poll.setInterval(5);
+    connect(&poll, &QTimer::timeout, [&] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            parent = modal->parentWidget();
+            visible = form->isVisible();
+            QTest::keyClick(modal, Qt::Key_Escape);
+        }
+    });
+    poll.start();
+    form->show();
+    QTRY_VERIFY(!form->StartUpQuestionsPending());
+    poll.stop();
+    QCOMPARE(parent, static_cast<QWidget*>(form.get()));
+    QVERIFY(visible);
 }
 
 void TestRecovery::anUnnamedDocumentIsRecoveredAtAStartWithoutFile()
@@ -307,26 +413,65 @@ void TestRecovery::anUnnamedDocumentIsRecoveredAtAStartWithoutFile()
     writeBytes(path(QStringLiteral("a.txt")), "a");
     QCOMPARE(answering({}, [&] { ShownWindow named({path(QStringLiteral("a.txt"))}); }), QStringList());
 
-    std::unique_ptr<TMainForm> form;
-    const QStringList seen = answering({QStringLiteral("Yes")}, [&] { form = std::make_unique<TMainForm>(); });
+    QStringList seen;
+    ShownWindow w = started({}, {QStringLiteral("Yes")}, seen);
     QCOMPARE(seen.size(), 1);
     QVERIFY2(seen[0].startsWith(kRecover.arg(QStringLiteral("[no name]"))), qPrintable(seen[0]));
-    ShownWindow w(std::move(form));
     QCOMPARE(w.text(), QByteArray("draft!"));
     QVERIFY(w.marked());
     QVERIFY(w->FileName.isEmpty());
 }
 
+// Started without a file after a crash, every left journal is offered,
+// named ones too, newest first; Recover opens that file with the typing.
+void TestRecovery::aStartWithoutFileOffersEveryLeftJournalNewestFirst()
+{
+    const QString notes = path(QStringLiteral("notes.txt"));
+    writeBytes(notes, "notes");
+    leaveJournal(QByteArray::fromStdString(journal::HeaderRecord(goneHeader(notes, "notes"))
+                                           + journal::EditRecord(0, 0, "my ")),
+                 QStringLiteral("named.journal"));
+    const QByteArray namedJournal = QFile::encodeName(journalFiles().first());
+    const timespec older[2] = {{1000000000, 0}, {1000000000, 0}};
+    QCOMPARE(::utimensat(AT_FDCWD, namedJournal.constData(), older, 0), 0);
+    journal::Header unnamed;
+    unnamed.host = "another-host";
+    leaveJournal(QByteArray::fromStdString(journal::HeaderRecord(unnamed) + journal::TextRecord("draft")),
+                 QStringLiteral("unnamed.journal"));
+
+    QStringList seen;
+    ShownWindow w = started({}, {QStringLiteral("Esc"), QStringLiteral("Yes")}, seen);
+    QCOMPARE(seen.size(), 2);
+    QVERIFY2(seen[0].startsWith(kRecover.arg(QStringLiteral("[no name]"))), qPrintable(seen[0]));
+    QVERIFY2(seen[1].startsWith(kRecover.arg(notes)), qPrintable(seen[1]));
+    QCOMPARE(w->FileName, notes);
+    QCOMPARE(w.text(), QByteArray("my notes"));
+    QVERIFY(w.marked());
+    QCOMPARE(readBytes(notes), QByteArray("notes"));
+    w->Recovery->Journal().Sync();
+    // The unnamed one is kept for later; the named one is this program's own now.
+    QCOMPARE(journalFiles().size(), 2);
+    QVERIFY(QFile::exists(m_state + QStringLiteral("/talvex/unnamed.journal")));
+    QVERIFY(!QFile::exists(QFile::decodeName(namedJournal)));
+}
+
 void TestRecovery::aChangedBaseIsNeverMixedWithTheEdits_data()
 {
     QTest::addColumn<bool>("wholeText");
-    QTest::newRow("the journal holds the whole text") << true;
-    QTest::newRow("the journal holds edits only") << false;
+    QTest::addColumn<QString>("answer");
+    QTest::newRow("whole text, opened as a new document") << true << "Yes";
+    QTest::newRow("whole text, discarded") << true << "Discard";
+    QTest::newRow("edits only, discarded") << false << "Discard";
+    QTest::newRow("edits only, kept for later") << false << "Esc";
 }
 
+// A journal whose file has changed since is never replayed onto the new
+// file, yet the user can always act on it: a text kept whole opens as a
+// new document to compare, and mere edits can be discarded.
 void TestRecovery::aChangedBaseIsNeverMixedWithTheEdits()
 {
     QFETCH(bool, wholeText);
+    QFETCH(QString, answer);
     const QString file = path(QStringLiteral("base.txt"));
     writeBytes(file, "one two");
     std::string kept = journal::HeaderRecord(goneHeader(file, "one two"));
@@ -336,23 +481,58 @@ void TestRecovery::aChangedBaseIsNeverMixedWithTheEdits()
     leaveJournal(QByteArray::fromStdString(kept));
     writeBytes(file, "ONE TWO THREE"); // another program meanwhile
 
-    std::unique_ptr<TMainForm> form;
-    const QStringList seen = answering({wholeText ? QStringLiteral("Yes") : QStringLiteral("OK")},
-                                       [&] { form = std::make_unique<TMainForm>(QStringList{file}); });
+    QStringList seen;
+    ShownWindow w = started({file}, {answer}, seen);
     QCOMPARE(seen.size(), 1);
-    ShownWindow w(std::move(form));
     if (wholeText) {
         QVERIFY2(seen[0].startsWith(kRecover.arg(file)), qPrintable(seen[0]));
-        QCOMPARE(w.text(), QByteArray("one, two"));
-        QVERIFY(w.marked());
+        QVERIFY2(seen[0].endsWith(QLatin1String("), and the file has been changed or removed since. Open them as a "
+                                                "new document?")), qPrintable(seen[0]));
     } else {
         QVERIFY2(seen[0].startsWith(QStringLiteral("The changes to %1 kept at ").arg(file)), qPrintable(seen[0]));
-        QVERIFY2(seen[0].endsWith(QLatin1String("cannot be recovered: the file has been changed since. "
-                                                "They are kept for later.")), qPrintable(seen[0]));
-        QCOMPARE(w.text(), QByteArray("ONE TWO THREE"));
-        QVERIFY(w.unmarked());
-        QCOMPARE(journalFiles().size(), 1); // kept
+        QVERIFY2(seen[0].endsWith(QLatin1String("cannot be rebuilt: the file has been changed since. Discard them?")),
+                 qPrintable(seen[0]));
     }
+    w->Recovery->Journal().Sync();
+    QCOMPARE(readBytes(file), QByteArray("ONE TWO THREE"));
+    if (answer == QLatin1String("Yes")) {
+        QCOMPARE(w.text(), QByteArray("one, two"));
+        QVERIFY(w->FileName.isEmpty());
+        QVERIFY(w.marked());
+        QCOMPARE(journalFiles(), QStringList{w->Recovery->Journal().FileName()});
+        return;
+    }
+    QCOMPARE(w.text(), QByteArray("ONE TWO THREE"));
+    QVERIFY(w.unmarked());
+    QCOMPARE(journalFiles().size(), answer == QLatin1String("Esc") ? 1 : 0);
+}
+
+// Every left journal of a file is offered, newest first, not only the
+// newest: one that cannot be rebuilt does not hide an older one that can.
+void TestRecovery::everyJournalOfAFileIsOfferedNewestFirst()
+{
+    const QString file = path(QStringLiteral("both.txt"));
+    writeBytes(file, "first");
+    leaveJournal(QByteArray::fromStdString(journal::HeaderRecord(goneHeader(file, "first"))
+                                           + journal::TextRecord("first") + journal::EditRecord(5, 0, " draft")),
+                 QStringLiteral("older.journal"));
+    const timespec older[2] = {{1000000000, 0}, {1000000000, 0}};
+    QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(journalFiles().first()).constData(), older, 0), 0);
+    writeBytes(file, "second version");
+    leaveJournal(QByteArray::fromStdString(journal::HeaderRecord(goneHeader(file, "second version"))
+                                           + journal::EditRecord(0, 0, "x")),
+                 QStringLiteral("newer.journal"));
+    writeBytes(file, "third version, changed again");
+
+    QStringList seen;
+    ShownWindow w = started({file}, {QStringLiteral("Esc"), QStringLiteral("Yes")}, seen);
+    QCOMPARE(seen.size(), 2);
+    QVERIFY2(seen[0].contains(QLatin1String("cannot be rebuilt")), qPrintable(seen[0]));
+    QVERIFY2(seen[1].startsWith(kRecover.arg(file)), qPrintable(seen[1]));
+    QCOMPARE(w.text(), QByteArray("first draft"));
+    QVERIFY(w->FileName.isEmpty());
+    QVERIFY(QFile::exists(m_state + QStringLiteral("/talvex/newer.journal")));
+    QVERIFY(!QFile::exists(m_state + QStringLiteral("/talvex/older.journal")));
 }
 
 void TestRecovery::theJournalOfARunningProgramIsNeverOffered()
@@ -370,7 +550,113 @@ void TestRecovery::theJournalOfARunningProgramIsNeverOffered()
     QCOMPARE(answering({}, [&] { ShownWindow w({file}); }), QStringList());
     QCOMPARE(readBytes(journalFile), kept); // untouched
     ::close(held);
-    QCOMPARE(answering({QStringLiteral("No")}, [&] { ShownWindow w({file}); }).size(), 1);
+    QCOMPARE(answering({QStringLiteral("Discard")}, [&] { ShownWindow w({file}); }).size(), 1);
+    QCOMPARE(journalFiles(), QStringList());
+}
+
+// Process numbers repeat (containers, PID namespaces, restarts): a journal
+// whose header names this very process, but whose lock is free, was left
+// by a program that has gone.
+void TestRecovery::aJournalNamingThisProcessIsOfferedWhenItsLockIsFree()
+{
+    const QString file = path(QStringLiteral("same-pid.txt"));
+    writeBytes(file, "pid");
+    journal::Header header = goneHeader(file, "pid");
+    header.host = journal::ThisHost();
+    header.pid = journal::ThisProcess();
+    leaveJournal(QByteArray::fromStdString(journal::HeaderRecord(header) + journal::EditRecord(3, 0, " 1")));
+    QStringList seen;
+    ShownWindow w = started({file}, {QStringLiteral("Yes")}, seen);
+    QCOMPARE(seen.size(), 1);
+    QCOMPARE(w.text(), QByteArray("pid 1"));
+}
+
+// A session's end that is cancelled after the user answered No keeps the
+// window and its journal, and the journal then still leads to the text
+// the editor holds, large or small. Given up for good, it goes when the
+// program ends.
+void TestRecovery::aCancelledSessionEndLeavesATrueJournal_data()
+{
+    QTest::addColumn<int>("lines");
+    QTest::newRow("small: kept whole") << 3;
+    QTest::newRow("large: kept as edits of the file") << 400000; // over 4 MiB
+}
+
+void TestRecovery::aCancelledSessionEndLeavesATrueJournal()
+{
+    QFETCH(int, lines);
+    const QString file = path(QStringLiteral("session.txt"));
+    QByteArray bytes;
+    for (int i = 0; i < lines; ++i)
+        bytes += "line of text\r\n";
+    writeBytes(file, bytes);
+    const auto journalText = [&](const QString& journalFile) {
+        std::string text = bytes.toStdString();
+        journal::Replay(journal::Read(readBytes(journalFile).toStdString()), text);
+        return QByteArray::fromStdString(text);
+    };
+    QString journalFile;
+    {
+        ShownWindow w({file});
+        w.type(QStringLiteral("ab"));
+        bool mayEnd = false;
+        const QStringList seen
+            = answering({QStringLiteral("No")}, [&] { mayEnd = w->SessionMayEnd([] { return true; }); });
+        QCOMPARE(seen.size(), 1);
+        QVERIFY(mayEnd);
+        // Another program cancels the end: the window stays, and so does the journal.
+        w->Recovery->Journal().Sync();
+        journalFile = w->Recovery->Journal().FileName();
+        QVERIFY(QFile::exists(journalFile));
+        QCOMPARE(journalText(journalFile), w.text());
+        w->Edit->SetSelStart(int(w->Edit->TextLength()));
+        w.key(Qt::Key_Backspace);
+        w.type(QStringLiteral("c"));
+        w->Recovery->Journal().Sync();
+        QCOMPARE(journalFiles(), QStringList{journalFile});
+        QCOMPARE(journalText(journalFile), w.text()); // what a restart after a kill recovers
+        // Given up again, and this time the session ends.
+        QCOMPARE(answering({QStringLiteral("No")}, [&] { mayEnd = w->SessionMayEnd([] { return true; }); }).size(), 1);
+        QVERIFY(QFile::exists(journalFile));
+    }
+    QCOMPARE(journalFiles(), QStringList());
+}
+
+// The journal never holds more than twice the text and a megabyte, through
+// whole-text changes and their undoing, and always leads to the text.
+void TestRecovery::theJournalStaysWithinTwiceTheText()
+{
+    const QString file = path(QStringLiteral("big.txt"));
+    QByteArray bytes;
+    while (bytes.size() < 8 * 1024 * 1024)
+        bytes += "word and another word\r\n";
+    writeBytes(file, bytes);
+    ShownWindow w({file});
+    const std::function<void()> steps[] = {
+        [&] { w.type(QStringLiteral("x")); },
+        [&] { QVERIFY(w->Edit->ReplaceAll("word", "WORDS", true, false) > 0); },
+        [&] { w->Edit->Undo(); },
+        [&] { w->Edit->Redo(); },
+        [&] { w->Edit->Undo(); },
+        [&] { w->Edit->Redo(); },
+        [&] { w->Edit->SelectAll(); w.type(QStringLiteral("new")); },
+        [&] { w->Edit->Undo(); },
+        [&] { w->Edit->Redo(); },
+    };
+    int step = 0;
+    for (const std::function<void()>& doIt : steps) {
+        doIt();
+        ++step;
+        w->Recovery->Journal().Sync();
+        const QString journalFile = w->Recovery->Journal().FileName();
+        QCOMPARE(journalFiles(), QStringList{journalFile});
+        const QByteArray kept = readBytes(journalFile);
+        QVERIFY2(uint64_t(kept.size()) <= 2 * uint64_t(w->Edit->TextLength()) + (uint64_t(1) << 20),
+                 qPrintable(QStringLiteral("step %1: %2 bytes").arg(step).arg(kept.size())));
+        std::string text = bytes.toStdString();
+        journal::Replay(journal::Read(kept.toStdString()), text);
+        QVERIFY2(QByteArray::fromStdString(text) == w.text(), qPrintable(QStringLiteral("step %1").arg(step)));
+    }
 }
 
 // ---- the real program killed ------------------------------------------------
@@ -406,9 +692,8 @@ void TestRecovery::killedAtACrashPoint()
     kill9(child);
     QVERIFY(texts.contains(readBytes(file)) || readBytes(file) == "old text");
 
-    std::unique_ptr<TMainForm> form;
-    const QStringList seen = answering({QStringLiteral("Yes")}, [&] { form = std::make_unique<TMainForm>(QStringList{file}); });
-    ShownWindow w(std::move(form));
+    QStringList seen;
+    ShownWindow w = started({file}, {QStringLiteral("Yes")}, seen);
     QVERIFY2(texts.contains(w.text()), w.text().constData());
     QCOMPARE(w.text(), texts.last()); // here nothing may be lost: the sync came first
     QVERIFY(seen.size() <= 1);
@@ -431,12 +716,14 @@ void TestRecovery::aJournalCutAtEveryLengthGivesATextTheUserHad()
     QSet<QByteArray> recovered;
     for (int length = 0; length <= whole.size(); ++length) {
         writeBytes(journalFile, whole.left(length));
-        std::unique_ptr<TMainForm> form;
-        const QStringList seen = answering({QStringLiteral("No")}, [&] { form = std::make_unique<TMainForm>(QStringList{file}); });
-        QVERIFY(seen.size() <= 1);
-        // Recovering a journal with Yes replays it; No shows the file. The
-        // replay itself is what the journal leads to:
-        writeBytes(journalFile, whole.left(length));
+        QStringList seen;
+        {
+            ShownWindow w = started({file}, {QStringLiteral("Esc")}, seen);
+            QVERIFY(seen.size() <= 1);
+            QCOMPARE(w.text(), QByteArray("base")); // kept for later: the file is shown
+        }
+        // Recovering a journal replays it; the replay itself is what the
+        // journal leads to:
         std::string text = "base";
         journal::Replay(journal::Read(whole.left(length).toStdString()), text);
         QVERIFY2(had.contains(QByteArray::fromStdString(text)), qPrintable(QString::number(length)));
@@ -446,9 +733,10 @@ void TestRecovery::aJournalCutAtEveryLengthGivesATextTheUserHad()
     }
     QCOMPARE(recovered.size(), had.size()); // every point was reached on the way
     // And the window's own replay, at the whole length, with Yes.
-    std::unique_ptr<TMainForm> form;
-    answering({QStringLiteral("Yes")}, [&] { form = std::make_unique<TMainForm>(QStringList{file}); });
-    QCOMPARE(QByteArray::fromStdString(form->Edit->Text()), QByteArray("abcbase"));
+    writeBytes(journalFile, whole);
+    QStringList seen;
+    ShownWindow w = started({file}, {QStringLiteral("Yes")}, seen);
+    QCOMPARE(w.text(), QByteArray("abcbase"));
 }
 
 void TestRecovery::killedInTheMiddleOfALargeConversion()
@@ -471,12 +759,11 @@ void TestRecovery::killedInTheMiddleOfALargeConversion()
         waitForLine(child, "ready");
         QTest::qWait(ms);
         kill9(child);
-        std::unique_ptr<TMainForm> form;
-        const QStringList seen = answering({QStringLiteral("Yes")}, [&] { form = std::make_unique<TMainForm>(QStringList{file}); });
+        QStringList seen;
+        ShownWindow w = started({file}, {QStringLiteral("Yes")}, seen);
         QCOMPARE(seen.size(), 1);
-        const std::string text = form->Edit->Text();
+        const std::string text = w->Edit->Text();
         QVERIFY2(text == typed.toStdString() || text == converted, qPrintable(QStringLiteral("%1 ms").arg(ms)));
-        form.reset();
     }
 }
 
@@ -493,10 +780,31 @@ void TestRecovery::terminatedTheJournalIsSyncedFirst()
         ::kill(pid_t(child.processId()), signal); // well within the writer's delay
         QVERIFY(child.waitForFinished(30000));
         QCOMPARE(child.exitStatus(), QProcess::CrashExit); // ended by the signal
-        std::unique_ptr<TMainForm> form;
-        QCOMPARE(answering({QStringLiteral("Yes")}, [&] { form = std::make_unique<TMainForm>(QStringList{file}); }).size(), 1);
-        QCOMPARE(QByteArray::fromStdString(form->Edit->Text()), QByteArray("abterm"));
+        QStringList seen;
+        ShownWindow w = started({file}, {QStringLiteral("Yes")}, seen);
+        QCOMPARE(seen.size(), 1);
+        QCOMPARE(w.text(), QByteArray("abterm"));
     }
+}
+
+// Under nohup the hang-up signal was ignored on entry, and stays ignored:
+// the program lives on, and a later SIGTERM still keeps the typing.
+void TestRecovery::underNohupTheHangUpIsIgnored()
+{
+    const QString file = path(QStringLiteral("nohup.txt"));
+    writeBytes(file, "nohup");
+    QProcess child;
+    startChild(child, file, {"type:ab", "say:ready", "serve"}, QStringLiteral("nohup"));
+    waitForLine(child, "ready");
+    ::kill(pid_t(child.processId()), SIGHUP);
+    QVERIFY2(!child.waitForFinished(1000), "ended by the hang-up");
+    ::kill(pid_t(child.processId()), SIGTERM);
+    QVERIFY(child.waitForFinished(30000));
+    QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+    QStringList seen;
+    ShownWindow w = started({file}, {QStringLiteral("Yes")}, seen);
+    QCOMPARE(seen.size(), 1);
+    QCOMPARE(w.text(), QByteArray("abnohup"));
 }
 
 void TestRecovery::twoProgramsOnOneFile()
@@ -511,20 +819,21 @@ void TestRecovery::twoProgramsOnOneFile()
     {
         // The second program: the first one's journal is not offered, and
         // its own journal is a file of its own.
-        std::unique_ptr<TMainForm> form;
-        QCOMPARE(answering({}, [&] { form = std::make_unique<TMainForm>(QStringList{file}); }), QStringList());
-        ShownWindow second(std::move(form));
+        QStringList seen;
+        ShownWindow second = started({file}, {}, seen);
+        QCOMPARE(seen, QStringList());
         second.type(QStringLiteral("2"));
-        second->Journal->Sync();
+        second->Recovery->Journal().Sync();
         QCOMPARE(journalFiles().size(), 2);
         QCOMPARE(readBytes(firstJournal), firstBytes);
         second.setText("shared"); // given up, as with No
         second->NewItemClick();
     }
     kill9(first);
-    std::unique_ptr<TMainForm> form;
-    QCOMPARE(answering({QStringLiteral("Yes")}, [&] { form = std::make_unique<TMainForm>(QStringList{file}); }).size(), 1);
-    QCOMPARE(QByteArray::fromStdString(form->Edit->Text()), QByteArray("1shared"));
+    QStringList seen;
+    ShownWindow w = started({file}, {QStringLiteral("Yes")}, seen);
+    QCOMPARE(seen.size(), 1);
+    QCOMPARE(w.text(), QByteArray("1shared"));
 }
 
 // ---- the file on disk -------------------------------------------------------
@@ -630,9 +939,9 @@ void TestRecovery::aDeletedFileIsReportedOnce()
     QVERIFY(w.marked());
     QCOMPARE(answering({}, activate), QStringList());
     // Its text is kept in the journal, as any unsaved text.
-    w->Journal->Sync();
+    w->Recovery->Journal().Sync();
     std::string text;
-    journal::Replay(journal::Read(readBytes(w->Journal->FileName()).toStdString()), text);
+    journal::Replay(journal::Read(readBytes(w->Recovery->Journal().FileName()).toStdString()), text);
     QCOMPARE(QByteArray::fromStdString(text), QByteArray("still here"));
 }
 

@@ -293,30 +293,6 @@ Save changes?</source>
         <translation>Номер строки больше числа строк в тексте</translation>
     </message>
     <message>
-        <source>Unsaved changes cannot be kept for recovery after a crash:</source>
-        <translation>Несохранённые изменения не удастся восстановить после сбоя:</translation>
-    </message>
-    <message>
-        <source>The changes to %1 kept at %2 cannot be recovered: the file has been changed since. They are kept for later.</source>
-        <translation>Изменения в %1, сохранённые в %2, нельзя восстановить: с тех пор файл изменился. Они сохранены на будущее.</translation>
-    </message>
-    <message>
-        <source>Talvex was closed without saving changes to %1 (last kept at %2). Recover them?</source>
-        <translation>Talvex был закрыт без сохранения изменений в %1 (последние сохранены в %2). Восстановить их?</translation>
-    </message>
-    <message>
-        <source>The file %1 has been deleted by another program.</source>
-        <translation>Файл %1 удалён другой программой.</translation>
-    </message>
-    <message>
-        <source>The file %1 has been changed by another program. Reload it?</source>
-        <translation>Файл %1 изменён другой программой. Загрузить его заново?</translation>
-    </message>
-    <message>
-        <source>Reloading loses the changes made here.</source>
-        <translation>При повторной загрузке изменения, сделанные здесь, будут потеряны.</translation>
-    </message>
-    <message>
         <source>Click a letter to type it; Shift+click for the capital. Ё, ё and the capitals Щ, Ъ, Ь are typed only here.</source>
         <translation>Щёлкните букву, чтобы набрать её; Shift+щелчок — заглавную. Ё, ё и заглавные Щ, Ъ, Ь набираются только здесь.</translation>
     </message>
@@ -400,6 +376,26 @@ Save changes?</source>
     <message>
         <source>Not a regular file</source>
         <translation>Не обычный файл</translation>
+    </message>
+    <message>
+        <source>it is a symbolic link</source>
+        <translation>это символическая ссылка</translation>
+    </message>
+    <message>
+        <source>it belongs to another user</source>
+        <translation>она принадлежит другому пользователю</translation>
+    </message>
+    <message>
+        <source>other users may open it (mode %1)</source>
+        <translation>её могут открыть другие пользователи (права %1)</translation>
+    </message>
+    <message>
+        <source>No home folder is known to keep them in.</source>
+        <translation>неизвестна домашняя папка, где их хранить.</translation>
+    </message>
+    <message>
+        <source>Cannot use folder %1</source>
+        <translation>Нельзя использовать папку %1</translation>
     </message>
 </context>
 <context>
@@ -542,6 +538,61 @@ begins with &quot;-&quot; like the toolkit&apos;s options (-style NAME, -reverse
     <message>
         <source>The language typing gives: Ctrl+R Russian, Ctrl+E English</source>
         <translation>Язык ввода: Ctrl+R — русский, Ctrl+E — английский</translation>
+    </message>
+</context>
+<context>
+    <name>recovery::Recovery</name>
+    <message>
+        <source>Unsaved changes cannot be kept for recovery after a crash: %1</source>
+        <translation>Несохранённые изменения не удастся восстановить после сбоя: %1</translation>
+    </message>
+    <message>
+        <source>[no name]</source>
+        <translation>[без имени]</translation>
+    </message>
+    <message>
+        <source>&amp;Discard</source>
+        <translation>&amp;Удалить</translation>
+    </message>
+    <message>
+        <source>&amp;Later</source>
+        <translation>&amp;Позже</translation>
+    </message>
+    <message>
+        <source>The changes to %1 kept at %2 cannot be rebuilt: the file has been changed since. Discard them?</source>
+        <translation>Изменения в %1, сохранённые в %2, нельзя восстановить: с тех пор файл изменился. Удалить их?</translation>
+    </message>
+    <message>
+        <source>Talvex ended without saving changes to %1 (last kept at %2), and the file has been changed or removed since. Open them as a new document?</source>
+        <translation>Talvex завершился, не сохранив изменения в %1 (последние сохранены в %2), а файл с тех пор изменён или удалён. Открыть их как новый документ?</translation>
+    </message>
+    <message>
+        <source>Talvex ended without saving changes to %1 (last kept at %2). Recover them?</source>
+        <translation>Talvex завершился, не сохранив изменения в %1 (последние сохранены в %2). Восстановить их?</translation>
+    </message>
+    <message>
+        <source>Open as &amp;New Document</source>
+        <translation>Открыть как &amp;новый документ</translation>
+    </message>
+    <message>
+        <source>&amp;Recover</source>
+        <translation>&amp;Восстановить</translation>
+    </message>
+    <message>
+        <source>The changes to %1 kept at %2 cannot be rebuilt: the file has been changed since. They are kept for later.</source>
+        <translation>Изменения в %1, сохранённые в %2, нельзя восстановить: с тех пор файл изменился. Они сохранены на будущее.</translation>
+    </message>
+    <message>
+        <source>The file %1 has been deleted by another program.</source>
+        <translation>Файл %1 удалён другой программой.</translation>
+    </message>
+    <message>
+        <source>The file %1 has been changed by another program. Reload it?</source>
+        <translation>Файл %1 изменён другой программой. Загрузить его заново?</translation>
+    </message>
+    <message>
+        <source>Reloading loses the changes made here.</source>
+        <translation>При повторной загрузке изменения, сделанные здесь, будут потеряны.</translation>
     </message>
 </context>
 </TS>

@@ -17,9 +17,9 @@ namespace editor {
 
 namespace {
 
-size_t clampedOffset(int offset, size_t size)
+size_t clampedOffset(int64_t offset, size_t size)
 {
-    return std::min(size_t(std::max(0, offset)), size);
+    return std::min(size_t(std::max<int64_t>(0, offset)), size);
 }
 
 } // namespace
@@ -114,6 +114,11 @@ size_t Memo::TextLength() const
     return m_view->Document().Size();
 }
 
+std::string Memo::TextAt(size_t pos, size_t length) const
+{
+    return m_view->Document().Buffer().Copy(pos, length);
+}
+
 // The observer is told before the view repaints, so that what it keeps
 // never lags behind what is shown.
 void Memo::SetEditObserver(EditObserver observer)
@@ -126,7 +131,7 @@ void Memo::SetEditObserver(EditObserver observer)
     document.onReplaced = [this, &document, view = std::move(document.onReplaced)](size_t pos, size_t removed,
                                                                                    size_t inserted) {
         if (m_observer)
-            m_observer(pos, removed, document.Buffer().Copy(pos, inserted));
+            m_observer(pos, removed, inserted);
         if (view)
             view(pos, removed, inserted);
     };
@@ -196,7 +201,8 @@ void Memo::SetSelLength(int length)
 {
     engine::Editor& document = m_view->Document();
     const size_t start = document.SelStart();
-    document.Select(start, clampedOffset(int(start) + length, document.Size()));
+    // In 64 bits: a start near the top of int plus a length must not wrap.
+    document.Select(start, clampedOffset(int64_t(start) + length, document.Size()));
     m_view->EnsureCaretVisible();
 }
 

@@ -75,10 +75,13 @@ public:
     void Clear();
     // The text's length in bytes, without copying it.
     size_t TextLength() const;
+    // [pos, pos + length) of the text, copied.
+    std::string TextAt(size_t pos, size_t length) const;
     // Told of every change of the text as it happens, undo, redo and
-    // conversions included: the span [pos, pos + removed) now holds
-    // `inserted`. Loading or clearing the whole text is not an edit.
-    using EditObserver = std::function<void(size_t pos, size_t removed, std::string inserted)>;
+    // conversions included: the span [pos, pos + removed) now holds the
+    // `inserted` bytes at pos (TextAt copies them when they are wanted).
+    // Loading or clearing the whole text is not an edit.
+    using EditObserver = std::function<void(size_t pos, size_t removed, size_t inserted)>;
     void SetEditObserver(EditObserver observer);
 
     std::string SelText() const;

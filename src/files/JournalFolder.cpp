@@ -3,12 +3,18 @@
 #include "Error.h"
 #include "FileNames.h"
 
+#include <QCoreApplication>
+#include <QFileInfo>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,10 +27,46 @@ namespace {
 // names and a few numbers.
 constexpr size_t kHeaderRead = 16 * 1024 + 64;
 
+// The user's home: $HOME, or where the password database puts it when a
+// session runs without one. Never a shared folder such as /tmp.
 QByteArray home()
 {
     const char* home = std::getenv("HOME");
-    return home && *home ? QByteArray(home) : QByteArrayLiteral("/tmp");
+    if (home && home[0] == '/')
+        return QByteArray(home);
+    std::vector<char> buffer(16 * 1024);
+    passwd entry {};
+    passwd* found = nullptr;
+    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_dir
+        && found->pw_dir[0] == '/')
+        return QByteArray(found->pw_dir);
+    return {};
+}
+
+QString systemReason(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// Why the folder may not keep journals; empty when it may. It must be a
+// directory of the user's own that nobody else may enter: a journal holds
+// the user's unsaved text, and one planted by someone else must never be
+// taken for the user's own.
+QString unsafeFolder(const QByteArray& folder)
+{
+    struct stat st {};
+    if (::lstat(folder.constData(), &st) != 0)
+        return systemReason(errno);
+    if (S_ISLNK(st.st_mode))
+        return QCoreApplication::translate("files", "it is a symbolic link");
+    if (!S_ISDIR(st.st_mode))
+        return systemReason(ENOTDIR);
+    if (st.st_uid != ::geteuid())
+        return QCoreApplication::translate("files", "it belongs to another user");
+    if ((st.st_mode & 077) != 0)
+        return QCoreApplication::translate("files", "other users may open it (mode %1)")
+            .arg(st.st_mode & 0777, 3, 8, QLatin1Char('0'));
+    return {};
 }
 
 bool readPrefix(int fd, std::string& bytes, size_t most)
@@ -45,18 +87,16 @@ bool readPrefix(int fd, std::string& bytes, size_t most)
     return true;
 }
 
-bool ownedByThisProcess(const Header& header)
-{
-    return header.pid == ThisProcess() && header.host == ThisHost();
-}
-
 // A journal whose lock can be taken was left by a program that has gone;
-// the lock is kept while the journal is looked at.
-std::optional<LeftJournal> claim(const QByteArray& path, const std::string& name)
+// the lock is kept while the journal is looked at. Only the user's own
+// regular files are opened for reading their header (a planted pipe must
+// not hang the start either).
+std::optional<LeftJournal> claim(const QByteArray& path, const std::optional<std::string>& name)
 {
-    auto fd = std::make_unique<detail::FileDescriptor>(::open(path.constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW));
+    auto fd = std::make_unique<detail::FileDescriptor>(
+        ::open(path.constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
     struct stat st {};
-    if (fd->get() < 0 || ::fstat(fd->get(), &st) != 0 || !S_ISREG(st.st_mode))
+    if (fd->get() < 0 || ::fstat(fd->get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid())
         return std::nullopt;
     if (::flock(fd->get(), LOCK_EX | LOCK_NB) != 0)
         return std::nullopt;
@@ -64,7 +104,7 @@ std::optional<LeftJournal> claim(const QByteArray& path, const std::string& name
     if (!readPrefix(fd->get(), start, kHeaderRead))
         return std::nullopt;
     const std::optional<Header> header = ReadHeader(start);
-    if (!header || header->name != name || ownedByThisProcess(*header))
+    if (!header || (name && header->name != *name))
         return std::nullopt;
     const QDateTime kept = QDateTime::fromMSecsSinceEpoch(qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000);
     return LeftJournal(std::move(fd), path, *header, kept);
@@ -76,25 +116,35 @@ QByteArray Folder()
 {
     const char* state = std::getenv("XDG_STATE_HOME");
     // The standard asks that a relative path be ignored.
-    const QByteArray base = state && state[0] == '/' ? QByteArray(state) : home() + "/.local/state";
-    return base + "/talvex";
+    if (state && state[0] == '/')
+        return QByteArray(state) + "/talvex";
+    const QByteArray base = home();
+    return base.isEmpty() ? QByteArray() : base + "/.local/state/talvex";
 }
 
 void MakeFolder()
 {
     const QByteArray folder = Folder();
+    if (folder.isEmpty())
+        throw Error(QCoreApplication::translate("files", "No home folder is known to keep them in."));
     for (qsizetype slash = folder.indexOf('/', 1); ; slash = folder.indexOf('/', slash + 1)) {
         const QByteArray part = slash < 0 ? folder : folder.left(slash);
         if (::mkdir(part.constData(), 0700) != 0 && errno != EEXIST)
-            throw Error(QStringLiteral("Cannot create folder %1\n%1: %2")
-                            .arg(DecodeFileName(part), QString::fromLocal8Bit(std::strerror(errno))));
+            throw Error(QStringLiteral("Cannot create folder %1\n%1: %2").arg(DecodeFileName(part), systemReason(errno)));
         if (slash < 0)
             break;
     }
-    struct stat st {};
-    if (::stat(folder.constData(), &st) != 0 || !S_ISDIR(st.st_mode))
-        throw Error(QStringLiteral("Cannot create folder %1\n%1: %2")
-                        .arg(DecodeFileName(folder), QString::fromLocal8Bit(std::strerror(ENOTDIR))));
+    const QString unsafe = unsafeFolder(folder);
+    if (!unsafe.isEmpty())
+        throw Error(QCoreApplication::translate("files", "Cannot use folder %1").arg(DecodeFileName(folder))
+                    + QLatin1Char('\n') + DecodeFileName(folder) + QStringLiteral(": ") + unsafe);
+}
+
+std::string NameOf(const QString& fileName)
+{
+    if (fileName.isEmpty())
+        return {};
+    return EncodeFileName(QFileInfo(fileName).absoluteFilePath()).toStdString();
 }
 
 std::string ThisHost()
@@ -138,23 +188,42 @@ void LeftJournal::Release()
     m_fd.reset();
 }
 
-std::optional<LeftJournal> FindLeft(const std::string& name)
+namespace {
+
+// The left journals of one document, or of all when no name is given.
+std::vector<LeftJournal> findLeft(const std::optional<std::string>& name)
 {
+    std::vector<LeftJournal> found;
     const QByteArray folder = Folder();
+    if (folder.isEmpty() || !unsafeFolder(folder).isEmpty())
+        return found;
     DIR* dir = ::opendir(folder.constData());
     if (!dir)
-        return std::nullopt;
-    std::optional<LeftJournal> newest;
+        return found;
     while (const dirent* entry = ::readdir(dir)) {
         const QByteArray file(entry->d_name);
         if (!file.endsWith(".journal"))
             continue;
-        std::optional<LeftJournal> found = claim(folder + '/' + file, name);
-        if (found && (!newest || found->lastKept() > newest->lastKept()))
-            newest = std::move(found);
+        if (std::optional<LeftJournal> left = claim(folder + '/' + file, name))
+            found.push_back(std::move(*left));
     }
     ::closedir(dir);
-    return newest;
+    std::stable_sort(found.begin(), found.end(), [](const LeftJournal& a, const LeftJournal& b) {
+        return a.lastKept() > b.lastKept() || (a.lastKept() == b.lastKept() && a.path() > b.path());
+    });
+    return found;
+}
+
+} // namespace
+
+std::vector<LeftJournal> FindLeft(const std::string& name)
+{
+    return findLeft(name);
+}
+
+std::vector<LeftJournal> FindAllLeft()
+{
+    return findLeft(std::nullopt);
 }
 
 } // namespace files::journal

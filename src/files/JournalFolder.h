@@ -2,7 +2,9 @@
 // Where recovery journals live, and finding those left behind by a program
 // that has gone: $XDG_STATE_HOME/talvex (by default ~/.local/state/talvex),
 // never beside the document, whose folder may be shared, read-only or slow.
-// The folder is the user's alone (0700) and so is each journal (0600).
+// The folder is the user's alone (0700) and so is each journal (0600): a
+// folder that is a symbolic link, belongs to someone else or is open to
+// others is never used, and a journal of someone else's is never read.
 
 #include "JournalFormat.h"
 #include "SystemCalls.h"
@@ -14,14 +16,21 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace files::journal {
 
-// The folder's path, as bytes.
+// The folder's path, as bytes; empty when there is no home folder to put
+// it in ($HOME unset and the user unknown to the password database).
 QByteArray Folder();
-// Makes the folder (and its parents) when missing. Raises Error naming the
-// folder and the system's reason.
+// Makes the folder (and its parents) when missing, and checks that it is
+// the user's own directory, closed to others. Raises Error naming the
+// folder and the reason.
 void MakeFolder();
+
+// The name a journal knows its document by: the bytes of the file's
+// absolute path; empty for an unnamed document.
+std::string NameOf(const QString& fileName);
 
 // This process, as a journal records its owner.
 std::string ThisHost();
@@ -49,9 +58,13 @@ private:
     QDateTime m_kept;
 };
 
-// The newest journal of the document named `name` (bytes of its absolute
-// path; empty for an unnamed document) whose program has gone. A journal
-// still locked, or kept by this very process, is never returned or touched.
-std::optional<LeftJournal> FindLeft(const std::string& name);
+// The journals of the document named `name` (bytes of its absolute path;
+// empty for an unnamed document) whose program has gone, newest first. Only
+// the lock tells: a journal still locked is never returned or touched,
+// whatever process number its header names (numbers repeat across
+// containers and restarts).
+std::vector<LeftJournal> FindLeft(const std::string& name);
+// Every left journal, of any document, newest first.
+std::vector<LeftJournal> FindAllLeft();
 
 } // namespace files::journal

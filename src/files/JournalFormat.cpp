@@ -246,6 +246,16 @@ void TextRecordFrame(std::string_view text, std::string& prefix, std::string& su
     frameAround(RecordKind::Text, {}, text, prefix, suffix);
 }
 
+uint64_t TextRecordSize(uint64_t textLength)
+{
+    return kFrame + textLength + kCheck;
+}
+
+uint64_t EditRecordSize(uint64_t insertedLength)
+{
+    return kFrame + 16 + insertedLength + kCheck;
+}
+
 std::optional<Header> ReadHeader(std::string_view bytes)
 {
     if (bytes.substr(0, kTag.size()) != kTag)

@@ -70,6 +70,9 @@ std::string EditRecord(uint64_t pos, uint64_t removed, std::string_view inserted
 void EditRecordFrame(uint64_t pos, uint64_t removed, std::string_view inserted, std::string& prefix,
                      std::string& suffix);
 void TextRecordFrame(std::string_view text, std::string& prefix, std::string& suffix);
+// The bytes such a record takes in a journal.
+uint64_t TextRecordSize(uint64_t textLength);
+uint64_t EditRecordSize(uint64_t insertedLength);
 
 // What a journal holds, up to its last whole record.
 struct Contents {

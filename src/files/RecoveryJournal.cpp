@@ -18,7 +18,8 @@ namespace files {
 struct RecoveryJournal::OpenFile {
     int fd = -1;
     QByteArray path;
-    size_t size = 0; // bytes written so far
+    bool fresh = true;   // its name is not yet on disk for sure: the folder needs a sync
+    bool broken = false; // a write failed: nothing more is appended
     ~OpenFile()
     {
         if (fd >= 0)
@@ -50,17 +51,46 @@ QByteArray newJournalPath(uint64_t serial)
         + QByteArray::number(qulonglong(serial)) + ".journal";
 }
 
-bool writeAll(int fd, std::string_view bytes)
+// Zero, or the reason the bytes could not all be written. A write that
+// takes nothing leaves errno as it was, so it is given a reason here.
+int writeAll(int fd, std::string_view bytes)
 {
     while (!bytes.empty()) {
         const ssize_t n = ::write(fd, bytes.data(), bytes.size());
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0)
-            return false;
+        if (n < 0)
+            return errno;
+        if (n == 0)
+            return ENOSPC;
         bytes.remove_prefix(size_t(n));
     }
-    return true;
+    return 0;
+}
+
+// The name of a new journal reaches the disk with its folder.
+int syncFolderOf(const QByteArray& path)
+{
+    const QByteArray folder = path.left(path.lastIndexOf('/'));
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    const int error = ::fsync(fd) != 0 && errno != EINVAL ? errno : 0;
+    ::close(fd);
+    return error;
+}
+
+// Journals whose window has gone while the program runs on keep their
+// lock until it ends: they are not left behind yet.
+void holdLockUntilExit(int fd)
+{
+    static std::mutex mutex;
+    static std::vector<int> held;
+    const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (copy < 0)
+        return;
+    std::lock_guard<std::mutex> lock(mutex);
+    held.push_back(copy);
 }
 
 } // namespace
@@ -75,11 +105,36 @@ RecoveryJournal::~RecoveryJournal()
     }
     m_wake.notify_one();
     m_writer.join();
+    if (m_file)
+        holdLockUntilExit(m_file->fd);
 }
 
 void RecoveryJournal::Begin(const journal::Header& header)
 {
     Discard();
+    m_file = create();
+    std::string bytes = journal::HeaderRecord(header);
+    m_size = bytes.size();
+    queue(Job{Job::Bytes, m_file, std::move(bytes)});
+}
+
+void RecoveryJournal::Rewrite(const journal::Header& header, std::string text)
+{
+    std::shared_ptr<OpenFile> file = create();
+    std::vector<Job> jobs;
+    jobs.push_back(Job{Job::Bytes, file, journal::HeaderRecord(header)});
+    m_size = jobs.back().bytes.size();
+    m_size += journal::TextRecordSize(text.size());
+    jobs.push_back(Job{Job::Text, file, std::move(text)});
+    if (m_file)
+        jobs.push_back(Job{Job::Remove, std::move(m_file)});
+    m_file = std::move(file);
+    queue(std::move(jobs));
+}
+
+// A new journal file, locked. Raises Error when it cannot be made.
+std::shared_ptr<RecoveryJournal::OpenFile> RecoveryJournal::create()
+{
     journal::MakeFolder();
     static uint64_t serial = 0;
     auto file = std::make_shared<OpenFile>();
@@ -97,20 +152,23 @@ void RecoveryJournal::Begin(const journal::Header& header)
         ::unlink(file->path.constData());
         throw Error(QStringLiteral("Cannot create file %1\n%2").arg(DecodeFileName(file->path), reasonOf(file->path, error)));
     }
-    m_file = file;
-    queue(Job{Job::Bytes, m_file, journal::HeaderRecord(header)});
+    return file;
 }
 
 void RecoveryJournal::Record(size_t pos, size_t removed, std::string inserted)
 {
-    if (m_file)
-        queue(Job{Job::Edit, m_file, std::move(inserted), pos, removed});
+    if (!m_file)
+        return;
+    m_size += journal::EditRecordSize(inserted.size());
+    queue(Job{Job::Edit, m_file, std::move(inserted), pos, removed});
 }
 
 void RecoveryJournal::RecordText(std::string text)
 {
-    if (m_file)
-        queue(Job{Job::Text, m_file, std::move(text)});
+    if (!m_file)
+        return;
+    m_size += journal::TextRecordSize(text.size());
+    queue(Job{Job::Text, m_file, std::move(text)});
 }
 
 void RecoveryJournal::Discard()
@@ -118,6 +176,7 @@ void RecoveryJournal::Discard()
     if (m_file)
         queue(Job{Job::Remove, std::move(m_file)});
     m_file.reset();
+    m_size = 0;
 }
 
 QString RecoveryJournal::FileName() const
@@ -158,6 +217,21 @@ void RecoveryJournal::queue(Job job)
         m_wake.notify_one();
 }
 
+// Jobs that must reach the writer together, in order.
+void RecoveryJournal::queue(std::vector<Job> jobs)
+{
+    bool first = false;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        first = m_jobs.empty();
+        for (Job& job : jobs)
+            m_jobs.push_back(std::move(job));
+        m_queued += jobs.size();
+    }
+    if (first)
+        m_wake.notify_one();
+}
+
 // The writer waits for the first job, then lets more gather for the delay
 // (unless someone waits in Sync, or the program ends), and writes them all
 // with one flush per file.
@@ -181,35 +255,57 @@ void RecoveryJournal::run()
     }
 }
 
+// Removals wait until everything written before them is on the disk, so
+// that a journal written anew replaces the old one only once it is whole.
 void RecoveryJournal::write(std::deque<Job>& jobs)
 {
-    std::vector<std::shared_ptr<OpenFile>> dirty;
+    std::vector<std::shared_ptr<OpenFile>> dirty, removed;
     int error = 0;
     QByteArray failedPath;
+    const auto fail = [&](const OpenFile& file, int reason) {
+        error = reason;
+        failedPath = file.path;
+    };
     for (Job& job : jobs) {
         OpenFile& file = *job.file;
         if (job.kind == Job::Remove) {
-            ::unlink(file.path.constData());
+            removed.push_back(job.file);
             continue;
         }
+        if (file.broken)
+            continue;
         std::string prefix, suffix;
         std::string_view middle = job.bytes;
         if (job.kind == Job::Edit)
             journal::EditRecordFrame(job.pos, job.removed, job.bytes, prefix, suffix);
         else if (job.kind == Job::Text)
             journal::TextRecordFrame(job.bytes, prefix, suffix);
-        if (!writeAll(file.fd, prefix) || !writeAll(file.fd, middle) || !writeAll(file.fd, suffix)) {
-            error = errno;
-            failedPath = file.path;
+        int reason = writeAll(file.fd, prefix);
+        if (reason == 0)
+            reason = writeAll(file.fd, middle);
+        if (reason == 0)
+            reason = writeAll(file.fd, suffix);
+        if (reason != 0) {
+            // The record is cut short, which a reader takes as the end.
+            file.broken = true;
+            fail(file, reason);
         }
         if (dirty.empty() || dirty.back() != job.file)
             dirty.push_back(job.file);
     }
-    for (const std::shared_ptr<OpenFile>& file : dirty)
-        if (::fdatasync(file->fd) != 0 && errno != EINVAL) {
-            error = errno;
-            failedPath = file->path;
+    for (const std::shared_ptr<OpenFile>& file : dirty) {
+        if (!file->broken && ::fdatasync(file->fd) != 0 && errno != EINVAL) {
+            file->broken = true;
+            fail(*file, errno);
         }
+        if (file->fresh) {
+            file->fresh = false;
+            if (const int reason = syncFolderOf(file->path))
+                fail(*file, reason);
+        }
+    }
+    for (const std::shared_ptr<OpenFile>& file : removed)
+        ::unlink(file->path.constData());
     if (error != 0) {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_failure = reasonOf(failedPath, error);

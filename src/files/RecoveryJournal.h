@@ -7,8 +7,12 @@
 // queue and returns. A writer thread of its own appends the queue to the
 // file and flushes it to the disk (fdatasync) within a short delay, so that
 // neither a key nor a large conversion waits on the disk. While a journal
-// is open its file is locked: a journal whose lock is free belongs to a
-// program that has gone.
+// is open its file is locked, and the lock lasts as long as the program:
+// a journal whose lock is free belongs to a program that has gone.
+//
+// A write that fails (a full disk, say) ends the journal's growth: what it
+// holds up to there stays valid and stays on disk, and nothing more is
+// appended to it.
 
 #include "JournalFormat.h"
 
@@ -22,6 +26,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 namespace files {
 
@@ -31,7 +36,7 @@ public:
     static constexpr std::chrono::milliseconds kDelay{500};
 
     RecoveryJournal();
-    ~RecoveryJournal(); // keeps what is open, flushed
+    ~RecoveryJournal(); // keeps what is open, flushed and locked until the program ends
     RecoveryJournal(const RecoveryJournal&) = delete;
     RecoveryJournal& operator=(const RecoveryJournal&) = delete;
 
@@ -39,7 +44,13 @@ public:
     // any other this one kept (it is removed). Raises Error with the reason
     // when the folder or the file cannot be made: recovery is then off.
     void Begin(const journal::Header& header);
+    // Starts a new journal holding `text` whole in place of the open one,
+    // which is removed only once the new one is on disk: a crash in
+    // between leaves one or the other, never neither.
+    void Rewrite(const journal::Header& header, std::string text);
     bool Active() const { return m_file != nullptr; }
+    // The bytes of the open journal, counting those still queued.
+    uint64_t Size() const { return m_size; }
     // Queued for the writer: cheap, whatever the size of the document.
     void Record(size_t pos, size_t removed, std::string inserted);
     void RecordText(std::string text);
@@ -55,11 +66,14 @@ public:
 private:
     struct OpenFile;
     struct Job;
+    std::shared_ptr<OpenFile> create();
     void queue(Job job);
+    void queue(std::vector<Job> jobs);
     void run();
     void write(std::deque<Job>& jobs);
 
     std::shared_ptr<OpenFile> m_file;
+    uint64_t m_size = 0;
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::condition_variable m_done;

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <vector>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -33,12 +34,29 @@ void handleWith(int signal, void (*handler)(int))
     ::sigaction(signal, &action, nullptr);
 }
 
+// The signals this program reacts to: those not ignored when it started.
+// A signal ignored on entry (SIGHUP under nohup) is the caller's wish and
+// stays ignored.
+std::vector<int>& handledSignals()
+{
+    static std::vector<int> handled = [] {
+        std::vector<int> caught;
+        for (const int signal : {SIGTERM, SIGHUP}) {
+            struct sigaction old {};
+            if (::sigaction(signal, nullptr, &old) == 0 && old.sa_handler != SIG_IGN)
+                caught.push_back(signal);
+        }
+        return caught;
+    }();
+    return handled;
+}
+
 bool makePipe()
 {
     if (g_pipe[0] < 0 && ::pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0)
         return false;
-    handleWith(SIGTERM, noteSignal);
-    handleWith(SIGHUP, noteSignal);
+    for (const int signal : handledSignals())
+        handleWith(signal, noteSignal);
     return true;
 }
 
@@ -58,8 +76,8 @@ void OnTerminationSignal(QObject* context, std::function<void(int)> react)
     QObject::connect(g_notifier, &QObject::destroyed, [generation] {
         if (generation != g_generation)
             return;
-        handleWith(SIGTERM, SIG_DFL);
-        handleWith(SIGHUP, SIG_DFL);
+        for (const int signal : handledSignals())
+            handleWith(signal, SIG_DFL);
     });
     QObject::connect(g_notifier, &QSocketNotifier::activated, context, [react = std::move(react)] {
         char number = 0;

@@ -3,7 +3,8 @@
 // event loop: the handler only writes the signal's number to a pipe, and a
 // socket notifier on the other end runs the reaction on the GUI thread,
 // where anything may be done. After it the signal's default action ends the
-// program, as it would have without us.
+// program, as it would have without us. A signal that was ignored when the
+// program started (nohup) is left ignored.
 
 #include <functional>
 

@@ -1,6 +1,8 @@
 #include "Application.h"
 
+#include <QAbstractButton>
 #include <QPointer>
+#include <QPushButton>
 #include <QWidget>
 
 namespace platform {
@@ -42,6 +44,22 @@ QMessageBox::StandardButton ShowMessage(QWidget* owner, QMessageBox::Icon icon, 
     if (defaultButton != QMessageBox::NoButton)
         box.setDefaultButton(defaultButton);
     return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+
+QMessageBox::StandardButton AskQuestion(QWidget* owner, const QString& caption, const QString& text,
+                                        const QList<Answer>& answers, QMessageBox::StandardButton defaultButton,
+                                        QMessageBox::StandardButton escapeButton)
+{
+    QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::NoButton, owner);
+    box.setTextFormat(Qt::PlainText);
+    for (const Answer& answer : answers)
+        box.addButton(answer.button)->setText(answer.caption);
+    box.setDefaultButton(defaultButton);
+    box.setEscapeButton(escapeButton);
+    box.exec();
+    // Closed another way than by a button (the window system): as Escape.
+    QAbstractButton* clicked = box.clickedButton();
+    return clicked ? box.standardButton(clicked) : escapeButton;
 }
 
 } // namespace platform

@@ -51,4 +51,15 @@ QMessageBox::StandardButton ShowMessage(QWidget* owner, QMessageBox::Icon icon, 
                                         const QString& text, QMessageBox::StandardButtons buttons = QMessageBox::Ok,
                                         QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
 
+// A question over `owner` whose buttons say what they do: each standard
+// button keeps its role and takes the caption given. Escape and the close
+// box answer with `escapeButton`.
+struct Answer {
+    QMessageBox::StandardButton button;
+    QString caption;
+};
+QMessageBox::StandardButton AskQuestion(QWidget* owner, const QString& caption, const QString& text,
+                                        const QList<Answer>& answers, QMessageBox::StandardButton defaultButton,
+                                        QMessageBox::StandardButton escapeButton);
+
 } // namespace platform
