@@ -2,14 +2,20 @@
 // command line, for the tests that kill it: recovery_child FILE|- STEP...
 // Steps: type:TEXT (typed as bytes, no key mapping), sync (the journal on
 // disk now), wait:MS, say:WORD (a line on standard output), todos (the
-// Windows To DOS conversion), save, serve (runs until killed).
+// Windows To DOS conversion), save, session-end-no (the session asks to
+// end, the user answers No to saving, and the end is then cancelled),
+// left (says "left:N", the number of journals of FILE it would offer),
+// serve (runs until killed).
 
 #include "MainUnit.h"
 #include "editor/Memo.h"
+#include "files/JournalFolder.h"
 #include "files/RecoveryJournal.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QEventLoop>
+#include <QMessageBox>
 #include <QTimer>
 
 #include <cstdio>
@@ -49,6 +55,17 @@ int main(int argc, char* argv[])
             form.ToDosItemClick();
         } else if (step == QLatin1String("save")) {
             form.SaveItemClick();
+        } else if (step == QLatin1String("session-end-no")) {
+            QTimer answer;
+            QObject::connect(&answer, &QTimer::timeout, [] {
+                if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+                    box->button(QMessageBox::No)->click();
+            });
+            answer.start(5);
+            form.SessionMayEnd([] { return true; });
+        } else if (step == QLatin1String("left")) {
+            std::printf("left:%zu\n", files::journal::FindLeft(files::journal::NameOf(file)).size());
+            std::fflush(stdout);
         } else if (step == QLatin1String("serve")) {
             return app.exec();
         } else {

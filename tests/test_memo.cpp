@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <limits>
 #include <string>
 #include <sys/stat.h>
 
@@ -373,6 +374,12 @@ void TestMemo::selectionReadAndWrite()
     QCOMPARE(memo.SelStart(), 1);
     QCOMPARE(memo.SelLength(), 5);
     QCOMPARE(memo.SelText(), std::string("b\r\ncd"));
+    // A length past the end stops at the end, however large: start plus
+    // length may pass the largest int without wrapping round.
+    memo.SetSelLength(std::numeric_limits<int>::max());
+    QCOMPARE(memo.SelStart(), 1);
+    QCOMPARE(memo.SelLength(), 9);
+    memo.SetSelLength(5);
 
     QSignalSpy changes(&memo, &Memo::changed);
     memo.SetSelText("\xE4\xE0");

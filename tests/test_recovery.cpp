@@ -95,9 +95,9 @@ private:
     QString m_state;
     QString path(const QString& name) const { return m_dir.filePath(name); }
     // The real program in a process of its own, with the test's state folder.
-    // `wrapper` (nohup, say) starts it, when given.
+    // `wrapper` (nohup, say) starts it, when given, with its own options.
     void startChild(QProcess& child, const QString& file, const QStringList& steps,
-                    const QString& wrapper = QString()) const;
+                    const QString& wrapper = QString(), const QStringList& options = {}) const;
     void waitForLine(QProcess& child, const QByteArray& line) const;
     static void kill9(QProcess& child);
 
@@ -133,6 +133,8 @@ private slots:
     void killedInTheMiddleOfALargeConversion();
     void terminatedTheJournalIsSyncedFirst();
     void underNohupTheHangUpIsIgnored();
+    void killedAfterACancelledSessionEnd();
+    void killedInAPidNamespaceAndStartedAgainInAnother();
     void twoProgramsOnOneFile();
 
     // The file on disk.
@@ -155,7 +157,7 @@ void TestRecovery::init()
 }
 
 void TestRecovery::startChild(QProcess& child, const QString& file, const QStringList& steps,
-                              const QString& wrapper) const
+                              const QString& wrapper, const QStringList& options) const
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("XDG_STATE_HOME"), m_state);
@@ -165,7 +167,7 @@ void TestRecovery::startChild(QProcess& child, const QString& file, const QStrin
     if (wrapper.isEmpty())
         child.start(QStringLiteral(RECOVERY_CHILD), QStringList{file} + steps);
     else
-        child.start(wrapper, QStringList{QStringLiteral(RECOVERY_CHILD), file} + steps);
+        child.start(wrapper, options + QStringList{QStringLiteral(RECOVERY_CHILD), file} + steps);
     QVERIFY2(child.waitForStarted(10000), qPrintable(child.errorString()));
 }
 
@@ -805,6 +807,51 @@ void TestRecovery::underNohupTheHangUpIsIgnored()
     ShownWindow w = started({file}, {QStringLiteral("Yes")}, seen);
     QCOMPARE(seen.size(), 1);
     QCOMPARE(w.text(), QByteArray("abnohup"));
+}
+
+// The session asked to end, the user gave the changes up, and the end was
+// cancelled: the typing after it is recovered after a kill, on a file
+// large enough to be journaled as edits of the file.
+void TestRecovery::killedAfterACancelledSessionEnd()
+{
+    const QString file = path(QStringLiteral("session-kill.txt"));
+    QByteArray bytes;
+    while (bytes.size() < 5 * 1024 * 1024)
+        bytes += "line of text\r\n";
+    writeBytes(file, bytes);
+    QProcess child;
+    startChild(child, file, {"type:AB", "session-end-no", "type:C", "sync", "say:ready", "serve"});
+    waitForLine(child, "ready");
+    kill9(child);
+    QStringList seen;
+    ShownWindow w = started({file}, {QStringLiteral("Yes")}, seen);
+    QCOMPARE(seen.size(), 1);
+    QVERIFY(w.text() == "ABC" + bytes);
+}
+
+// Process numbers repeat across PID namespaces: both runs here are process
+// 1 of their own namespace. The second finds the first one's journal.
+void TestRecovery::killedInAPidNamespaceAndStartedAgainInAnother()
+{
+    if (QProcess::execute(QStringLiteral("unshare"), {"--pid", "--fork", "true"}) != 0)
+        QSKIP("this machine cannot make a PID namespace");
+    const QString file = path(QStringLiteral("namespace.txt"));
+    writeBytes(file, "namespace");
+    const QString unshare = QStringLiteral("unshare");
+    QProcess first;
+    startChild(first, file, {"type:x", "sync", "say:ready", "serve"}, unshare,
+               {"--pid", "--fork", "--kill-child"});
+    waitForLine(first, "ready");
+    QCOMPARE(journalFiles().size(), 1);
+    const std::optional<journal::Header> header
+        = journal::ReadHeader(readBytes(journalFiles().first()).toStdString());
+    QVERIFY(header.has_value());
+    QCOMPARE(header->pid, 1u);
+    kill9(first);
+    QProcess second;
+    startChild(second, file, {"left"}, unshare, {"--pid", "--fork", "--kill-child"});
+    waitForLine(second, "left:1");
+    QVERIFY(second.waitForFinished(30000));
 }
 
 void TestRecovery::twoProgramsOnOneFile()
