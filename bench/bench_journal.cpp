@@ -2,7 +2,10 @@
 // thread, the journal's writer included) per typed key at the end of a
 // 50 MB document, with the journal and without it, and the time from the
 // last key until the journal holds it on disk, beside the floor of that:
-// one small append flushed with fdatasync in the same folder.
+// one small append flushed with fdatasync in the same folder. Then the
+// journal's size through whole-text commands (Replace All, its undo and
+// redo, Select All and typing) on 50 MB, or on 1000 MiB with
+// TALVEX_BENCH_GIB=1, beside its bound of twice the text and 1 MB.
 //
 // bench_journal [rounds]
 
@@ -20,6 +23,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -101,6 +105,56 @@ double median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
+void writeDocument(const QString& path, qint64 size)
+{
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    QByteArray block;
+    const QByteArray line("\xcf\xf0\xe8\xe2\xe5\xf2, \xec\xe8\xf0! Hello, world.\r\n");
+    while (block.size() < 1024 * 1024)
+        block += line;
+    while (f.size() < size)
+        f.write(block);
+}
+
+// Each command, then the journal on disk: its size beside the bound, and
+// the CPU time of the command with the journal's writing.
+void journalThroughWholeTextCommands(const QString& folder, qint64 size)
+{
+    const QString path = folder + QStringLiteral("/whole.txt");
+    writeDocument(path, size);
+    TMainForm form({path});
+    form.show();
+    QTest::qWaitForWindowExposed(&form);
+    struct Step {
+        const char* name;
+        std::function<void()> run;
+    };
+    const Step steps[] = {
+        {"type a key", [&] { QTest::keyClick(form.Edit, 'x'); }},
+        {"Replace All", [&] { form.Edit->ReplaceAll("Hello", "Hi", true, false); }},
+        {"Undo", [&] { form.Edit->Undo(); }},
+        {"Redo", [&] { form.Edit->Redo(); }},
+        {"Select All, type", [&] { form.Edit->SelectAll(); QTest::keyClick(form.Edit, 'y'); }},
+        {"Undo", [&] { form.Edit->Undo(); }},
+        {"Redo", [&] { form.Edit->Redo(); }},
+    };
+    std::printf("The journal through whole-text commands on %lld MiB:\n", static_cast<long long>(size >> 20));
+    std::printf("  %-18s %12s %12s %10s\n", "step", "journal MB", "bound MB", "CPU s");
+    for (const Step& step : steps) {
+        const double start = cpuSeconds();
+        step.run();
+        QApplication::processEvents();
+        form.Recovery->Journal().Sync();
+        const double seconds = cpuSeconds() - start;
+        const double journal = double(QFile(form.Recovery->Journal().FileName()).size());
+        const double bound = 2.0 * double(form.Edit->TextLength()) + double(1 << 20);
+        std::printf("  %-18s %12.1f %12.1f %10.2f\n", step.name, journal / 1e6, bound / 1e6, seconds);
+    }
+    form.Edit->SetModified(false);
+    form.Recovery->Closing();
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -151,5 +205,7 @@ int main(int argc, char* argv[])
     std::printf("  floor: 32-byte append + fdatasync  %7.2f ms\n", median(floor) * 1e3);
     form.Edit->SetModified(false);
     form.Recovery->Closing();
+    journalThroughWholeTextCommands(dir.path(), qEnvironmentVariableIsSet("TALVEX_BENCH_GIB")
+                                                    ? qint64(1000) << 20 : qint64(50) << 20);
     return 0;
 }
