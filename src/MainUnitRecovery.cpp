@@ -16,8 +16,10 @@ void TMainForm::connectRecovery()
     Recovery = std::make_unique<recovery::Recovery>(*Edit, *this, this);
     // Said without taking the keyboard: the notice stays in the message
     // panel until the document is saved.
-    connect(Recovery.get(), &recovery::Recovery::noticeChanged, this,
-            [this](const QString& notice) { StatusBar->SetPanelText(MessagePanel, notice); });
+    connect(Recovery.get(), &recovery::Recovery::noticeChanged, this, [this](const QString& notice) {
+        StatusBar->SetPanelText(MessagePanel, notice);
+        StatusBar->SetPanelToolTip(MessagePanel, notice); // whole, however narrow the panel
+    });
 }
 
 // Once the window is on screen, so that the questions appear over it.
