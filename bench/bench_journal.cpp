@@ -125,7 +125,8 @@ void journalThroughWholeTextCommands(const QString& folder, qint64 size)
     writeDocument(path, size);
     TMainForm form({path});
     form.show();
-    QTest::qWaitForWindowExposed(&form);
+    if (!QTest::qWaitForWindowExposed(&form))
+        std::fprintf(stderr, "the window was not shown\n");
     struct Step {
         const char* name;
         std::function<void()> run;

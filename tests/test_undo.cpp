@@ -637,3 +637,101 @@ TEST(UndoHistory, ASavedPointDroppedIsGone)
     EXPECT_FALSE(session.history.CanUndo());
     EXPECT_FALSE(session.history.AtSaved());
 }
+
+// ---- Large changes: undone and redone by trading whole texts ---------------
+
+namespace {
+
+// A text over the span from which a removal is kept as the text it came
+// from rather than copied.
+std::string largeText()
+{
+    std::string text;
+    while (text.size() < 3 * 1024 * 1024)
+        text += "the quick brown fox\r\n";
+    return text;
+}
+
+const char* firstByte(const engine::Editor& editor)
+{
+    const std::vector<std::string_view> pieces = editor.Buffer().Pieces();
+    return pieces.empty() ? nullptr : pieces.front().data();
+}
+
+} // namespace
+
+// Ctrl+Z and Ctrl+Y of a large removal, of typing over a large selection
+// and of a whole new text each give back the exact texts, and the first
+// undo gives back the very bytes the text was held in: nothing was copied.
+TEST(UndoSteps, LargeChangesTradeWholeTexts)
+{
+    const std::string opened = largeText();
+    const size_t middle = opened.size() / 2 - opened.size() / 2 % 21;
+    struct Case {
+        const char* name;
+        std::string script;
+        std::string edited;
+        size_t steps; // Ctrl+Z down to the text as opened
+    } cases[] = {
+        {"typing over everything", "{SelectAll}new", "new", 1},
+        {"a large cut", "{Select 21 " + std::to_string(middle) + "}{Cut}",
+         opened.substr(0, 21) + opened.substr(middle), 1},
+        {"a large cut, then typing", "{Select 0 " + std::to_string(middle) + "}{Cut}ab",
+         "ab" + opened.substr(middle), 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        User user(opened, 0);
+        const char* held = firstByte(user.editor);
+        ASSERT_NO_FATAL_FAILURE(user.run(c.script));
+        ASSERT_EQ(user.text(), c.edited);
+        for (size_t i = 0; i < c.steps; ++i)
+            ASSERT_TRUE(user.editor.Undo());
+        ASSERT_EQ(user.text(), opened);
+        EXPECT_EQ(firstByte(user.editor), held);
+        EXPECT_FALSE(user.editor.Modified());
+        for (size_t i = 0; i < c.steps; ++i)
+            ASSERT_TRUE(user.editor.Redo());
+        EXPECT_EQ(user.text(), c.edited);
+        EXPECT_TRUE(user.editor.Modified());
+    }
+}
+
+TEST(UndoSteps, AWholeNewTextIsUndoneByTradingTexts)
+{
+    const std::string opened = largeText();
+    User user(opened, 5);
+    const char* held = firstByte(user.editor);
+    std::string changed = opened;
+    std::replace(changed.begin(), changed.end(), 'o', '0');
+    ASSERT_TRUE(user.editor.ReplaceAll(std::string(changed)));
+    const char* replaced = firstByte(user.editor);
+    ASSERT_TRUE(user.editor.Undo());
+    EXPECT_EQ(user.text(), opened);
+    EXPECT_EQ(firstByte(user.editor), held);
+    ASSERT_TRUE(user.editor.Redo());
+    EXPECT_EQ(user.text(), changed);
+    EXPECT_EQ(firstByte(user.editor), replaced);
+}
+
+// The text a step holds for undo shares its bytes with the text being
+// edited: a conversion in place writes a copy, never the bytes the step
+// holds, so undoing both gives the text as opened.
+TEST(UndoSteps, AConversionInPlaceLeavesTheHeldTextAlone)
+{
+    const std::string opened = largeText();
+    User user(opened, 0);
+    const size_t cut = 2 * 1024 * 1024 + 21 * 3;
+    ASSERT_NO_FATAL_FAILURE(user.run("{Select 21 " + std::to_string(cut) + "}{Cut}{Upper}"));
+    std::string upper = opened.substr(0, 21) + opened.substr(cut);
+    std::transform(upper.begin(), upper.end(), upper.begin(),
+                   [](char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; });
+    ASSERT_EQ(user.text(), upper);
+    ASSERT_TRUE(user.editor.Undo());
+    EXPECT_EQ(user.text(), opened.substr(0, 21) + opened.substr(cut));
+    ASSERT_TRUE(user.editor.Undo());
+    EXPECT_EQ(user.text(), opened);
+    ASSERT_TRUE(user.editor.Redo());
+    ASSERT_TRUE(user.editor.Redo());
+    EXPECT_EQ(user.text(), upper);
+}

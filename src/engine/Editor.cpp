@@ -4,8 +4,18 @@
 #include "LineBreaks.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace engine {
+
+namespace {
+
+// A span at least this long is not copied into the undo step that removes
+// it: the step keeps the text as it was instead, which costs the same for
+// any size, and undoing it swaps the texts back.
+constexpr size_t kSwapSpan = 1024 * 1024;
+
+} // namespace
 
 void Editor::Load(std::string bytes)
 {
@@ -97,12 +107,35 @@ void Editor::replaceSpan(size_t start, size_t length, std::string_view text, Edi
     if (length == 0 && normalized.empty())
         return;
     const Selection before = m_sel;
-    std::string removed = m_buffer.Copy(start, length);
-    apply(start, length, normalized);
-    m_sel = Selection{start + normalized.size(), start + normalized.size()};
-    record(start, std::move(removed), normalized, before, kind);
+    if (length >= kSwapSpan) {
+        auto old = std::make_shared<TextBuffer>(m_buffer.Snapshot());
+        apply(start, length, normalized);
+        m_sel = Selection{start + normalized.size(), start + normalized.size()};
+        recordSwap(start, std::move(old), length, normalized.size(), length, before, kind);
+    } else {
+        std::string removed = m_buffer.Copy(start, length);
+        apply(start, length, normalized);
+        m_sel = Selection{start + normalized.size(), start + normalized.size()};
+        record(start, std::move(removed), normalized, before, kind);
+    }
     if (onSelection)
         onSelection();
+}
+
+// A step whose other side is a whole text, held rather than copied.
+void Editor::recordSwap(size_t pos, std::shared_ptr<TextBuffer> other, size_t removedLength,
+                        size_t insertedLength, size_t heldBytes, Selection before, EditKind kind)
+{
+    Change change;
+    change.pos = pos;
+    change.otherText = std::move(other);
+    change.removedLength = removedLength;
+    change.insertedLength = insertedLength;
+    change.otherBytes = heldBytes;
+    change.before = before;
+    change.after = m_sel;
+    m_history.SetLimit(historyLimit());
+    m_history.Record(std::move(change), kind);
 }
 
 bool Editor::ReplaceAll(std::string_view text)
@@ -145,18 +178,18 @@ bool Editor::ReplaceAll(std::string&& text)
         return false;
     if (newLength < text.size() / 2)
         return ReplaceAll(std::string_view(text));
-    const Selection before = m_sel;
-    // The old text becomes the undo record, cut down to the span that differs.
-    std::string removed = m_buffer.Take();
-    removed.erase(prefix + oldLength);
-    removed.erase(0, prefix);
+    const Selection selection = m_sel;
+    // The old text, as it is held, becomes the undo step's other side.
+    auto before = std::make_shared<TextBuffer>(std::move(m_buffer));
+    const size_t beforeSize = before->Size();
+    m_buffer = TextBuffer();
     m_buffer.Load(std::move(text));
     m_modified = true;
     if (onReplaced)
         onReplaced(prefix, oldLength, newLength);
-    const size_t caret = Snap(before.caret);
+    const size_t caret = Snap(selection.caret);
     m_sel = Selection{caret, caret};
-    recordWhole(prefix, std::move(removed), newLength, before);
+    recordSwap(prefix, std::move(before), oldLength, newLength, beforeSize, selection, EditKind::Other);
     if (onSelection)
         onSelection();
     return true;
@@ -241,18 +274,21 @@ bool Editor::Undo()
     Change* step = m_history.Undo();
     if (!step)
         return false;
-    if (step->insertedInText > 0) {
+    if (step->otherText) {
+        swapText(*step->otherText, step->pos, step->insertedLength, step->removedLength);
+    } else if (step->insertedInText > 0) {
         step->inserted = m_buffer.Copy(step->pos, step->insertedInText);
         step->insertedInText = 0;
         m_history.Grew(step->inserted.size());
     }
-    apply(step->pos, step->inserted.size(), step->removed, !m_history.AtSaved());
+    if (!step->otherText)
+        apply(step->pos, step->inserted.size(), step->removed, !m_history.AtSaved());
     if (step->before.anchor != step->before.caret) {
         // A selection that was replaced comes back selected.
         m_sel = Selection{Snap(step->before.anchor), Snap(step->before.caret)};
     } else {
         // As desktop editors do: the caret goes after the text put back.
-        const size_t caret = Snap(step->pos + step->removed.size());
+        const size_t caret = Snap(step->pos + step->RemovedLength());
         m_sel = Selection{caret, caret};
     }
     if (onSelection)
@@ -265,12 +301,26 @@ bool Editor::Redo()
     const Change* step = m_history.Redo();
     if (!step)
         return false;
-    apply(step->pos, step->removed.size(), step->inserted, !m_history.AtSaved());
-    const size_t caret = Snap(step->pos + step->inserted.size());
+    if (step->otherText)
+        swapText(*step->otherText, step->pos, step->removedLength, step->insertedLength);
+    else
+        apply(step->pos, step->removed.size(), step->inserted, !m_history.AtSaved());
+    const size_t caret = Snap(step->pos + step->InsertedLength());
     m_sel = Selection{caret, caret};
     if (onSelection)
         onSelection();
     return true;
+}
+
+// Undoing or redoing a step that holds the whole text of its other side:
+// the span [pos, pos + removed) of the text becomes [pos, pos + inserted)
+// by trading the two texts, at no cost that grows with them.
+void Editor::swapText(TextBuffer& other, size_t pos, size_t removed, size_t inserted)
+{
+    std::swap(m_buffer, other);
+    m_modified = !m_history.AtSaved();
+    if (onReplaced)
+        onReplaced(pos, removed, inserted);
 }
 
 size_t Editor::PrevChar(size_t pos) const

@@ -154,16 +154,38 @@ std::string TextBuffer::Take()
     return text;
 }
 
+TextBuffer TextBuffer::Snapshot() const
+{
+    TextBuffer copy;
+    copy.m_pieces = m_pieces;
+    copy.m_starts = m_starts;
+    copy.m_breaksBefore = m_breaksBefore;
+    copy.m_size = m_size;
+    copy.m_breakCount = m_breakCount;
+    // Typing into the copy starts a block of its own.
+    return copy;
+}
+
+bool TextBuffer::sharedElsewhere(const std::shared_ptr<Store>& store) const
+{
+    long here = store == m_append ? 1 : 0;
+    for (const Piece& piece : m_pieces)
+        here += piece.store == store ? 1 : 0;
+    return store.use_count() > here;
+}
+
 // The line index stays valid only while the caller keeps every CR and LF
-// where it is; the code page tables map both to themselves.
+// where it is; the code page tables map both to themselves. Bytes a
+// snapshot shares are copied before they are written.
 char* TextBuffer::MutableSpan(size_t pos, size_t length)
 {
     assert(pos <= m_size && length <= m_size - pos);
     if (length == 0)
         return nullptr;
     size_t i = pieceAt(pos);
-    if (pos + length > m_starts[i] + m_pieces[i].length) {
-        // The span lies across pieces: its bytes become one piece of their own.
+    if (pos + length > m_starts[i] + m_pieces[i].length || sharedElsewhere(m_pieces[i].store)) {
+        // The span lies across pieces, or in bytes a snapshot holds too: its
+        // bytes become one piece of their own.
         const std::string joined = Copy(pos, length);
         const size_t first = splitAt(pos);
         const size_t last = splitAt(pos + length);

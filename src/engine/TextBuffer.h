@@ -58,6 +58,10 @@ public:
     std::string_view Contiguous();
     // Gives the whole text away as one string and leaves the buffer empty.
     std::string Take();
+    // The text as it is now, sharing this buffer's stores: costs what the
+    // table of pieces costs, whatever the size of the text. Neither buffer
+    // sees the other's later edits.
+    TextBuffer Snapshot() const;
     // A writable contiguous span [pos, pos + length) for transforms that keep
     // the length; the caller must not create or break up CR LF pairs. The
     // line index stays valid only while every CR and LF byte is left as it
@@ -107,6 +111,9 @@ private:
     // that starts there (or the count of pieces when pos is the end).
     size_t splitAt(size_t pos);
     Piece makePiece(const std::shared_ptr<Store>& store, size_t start, size_t length) const;
+    // Whether a store is also held outside this buffer (by a snapshot), so
+    // that its bytes must not be written in place.
+    bool sharedElsewhere(const std::shared_ptr<Store>& store) const;
     // Appends bytes to the block of typed bytes, or gives them a store of
     // their own when large; returns the piece that holds them.
     Piece appendBytes(std::string_view bytes);

@@ -8,24 +8,26 @@ namespace {
 // selection starts a step of its own, which later typing may join.
 bool continuesTyping(const Change& step, const Change& change)
 {
-    return change.removed.empty() && step.pos + step.inserted.size() == change.pos;
+    return change.RemovedLength() == 0 && step.pos + step.InsertedLength() == change.pos;
 }
 
 // A Backspace that removes the bytes just before the step's start.
 bool continuesBackspace(const Change& step, const Change& change)
 {
-    return change.pos + change.removed.size() == step.pos;
+    return change.pos + change.RemovedLength() == step.pos;
 }
 
 // A Delete that removes the bytes just after what the step left in place;
 // for plain deletions that is the step's own position.
 bool continuesDelete(const Change& step, const Change& change)
 {
-    return change.pos == step.pos + step.inserted.size();
+    return change.pos == step.pos + step.InsertedLength();
 }
 
 bool continues(EditKind kind, const Change& step, const Change& change)
 {
+    if (change.otherText) // a change of the whole text starts a step of its own
+        return false;
     switch (kind) {
     case EditKind::Typing:
         return continuesTyping(step, change);
@@ -41,12 +43,22 @@ bool continues(EditKind kind, const Change& step, const Change& change)
 
 size_t bytesOf(const Change& change)
 {
-    return change.removed.size() + change.inserted.size();
+    return change.removed.size() + change.inserted.size() + change.otherBytes;
 }
 
 // Folds `change` into `step` so that the step takes both back at once.
 void merge(EditKind kind, Change& step, Change&& change)
 {
+    if (step.otherText) {
+        // The other text is the one before the step: only the span grows.
+        if (kind == EditKind::Backspace)
+            step.pos = change.pos;
+        step.removedLength += change.removed.size();
+        step.insertedLength += change.inserted.size();
+        step.otherBytes += change.removed.size() + change.inserted.size();
+        step.after = change.after;
+        return;
+    }
     if (kind == EditKind::Backspace) {
         // The new change lies just before the step: it becomes the front.
         step.pos = change.pos;
@@ -64,7 +76,7 @@ void merge(EditKind kind, Change& step, Change&& change)
 void UndoHistory::Record(Change change, EditKind kind)
 {
     // A change that changes nothing would be an undo step that does nothing.
-    if (change.removed.empty() && change.inserted.empty() && change.insertedInText == 0)
+    if (change.removed.empty() && change.inserted.empty() && change.insertedInText == 0 && !change.otherText)
         return;
     for (auto undone = m_steps.begin() + std::ptrdiff_t(m_done); undone != m_steps.end(); ++undone)
         m_held -= bytesOf(undone->change);

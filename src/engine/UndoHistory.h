@@ -5,10 +5,13 @@
 
 #include <cstddef>
 #include <deque>
+#include <memory>
 #include <string>
 #include <string_view>
 
 namespace engine {
+
+class TextBuffer;
 
 struct Selection {
     size_t anchor = 0;
@@ -25,6 +28,18 @@ struct Change {
     // rather than copying them: this many, at pos. Whoever takes the step
     // back copies them into `inserted` first.
     size_t insertedInText = 0;
+    // When set, the step holds the whole text on its other side (the text
+    // before it while it is done, after it once taken back): taking it
+    // back or doing it again swaps the two texts, whatever their size.
+    // `removed` and `inserted` stay empty then; these are their lengths,
+    // and `otherBytes` what holding the other text counts for.
+    std::shared_ptr<TextBuffer> otherText;
+    size_t removedLength = 0;
+    size_t insertedLength = 0;
+    size_t otherBytes = 0;
+
+    size_t RemovedLength() const { return otherText ? removedLength : removed.size(); }
+    size_t InsertedLength() const { return otherText ? insertedLength : inserted.size(); }
 };
 
 // How a change came about; runs of the same kind at adjacent places merge.
