@@ -44,6 +44,16 @@ double cpuSeconds()
         + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
+// The CPU time of the calling thread alone: the window's, without the
+// journal's writer.
+double threadCpuSeconds()
+{
+    rusage usage {};
+    ::getrusage(RUSAGE_THREAD, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
 double now()
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -117,8 +127,9 @@ void writeDocument(const QString& path, qint64 size)
         f.write(block);
 }
 
-// Each command, then the journal on disk: its size beside the bound, and
-// the CPU time of the command with the journal's writing.
+// Each command, then the journal on disk: its size beside the bound, the
+// window's CPU time for the command and its paint, and the whole process's
+// until the journal is on disk.
 void journalThroughWholeTextCommands(const QString& folder, qint64 size)
 {
     const QString path = folder + QStringLiteral("/whole.txt");
@@ -141,16 +152,20 @@ void journalThroughWholeTextCommands(const QString& folder, qint64 size)
         {"Redo", [&] { form.Edit->Redo(); }},
     };
     std::printf("The journal through whole-text commands on %lld MiB:\n", static_cast<long long>(size >> 20));
-    std::printf("  %-18s %12s %12s %10s\n", "step", "journal MB", "bound MB", "CPU s");
+    std::printf("  %-18s %12s %12s %12s %12s\n", "step", "journal MB", "bound MB", "window CPU s",
+                "all CPU s");
     for (const Step& step : steps) {
         const double start = cpuSeconds();
+        const double windowStart = threadCpuSeconds();
         step.run();
         QApplication::processEvents();
+        const double window = threadCpuSeconds() - windowStart;
         form.Recovery->Journal().Sync();
         const double seconds = cpuSeconds() - start;
         const double journal = double(QFile(form.Recovery->Journal().FileName()).size());
         const double bound = 2.0 * double(form.Edit->TextLength()) + double(1 << 20);
-        std::printf("  %-18s %12.1f %12.1f %10.2f\n", step.name, journal / 1e6, bound / 1e6, seconds);
+        std::printf("  %-18s %12.1f %12.1f %12.3f %12.2f\n", step.name, journal / 1e6, bound / 1e6, window,
+                    seconds);
     }
     form.Edit->SetModified(false);
     form.Recovery->Closing();

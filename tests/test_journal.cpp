@@ -2,6 +2,7 @@
 // last whole record whatever happened to them, the writer's file on disk,
 // and finding the journals a program left behind.
 
+#include "engine/TextBuffer.h"
 #include "files/Error.h"
 #include "files/JournalFolder.h"
 #include "files/JournalFormat.h"
@@ -492,6 +493,35 @@ TEST_F(JournalTest, ARewriteReplacesTheJournalWithTheWholeText)
     ASSERT_TRUE(contents.text.has_value());
     EXPECT_EQ(*contents.text, "the whole text");
     EXPECT_EQ(contents.wholeBytes, bytes.size());
+}
+
+// Records written from a snapshot of the text, in the pieces it is held
+// in, read back as the same records copied bytes would give, and stay what
+// they were when the text is edited after them.
+TEST_F(JournalTest, RecordsFromASnapshotAreTheTextAsItWas)
+{
+    engine::TextBuffer text;
+    text.Load("hello world, hello pieces");
+    text.Replace(5, 0, " there");          // three pieces now
+    text.Replace(0, 1, "J");
+    const std::string whole = text.Copy(0, text.Size());
+    files::RecoveryJournal writer;
+    writer.Begin(headerOf("/snap.txt"));
+    writer.RecordText(std::make_shared<const engine::TextBuffer>(text.Snapshot()));
+    writer.RecordFrom(3, 0, 10, std::make_shared<const engine::TextBuffer>(text.Snapshot()));
+    text.Replace(0, text.Size(), "gone"); // the snapshots are not
+    writer.Sync();
+    const std::string bytes = readFile(writer.FileName().toStdString());
+    EXPECT_EQ(writer.Size(), bytes.size());
+    const journal::Contents contents = journal::Read(bytes);
+    ASSERT_TRUE(contents.text.has_value());
+    EXPECT_EQ(*contents.text, whole);
+    ASSERT_EQ(contents.edits.size(), 1u);
+    EXPECT_EQ(contents.edits[0].pos, 3u);
+    EXPECT_EQ(contents.edits[0].inserted, whole.substr(3, 10));
+    EXPECT_EQ(contents.wholeBytes, bytes.size());
+    EXPECT_EQ(bytes, journal::HeaderRecord(headerOf("/snap.txt")) + journal::TextRecord(whole)
+                         + journal::EditRecord(3, 0, whole.substr(3, 10)));
 }
 
 // A write that fails (here a file size limit, as a full disk would) keeps

@@ -119,6 +119,11 @@ std::string Memo::TextAt(size_t pos, size_t length) const
     return m_view->Document().Buffer().Copy(pos, length);
 }
 
+std::shared_ptr<const engine::TextBuffer> Memo::Snapshot() const
+{
+    return std::make_shared<const engine::TextBuffer>(m_view->Document().Buffer().Snapshot());
+}
+
 // The observer is told before the view repaints, so that what it keeps
 // never lags behind what is shown.
 void Memo::SetEditObserver(EditObserver observer)

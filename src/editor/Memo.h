@@ -77,6 +77,9 @@ public:
     size_t TextLength() const;
     // [pos, pos + length) of the text, copied.
     std::string TextAt(size_t pos, size_t length) const;
+    // The text as it is now, for a reader on another thread: nothing is
+    // copied, whatever its size, and later edits leave it as it is.
+    std::shared_ptr<const engine::TextBuffer> Snapshot() const;
     // Told of every change of the text as it happens, undo, redo and
     // conversions included: the span [pos, pos + removed) now holds the
     // `inserted` bytes at pos (TextAt copies them when they are wanted).

@@ -246,6 +246,32 @@ void TextRecordFrame(std::string_view text, std::string& prefix, std::string& su
     frameAround(RecordKind::Text, {}, text, prefix, suffix);
 }
 
+PieceRecord::PieceRecord(RecordKind kind, std::string head, uint64_t length)
+    : m_prefix(frameOf(kind, head.size() + length))
+{
+    m_prefix += head;
+    m_check.Add(m_prefix);
+}
+
+PieceRecord PieceRecord::Text(uint64_t length)
+{
+    return PieceRecord(RecordKind::Text, std::string(), length);
+}
+
+PieceRecord PieceRecord::Edit(uint64_t pos, uint64_t removed, uint64_t insertedLength)
+{
+    return PieceRecord(RecordKind::Edit, editNumbers(pos, removed), insertedLength);
+}
+
+// The same check as checkOf() gives the frame, head and bytes in one go.
+std::string PieceRecord::Suffix() const
+{
+    const uint64_t value = m_check.Value();
+    std::string suffix;
+    putNumber(suffix, uint32_t(value ^ (value >> 32)), 4);
+    return suffix;
+}
+
 uint64_t TextRecordSize(uint64_t textLength)
 {
     return kFrame + textLength + kCheck;

@@ -70,6 +70,23 @@ std::string EditRecord(uint64_t pos, uint64_t removed, std::string_view inserted
 void EditRecordFrame(uint64_t pos, uint64_t removed, std::string_view inserted, std::string& prefix,
                      std::string& suffix);
 void TextRecordFrame(std::string_view text, std::string& prefix, std::string& suffix);
+// A text or edit record whose bytes come in pieces, for a text that is not
+// held in one place: its prefix (frame, and an edit's numbers) goes first,
+// then each piece of the bytes, fed here as well, then its suffix.
+class PieceRecord {
+public:
+    static PieceRecord Text(uint64_t length);
+    static PieceRecord Edit(uint64_t pos, uint64_t removed, uint64_t insertedLength);
+    const std::string& Prefix() const { return m_prefix; }
+    void Add(std::string_view piece) { m_check.Add(piece); }
+    std::string Suffix() const;
+
+private:
+    PieceRecord(RecordKind kind, std::string head, uint64_t length);
+    std::string m_prefix;
+    Hasher m_check;
+};
+
 // The bytes such a record takes in a journal.
 uint64_t TextRecordSize(uint64_t textLength);
 uint64_t EditRecordSize(uint64_t insertedLength);

@@ -33,6 +33,10 @@ struct RecoveryJournal::Job {
     std::string bytes;
     size_t pos = 0;
     size_t removed = 0;
+    // Instead of `bytes`: [from, from + length) of a snapshot of the text.
+    std::shared_ptr<const engine::TextBuffer> snapshot;
+    size_t from = 0;
+    size_t length = 0;
 };
 
 namespace {
@@ -120,12 +124,27 @@ void RecoveryJournal::Begin(const journal::Header& header)
 
 void RecoveryJournal::Rewrite(const journal::Header& header, std::string text)
 {
+    const size_t length = text.size();
+    rewrite(header, Job{Job::Text, nullptr, std::move(text)}, length);
+}
+
+void RecoveryJournal::Rewrite(const journal::Header& header, std::shared_ptr<const engine::TextBuffer> text)
+{
+    const size_t length = text->Size();
+    Job job{Job::Text};
+    job.snapshot = std::move(text);
+    job.length = length;
+    rewrite(header, std::move(job), length);
+}
+
+void RecoveryJournal::rewrite(const journal::Header& header, Job text, size_t length)
+{
     std::shared_ptr<OpenFile> file = create();
     std::vector<Job> jobs;
     jobs.push_back(Job{Job::Bytes, file, journal::HeaderRecord(header)});
-    m_size = jobs.back().bytes.size();
-    m_size += journal::TextRecordSize(text.size());
-    jobs.push_back(Job{Job::Text, file, std::move(text)});
+    m_size = jobs.back().bytes.size() + journal::TextRecordSize(length);
+    text.file = file;
+    jobs.push_back(std::move(text));
     if (m_file)
         jobs.push_back(Job{Job::Remove, std::move(m_file)});
     m_file = std::move(file);
@@ -169,6 +188,30 @@ void RecoveryJournal::RecordText(std::string text)
         return;
     m_size += journal::TextRecordSize(text.size());
     queue(Job{Job::Text, m_file, std::move(text)});
+}
+
+void RecoveryJournal::RecordFrom(size_t pos, size_t removed, size_t inserted,
+                                 std::shared_ptr<const engine::TextBuffer> text)
+{
+    if (!m_file)
+        return;
+    m_size += journal::EditRecordSize(inserted);
+    Job job{Job::Edit, m_file, {}, pos, removed};
+    job.snapshot = std::move(text);
+    job.from = pos;
+    job.length = inserted;
+    queue(std::move(job));
+}
+
+void RecoveryJournal::RecordText(std::shared_ptr<const engine::TextBuffer> text)
+{
+    if (!m_file)
+        return;
+    m_size += journal::TextRecordSize(text->Size());
+    Job job{Job::Text, m_file};
+    job.length = text->Size();
+    job.snapshot = std::move(text);
+    queue(std::move(job));
 }
 
 void RecoveryJournal::Discard()
@@ -255,6 +298,40 @@ void RecoveryJournal::run()
     }
 }
 
+// A job's record from its bytes; zero, or the reason it failed.
+int RecoveryJournal::writeBytes(int fd, const Job& job)
+{
+    std::string prefix, suffix;
+    if (job.kind == Job::Edit)
+        journal::EditRecordFrame(job.pos, job.removed, job.bytes, prefix, suffix);
+    else if (job.kind == Job::Text)
+        journal::TextRecordFrame(job.bytes, prefix, suffix);
+    int reason = writeAll(fd, prefix);
+    if (reason == 0)
+        reason = writeAll(fd, job.bytes);
+    if (reason == 0)
+        reason = writeAll(fd, suffix);
+    return reason;
+}
+
+// The same from a snapshot, piece by piece as the text holds them: the
+// record's check is made as its bytes are written.
+int RecoveryJournal::writeFromSnapshot(int fd, const Job& job)
+{
+    journal::PieceRecord record = job.kind == Job::Edit ? journal::PieceRecord::Edit(job.pos, job.removed, job.length)
+                                                        : journal::PieceRecord::Text(job.length);
+    int reason = writeAll(fd, record.Prefix());
+    if (reason == 0)
+        job.snapshot->ForEachPiece(job.from, job.length, [&](std::string_view piece) {
+            record.Add(piece);
+            reason = writeAll(fd, piece);
+            return reason == 0;
+        });
+    if (reason == 0)
+        reason = writeAll(fd, record.Suffix());
+    return reason;
+}
+
 // Removals wait until everything written before them is on the disk, so
 // that a journal written anew replaces the old one only once it is whole.
 void RecoveryJournal::write(std::deque<Job>& jobs)
@@ -274,17 +351,7 @@ void RecoveryJournal::write(std::deque<Job>& jobs)
         }
         if (file.broken)
             continue;
-        std::string prefix, suffix;
-        std::string_view middle = job.bytes;
-        if (job.kind == Job::Edit)
-            journal::EditRecordFrame(job.pos, job.removed, job.bytes, prefix, suffix);
-        else if (job.kind == Job::Text)
-            journal::TextRecordFrame(job.bytes, prefix, suffix);
-        int reason = writeAll(file.fd, prefix);
-        if (reason == 0)
-            reason = writeAll(file.fd, middle);
-        if (reason == 0)
-            reason = writeAll(file.fd, suffix);
+        const int reason = job.snapshot ? writeFromSnapshot(file.fd, job) : writeBytes(file.fd, job);
         if (reason != 0) {
             // The record is cut short, which a reader takes as the end.
             file.broken = true;

@@ -16,6 +16,8 @@
 
 #include "JournalFormat.h"
 
+#include "engine/TextBuffer.h"
+
 #include <QString>
 
 #include <chrono>
@@ -48,12 +50,18 @@ public:
     // which is removed only once the new one is on disk: a crash in
     // between leaves one or the other, never neither.
     void Rewrite(const journal::Header& header, std::string text);
+    void Rewrite(const journal::Header& header, std::shared_ptr<const engine::TextBuffer> text);
     bool Active() const { return m_file != nullptr; }
     // The bytes of the open journal, counting those still queued.
     uint64_t Size() const { return m_size; }
     // Queued for the writer: cheap, whatever the size of the document.
     void Record(size_t pos, size_t removed, std::string inserted);
     void RecordText(std::string text);
+    // The same from a snapshot of the text, which the writer reads without
+    // a copy being made here: the edit's inserted bytes are
+    // [pos, pos + inserted) of `text`.
+    void RecordFrom(size_t pos, size_t removed, size_t inserted, std::shared_ptr<const engine::TextBuffer> text);
+    void RecordText(std::shared_ptr<const engine::TextBuffer> text);
     // Waits until everything queued is on the disk.
     void Sync();
     // Removes the journal: the edits are saved or given up.
@@ -67,6 +75,9 @@ private:
     struct OpenFile;
     struct Job;
     std::shared_ptr<OpenFile> create();
+    void rewrite(const journal::Header& header, Job text, size_t length);
+    static int writeBytes(int fd, const Job& job);
+    static int writeFromSnapshot(int fd, const Job& job);
     void queue(Job job);
     void queue(std::vector<Job> jobs);
     void run();

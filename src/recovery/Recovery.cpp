@@ -130,13 +130,23 @@ void Recovery::edited(size_t pos, size_t removed, size_t inserted)
         return;
     if (!m_journal->Active()) {
         if (!begin(wasBase))
-            m_journal->Record(pos, removed, m_edit.TextAt(pos, inserted));
+            record(pos, removed, inserted);
     } else if (m_journal->Size() + journal::EditRecordSize(inserted) > 2 * uint64_t(m_edit.TextLength()) + kSlack) {
         rewrite();
     } else {
-        m_journal->Record(pos, removed, m_edit.TextAt(pos, inserted));
+        record(pos, removed, inserted);
     }
     takeFailure();
+}
+
+// A key's few bytes are copied; a large insertion is written from a
+// snapshot of the text by the writer, so that no edit copies it here.
+void Recovery::record(size_t pos, size_t removed, size_t inserted)
+{
+    if (inserted <= kCopiedInsertion)
+        m_journal->Record(pos, removed, m_edit.TextAt(pos, inserted));
+    else
+        m_journal->RecordFrom(pos, removed, inserted, m_edit.Snapshot());
 }
 
 journal::Header Recovery::header() const
@@ -170,7 +180,7 @@ bool Recovery::begin(bool textIsBase)
     }
     if (textIsBase && header.hasBase && m_edit.TextLength() > kWholeTextLimit)
         return false;
-    m_journal->RecordText(m_edit.Text());
+    m_journal->RecordText(m_edit.Snapshot());
     return true;
 }
 
@@ -179,7 +189,7 @@ bool Recovery::begin(bool textIsBase)
 void Recovery::rewrite()
 {
     try {
-        m_journal->Rewrite(header(), m_edit.Text());
+        m_journal->Rewrite(header(), m_edit.Snapshot());
     } catch (const files::Error& e) {
         turnOff(lastLine(e.message()));
     }

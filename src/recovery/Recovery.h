@@ -67,6 +67,9 @@ public:
     static constexpr size_t kWholeTextLimit = size_t(4) * 1024 * 1024;
     // Room for edits above twice the text before the journal is written anew.
     static constexpr uint64_t kSlack = uint64_t(1) << 20;
+    // An insertion up to this size is copied for the journal; a larger one
+    // is written from a snapshot of the text.
+    static constexpr size_t kCopiedInsertion = 64 * 1024;
 
     // Questions appear over `window`; it must outlive this part.
     Recovery(editor::Memo& edit, DocumentHost& host, QWidget* window);
@@ -115,6 +118,7 @@ signals:
 private:
     void edited(size_t pos, size_t removed, size_t inserted);
     bool begin(bool textIsBase);
+    void record(size_t pos, size_t removed, size_t inserted);
     files::journal::Header header() const;
     void rewrite();
     void takeFailure();
