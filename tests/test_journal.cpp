@@ -102,6 +102,17 @@ Session typingSession()
     return s;
 }
 
+// The message of the error a journal's start raises; "no error" when none.
+std::string whyBeginFails(files::RecoveryJournal& writer)
+{
+    try {
+        writer.Begin(headerOf("/a.txt"));
+    } catch (const files::Error& e) {
+        return e.message().toStdString();
+    }
+    return "no error";
+}
+
 size_t headerLength(const Session& s)
 {
     return s.recordEnds.front() - journal::EditRecord(5, 0, "!").size();
@@ -428,13 +439,7 @@ TEST_F(JournalTest, AFolderOpenToOthersOrALinkIsRefusedAndNotRead)
         EXPECT_TRUE(journal::FindLeft("/mine.txt").empty());
         EXPECT_TRUE(journal::FindAllLeft().empty());
         files::RecoveryJournal writer;
-        try {
-            writer.Begin(headerOf("/a.txt"));
-            FAIL() << "no error";
-        } catch (const files::Error& e) {
-            const std::string message = e.message().toStdString();
-            EXPECT_EQ(message, "Cannot use folder " + folder() + "\n" + folder() + ": " + c.reason);
-        }
+        EXPECT_EQ(whyBeginFails(writer), "Cannot use folder " + folder() + "\n" + folder() + ": " + c.reason);
         EXPECT_FALSE(writer.Active());
     }
 }
@@ -561,14 +566,9 @@ TEST_F(JournalTest, AFolderThatCannotBeMadeSaysWhy)
     writeFile(m_state + "/file", "in the way");
     ::setenv("XDG_STATE_HOME", (m_state + "/file/state").c_str(), 1);
     files::RecoveryJournal writer;
-    try {
-        writer.Begin(headerOf("/a.txt"));
-        FAIL() << "no error";
-    } catch (const files::Error& e) {
-        const std::string message = e.message().toStdString();
-        EXPECT_EQ(message.rfind("Cannot create folder " + m_state + "/file/state", 0), 0u) << message;
-        EXPECT_NE(message.find("Not a directory"), std::string::npos) << message;
-    }
+    const std::string message = whyBeginFails(writer);
+    EXPECT_EQ(message.rfind("Cannot create folder " + m_state + "/file/state", 0), 0u) << message;
+    EXPECT_NE(message.find("Not a directory"), std::string::npos) << message;
     EXPECT_FALSE(writer.Active());
     writer.Record(0, 0, "ignored"); // editing goes on
 }
