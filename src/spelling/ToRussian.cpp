@@ -32,7 +32,7 @@ constexpr std::size_t kLongestLookedUp = 400;
 // the text; a shorter line's words are judged again instead.
 constexpr std::size_t kLongLine = 64 * 1024;
 // How often a conversion tells how far it has come.
-constexpr std::size_t kProgressStep = 256 * 1024;
+constexpr std::size_t kProgressStep = 64 * 1024;
 // Bounds on the readings tried for one word, so that a word such as
 // "shchshchshch" costs no more than a few dozen dictionary look-ups.
 constexpr std::size_t kMostReadings = 40;
