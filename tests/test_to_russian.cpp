@@ -368,6 +368,28 @@ TEST(ToRussianBounds, LongLinesGoByTheirOwnWords) {
     EXPECT_TRUE(got == wanted) << "the result differs at byte " << std::mismatch(got.begin(), got.end(), wanted.begin(), wanted.end()).first - got.begin();
 }
 
+// The spelling the rest of the text follows decides a word read both ways
+// (поэт, поет), also where the word comes before the words that show it:
+// the keys of Russian mode write е, Convert To Latin э as well.
+TEST(ToRussianWholeText, TheTextsSpellingDecidesWordsBeforeIt) {
+    struct Case {
+        const char* rest; // the lines after "poet", again and again
+        const char* poet; // UTF-8
+    };
+    const Case cases[] = {
+        {"xorowo, qto wkola\r\n", "поет"},    // keys of Russian mode
+        {"shchuka, chasha, yabloko\r\n", "поэт"}, // informal
+    };
+    for (const Case& c : cases) {
+        std::string latin = "poet\r\n";
+        for (int k = 0; k < 2000; ++k)
+            latin += c.rest;
+        Converter convert;
+        const std::string russian = convert(latin);
+        EXPECT_EQ(russian.substr(0, russian.find('\r')), c.poet) << c.rest;
+    }
+}
+
 // ---- Russian prose nobody wrote for this test ----
 
 // TALVEX_PROSE_FOLDER names another folder of UTF-8 texts to measure on.

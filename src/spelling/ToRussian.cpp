@@ -395,11 +395,12 @@ bool ForEachLatinWord(std::string_view text, std::size_t begin, std::size_t end,
     return true;
 }
 
-// Calls line(begin, end) for each line of the text, its '\n' excluded;
-// `line` returns false to stop, and so does this.
+// Calls line(begin, end) for each line of the text from the one starting
+// at `from`, its '\n' excluded; `line` returns false to stop, and so does
+// this.
 template <typename Line>
-bool ForEachLine(std::string_view text, Line&& line) {
-    std::size_t begin = 0;
+bool ForEachLine(std::string_view text, std::size_t from, Line&& line) {
+    std::size_t begin = from;
     while (true) {
         const std::size_t end = std::min(text.find('\n', begin), text.size());
         if (!line(begin, end))
@@ -666,18 +667,51 @@ std::string ToRussian::Choose(const Analysis& analysis, unsigned preferred) {
 }
 
 // What the whole text tells: the spelling its words follow, how its lines
-// vote in all, and the votes of its long lines, in order.
+// vote in all, and the votes of its long lines, in order. And where the
+// text written in the first pass, with the spelling and the verdict of
+// lines without votes as they stood then, stops being what each spelling
+// (1..7) and each verdict (English, Russian) would write.
+struct ToRussian::Resume {
+    std::size_t text = std::string_view::npos; // the line to write again from; npos: none
+    std::size_t written = 0;                   // the length of the result before it
+    std::size_t longLines = 0;                 // the long lines before it
+};
+
 struct ToRussian::Votes {
     std::array<double, 3> spellings{};
     LineVotes total{};
     std::vector<LineVotes> longLines;
+    std::array<Resume, 2 * AnySpelling> resume;
+    std::size_t agreeing = 2 * AnySpelling;        // how many still agree
 };
 
-// The first pass: every word is judged, and votes.
-bool ToRussian::CountVotes(std::string_view text, Votes& votes, const Progress& progress) {
+namespace {
+
+// The place in Votes::resume of a spelling and a verdict.
+std::size_t Outcome(unsigned preferred, bool russian) { return 2 * (preferred - 1) + (russian ? 1 : 0); }
+
+} // namespace
+
+// Whether a word is written the same for the spelling `preferred` on a line
+// of that verdict as it was for `written` on a line of that one.
+bool ToRussian::SameWriting(const Verdict& verdict, std::size_t length, unsigned preferred, bool russianLine,
+                            unsigned written, bool writtenLine) {
+    const bool keeps = Keeps(verdict, russianLine);
+    if (keeps || Keeps(verdict, writtenLine))
+        return keeps == Keeps(verdict, writtenLine);
+    return length > kLongestWord || verdict.choice[preferred - 1] == verdict.choice[written - 1];
+}
+
+// The first pass: every word is judged, and votes, and each line is written
+// with the spelling the text prefers so far (on a line without votes, with
+// the verdict of the text so far). What would have been written otherwise
+// is noted, so that the second pass need only write again from the first
+// line that turns out to differ; when every outcome differs, or a line is
+// too long to judge twice, the writing stops.
+bool ToRussian::FirstPass(std::string_view text, Votes& votes, std::string& russian, const Progress& progress) {
     std::size_t reported = 0;
     const std::size_t total = 2 * text.size();
-    return ForEachLine(text, [&](std::size_t begin, std::size_t end) {
+    return ForEachLine(text, 0, [&](std::size_t begin, std::size_t end) {
         LineVotes line{};
         const bool whole = ForEachLatinWord(text, begin, end, [&](std::size_t start, std::size_t length) {
             if (start >= reported + kProgressStep) {
@@ -696,16 +730,52 @@ bool ToRussian::CountVotes(std::string_view text, Votes& votes, const Progress& 
             }
             return true;
         });
+        if (!whole)
+            return false;
         votes.total[0] += line[0];
         votes.total[1] += line[1];
-        if (end - begin > kLongLine)
+        const bool longLine = end - begin > kLongLine;
+        if (longLine)
             votes.longLines.push_back(line);
-        return whole;
+        if (votes.agreeing == 0)
+            return true;
+        const Resume here{begin, russian.size(), votes.longLines.size() - (longLine ? 1 : 0)};
+        const auto differs = [&votes, &here](std::size_t outcome) {
+            if (votes.resume[outcome].text == std::string_view::npos) {
+                votes.resume[outcome] = here;
+                --votes.agreeing;
+            }
+        };
+        if (longLine) {
+            for (std::size_t outcome = 0; outcome < votes.resume.size(); ++outcome)
+                differs(outcome);
+            return true;
+        }
+        const unsigned preferred = PreferredSpelling(votes.spellings);
+        const bool voted = line[0] + line[1] > 0;
+        const bool russianLine = voted ? line[0] >= line[1] : votes.total[0] >= votes.total[1];
+        std::size_t done = begin;
+        ForEachLatinWord(text, begin, end, [&](std::size_t start, std::size_t length) {
+            russian.append(text.substr(done, start - done));
+            const std::string_view word = text.substr(start, length);
+            const Verdict& verdict = Judge(word);
+            for (unsigned other = 1; other <= AnySpelling; ++other)
+                for (const bool otherLine : {false, true})
+                    if (!SameWriting(verdict, length, other, voted ? russianLine : otherLine, preferred, russianLine))
+                        differs(Outcome(other, otherLine));
+            AppendWord(word, verdict, russianLine, preferred, russian);
+            done = start + length;
+            return true;
+        });
+        russian.append(text.substr(done, end - done));
+        if (end < text.size())
+            russian.push_back('\n');
+        return true;
     });
 }
 
-void ToRussian::AppendWord(std::string_view word, bool russianLine, unsigned preferred, std::string& russian) {
-    const Verdict& verdict = Judge(word);
+void ToRussian::AppendWord(std::string_view word, const Verdict& verdict, bool russianLine, unsigned preferred,
+                           std::string& russian) {
     if (Keeps(verdict, russianLine))
         russian.append(word);
     else if (word.size() > kLongestWord)
@@ -714,16 +784,17 @@ void ToRussian::AppendWord(std::string_view word, bool russianLine, unsigned pre
         russian.append(verdict.Text(preferred));
 }
 
-// The second pass, line by line: a line's words are judged once to learn
-// how the line votes (or its votes are taken from the first pass, for a
-// long line), and again as they are written. A line with no vote either
-// way goes by the whole text.
-bool ToRussian::Write(std::string_view text, const Votes& votes, std::string& russian, const Progress& progress) {
+// The second pass, from where the first one's writing stops agreeing, line
+// by line: a line's words are judged once to learn how the line votes (or
+// its votes are taken from the first pass, for a long line), and again as
+// they are written. A line with no vote either way goes by the whole text.
+bool ToRussian::SecondPass(std::string_view text, const Votes& votes, const Resume& from,
+                           std::string& russian, const Progress& progress) {
     const unsigned preferred = PreferredSpelling(votes.spellings);
-    std::size_t reported = 0;
-    std::size_t longLine = 0;
+    std::size_t reported = from.text;
+    std::size_t longLine = from.longLines;
     const std::size_t total = 2 * text.size();
-    return ForEachLine(text, [&](std::size_t begin, std::size_t end) {
+    return ForEachLine(text, from.text, [&](std::size_t begin, std::size_t end) {
         LineVotes line{};
         if (end - begin > kLongLine) {
             line = votes.longLines[longLine++];
@@ -742,7 +813,8 @@ bool ToRussian::Write(std::string_view text, const Votes& votes, std::string& ru
                     return false;
             }
             russian.append(text.substr(done, start - done));
-            AppendWord(text.substr(start, length), russianLine, preferred, russian);
+            const std::string_view word = text.substr(start, length);
+            AppendWord(word, Judge(word), russianLine, preferred, russian);
             done = start + length;
             return true;
         });
@@ -759,16 +831,22 @@ std::string ToRussian::Convert(std::string_view text) {
     return *Convert(text, Progress());
 }
 
-// Two passes over the text, each judging its words anew as far as they
-// are not remembered: what the conversion holds besides the text and its
-// result is bounded, however many distinct words the text has.
+// Each word is judged as far as it is not remembered, once in the first
+// pass and again in the second where the first one's writing does not
+// hold: what the conversion keeps besides the text and its result is
+// bounded, however many distinct words the text has.
 std::optional<std::string> ToRussian::Convert(std::string_view text, const Progress& progress) {
     Votes votes;
-    if (!CountVotes(text, votes, progress))
-        return std::nullopt;
     std::string russian;
     russian.reserve(text.size() + text.size() / 8);
-    if (!Write(text, votes, russian, progress))
+    if (!FirstPass(text, votes, russian, progress))
+        return std::nullopt;
+    const bool russianText = votes.total[0] >= votes.total[1];
+    const Resume& from = votes.resume[Outcome(PreferredSpelling(votes.spellings), russianText)];
+    if (from.text == std::string_view::npos)
+        return russian;
+    russian.resize(from.written);
+    if (!SecondPass(text, votes, from, russian, progress))
         return std::nullopt;
     return russian;
 }

@@ -110,6 +110,7 @@ private:
     // How the words of one line vote: Russian, English.
     using LineVotes = std::array<std::size_t, 2>;
     struct Votes;
+    struct Resume;
 
     const Verdict& Judge(std::string_view word);
     Verdict JudgeLongWord(std::string_view word) const;
@@ -121,9 +122,13 @@ private:
     static bool Keeps(const Verdict& verdict, bool russianLine);
     static void Count(const Verdict& verdict, LineVotes& line);
     static unsigned PreferredSpelling(const std::array<double, 3>& votes);
-    bool CountVotes(std::string_view text, Votes& votes, const Progress& progress);
-    bool Write(std::string_view text, const Votes& votes, std::string& russian, const Progress& progress);
-    void AppendWord(std::string_view word, bool russianLine, unsigned preferred, std::string& russian);
+    static bool SameWriting(const Verdict& verdict, std::size_t length, unsigned preferred, bool russianLine,
+                            unsigned written, bool writtenLine);
+    bool FirstPass(std::string_view text, Votes& votes, std::string& russian, const Progress& progress);
+    bool SecondPass(std::string_view text, const Votes& votes, const Resume& from, std::string& russian,
+                    const Progress& progress);
+    static void AppendWord(std::string_view word, const Verdict& verdict, bool russianLine, unsigned preferred,
+                           std::string& russian);
 
     const WordJudge& m_judge;
     // The words met lately, in two generations: a word met again moves to
