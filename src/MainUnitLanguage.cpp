@@ -151,8 +151,10 @@ void TMainForm::ConvertSelectionToRussian(int start, std::string_view latin, con
 {
     if (russian == latin)
         return;
-    Edit->SetSelStart(start);
-    Edit->SetSelLength(int(latin.size()));
+    if (Edit->SelStart() != start || Edit->SelLength() != int(latin.size())) {
+        Edit->SetSelStart(start);
+        Edit->SetSelLength(int(latin.size()));
+    }
     Edit->SetSelText(russian);
     Edit->SetSelStart(start);
     Edit->SetSelLength(int(russian.size()));
