@@ -3,6 +3,11 @@
 // 1 MB. The text is real Russian prose (fortunes-ru, which the test command
 // installs) written out by Convert To Latin; without it, a made-up text of
 // a few hundred words stands in, and the labels say so.
+//
+// Then on 8 MB and 100 MB of words each met once, the worst case for the
+// memory of words read: the time, and how far the process's peak memory
+// grew during the conversion beyond the result it made (the text itself is
+// there before). TALVEX_BENCH_DISTINCT_MB names other sizes (e.g. "8").
 
 #include "spelling/SpellChecker.h"
 #include "spelling/ToRussian.h"
@@ -12,6 +17,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -152,6 +158,89 @@ void FloorCopy(benchmark::State& state) {
     }
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(texts.latin.size()));
 }
+
+// Words each met once: the k-th word spells k in twenty syllables, so that
+// they read like Latin words and none comes twice; lines of a dozen words.
+std::string DistinctWords(std::size_t size) {
+    const char* const syllables[] = {"ba", "ko", "shu", "zhi", "ya", "tse", "chu", "ve", "ni", "lo",
+                                     "pra", "sky", "tel", "y", "e", "kh", "mo", "gu", "di", "ra"};
+    std::string text;
+    text.reserve(size + 64);
+    for (std::size_t k = 1; text.size() < size; ++k) {
+        for (std::size_t n = k; n > 0; n /= std::size(syllables))
+            text += syllables[n % std::size(syllables)];
+        text += k % 12 == 0 ? "\r\n" : " ";
+    }
+    return text;
+}
+
+// A line of /proc/self/status, in bytes ("VmHWM:", "VmRSS:").
+std::int64_t StatusBytes(const char* field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(field, 0) == 0)
+            return std::atoll(line.c_str() + std::strlen(field)) * 1024;
+    return -1;
+}
+
+// Starts the peak of resident memory afresh at what is resident now.
+bool ResetPeakMemory() {
+    std::ofstream clear("/proc/self/clear_refs");
+    clear << "5";
+    clear.flush();
+    return clear.good();
+}
+
+// Convert To Russian over `megabytes` MB of distinct words, with the
+// dictionaries; the counters give the peak growth of resident memory
+// during the call beside the size of the result.
+void ToRussianDistinctWords(benchmark::State& state) {
+    const std::size_t size = std::size_t(state.range(0)) * 1024 * 1024;
+    const std::string latin = DistinctWords(size);
+    spelling::SpellChecker checker;
+    spelling::CheckerJudge judge(checker);
+    double peakGrowth = 0;
+    double result = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        spelling::ToRussian toRussian(judge);
+        const bool reset = ResetPeakMemory();
+        const std::int64_t before = StatusBytes("VmRSS:");
+        state.ResumeTiming();
+        const std::string russian = toRussian.Convert(latin);
+        state.PauseTiming();
+        const std::int64_t peak = StatusBytes("VmHWM:");
+        if (!reset || before < 0 || peak < 0)
+            state.SkipWithError("cannot read the peak of resident memory");
+        peakGrowth = double(peak - before) / (1024 * 1024);
+        result = double(russian.size()) / (1024 * 1024);
+        state.ResumeTiming();
+    }
+    state.counters["peak_growth_MB"] = peakGrowth;
+    state.counters["result_MB"] = result;
+    state.counters["beyond_result_MB"] = peakGrowth - result;
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(latin.size()));
+}
+
+// The sizes of the distinct-word cases, in MB.
+std::vector<std::int64_t> DistinctSizes() {
+    std::vector<std::int64_t> sizes;
+    const char* named = std::getenv("TALVEX_BENCH_DISTINCT_MB");
+    std::stringstream list(named ? named : "8 100");
+    for (std::int64_t megabytes = 0; list >> megabytes;)
+        sizes.push_back(megabytes);
+    return sizes;
+}
+
+const bool distinctRegistered = [] {
+    for (const std::int64_t megabytes : DistinctSizes())
+        benchmark::RegisterBenchmark("ToRussianDistinctWords", ToRussianDistinctWords)
+            ->Arg(megabytes)
+            ->Unit(benchmark::kSecond)
+            ->Iterations(1);
+    return true;
+}();
 
 } // namespace
 

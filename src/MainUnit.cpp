@@ -14,6 +14,7 @@
 #include "platform/Fonts.h"
 #include "platform/GoToLineDialog.h"
 #include "platform/ReplaceDialog.h"
+#include "platform/LongWork.h"
 #include "platform/StatusBar.h"
 
 #include <QAction>
@@ -85,6 +86,9 @@ TMainForm::TMainForm(const QStringList& arguments, QWidget* parent) : QMainWindo
 
 TMainForm::~TMainForm()
 {
+    // A conversion still running reads the text and the reader.
+    Work->Cancel();
+    Work->Wait();
     FormDestroy();
 }
 
@@ -132,6 +136,7 @@ void TMainForm::createControls()
     StatusBar->AddPanel(500); // MessagePanel
     StatusBar->AddPanel(50);  // LanguagePanel
     setStatusBar(StatusBar);
+    Work = new platform::LongWork(StatusBar, MessagePanel, this);
 }
 
 QAction* TMainForm::makeAction(const QString& text, void (TMainForm::*handler)(), int image,
@@ -442,6 +447,9 @@ void TMainForm::FormDestroy()
 
 void TMainForm::closeEvent(QCloseEvent* event)
 {
+    // Closing cancels a long conversion first: the text is then as it was.
+    Work->Cancel();
+    Work->Wait();
     bool CanClose = true;
     FormCloseQuery(CanClose);
     event->setAccepted(CanClose);

@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "recovery/Recovery.h"
 
@@ -39,6 +40,7 @@ class ToRussian;
 } // namespace spelling
 namespace platform {
 class StatusBar;
+class LongWork;
 class FindDialog;
 class ReplaceDialog;
 class GoToLineDialog;
@@ -67,6 +69,8 @@ public:
     editor::Memo* Edit = nullptr;
     QFrame* HintPanel = nullptr;
     platform::StatusBar* StatusBar = nullptr;
+    // Work on the whole text that takes long runs here, beside the window.
+    platform::LongWork* Work = nullptr;
 
     // Menus and their items.
     QMenu *FileMenu, *EditMenu, *LangugesMenu, *SearchMenu, *ViewMenu, *HelpMenu;
@@ -167,6 +171,7 @@ public:
     void ToLatinItemClick();
     void ToRussianItemClick();
     spelling::ToRussian& RussianReader();
+    void ConvertSelectionToRussian(int start, std::string_view latin, const std::string& russian);
     // Convert To Russian, made at its first use; it reads with the spell
     // checker's dictionaries and remembers the words it has read.
     std::unique_ptr<spelling::WordJudge> ReaderJudge;

@@ -8,6 +8,7 @@
 #include "platform/Application.h"
 #include "platform/FindDialog.h"
 #include "platform/GoToLineDialog.h"
+#include "platform/LongWork.h"
 #include "platform/ReplaceDialog.h"
 
 #include <QAction>
@@ -334,7 +335,13 @@ void TMainForm::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::LocaleChange)
         FormatSettings = QLocale::system();
-    if (event->type() == QEvent::ActivationChange && isActiveWindow())
-        QTimer::singleShot(0, Recovery.get(), &recovery::Recovery::CheckFileOnDisk);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+        // Reloading must wait while a conversion reads the text.
+        if (Work->Running())
+            connect(Work, &platform::LongWork::finished, Recovery.get(), &recovery::Recovery::CheckFileOnDisk,
+                    Qt::SingleShotConnection);
+        else
+            QTimer::singleShot(0, Recovery.get(), &recovery::Recovery::CheckFileOnDisk);
+    }
     QMainWindow::changeEvent(event);
 }

@@ -7,6 +7,7 @@
 #include "editor/Win1251.h"
 #include "platform/Application.h"
 #include "platform/FindDialog.h"
+#include "platform/LongWork.h"
 #include "platform/ReplaceDialog.h"
 #include "platform/StatusBar.h"
 #include "spelling/SpellChecker.h"
@@ -16,6 +17,11 @@
 #include "text/repair.h"
 
 #include <QAction>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
 
 // In Russian mode every typed character becomes the phonetic letter of its
 // keyboard code; in English mode it becomes its own Windows-1251 byte, '?'
@@ -84,25 +90,74 @@ spelling::ToRussian& TMainForm::RussianReader()
     return *Reader;
 }
 
+namespace {
+
+// A shorter text is converted at once; a longer one beside the window,
+// with progress and Cancel.
+constexpr size_t kConvertedAtOnce = 1024 * 1024;
+
+} // namespace
+
 // Latin words back to Cyrillic: the selection when there is one, which
 // stays selected, the whole text otherwise; one undoable change either way.
+// A long text is read on a worker thread while the text stays as it is;
+// cancelled, nothing changes.
 void TMainForm::ToRussianItemClick()
 {
-    const editor::WaitCursor wait;
+    if (Work->Running())
+        return;
     spelling::ToRussian& reader = RussianReader();
-    if (Edit->SelLength() == 0) {
-        Edit->ConvertText([&reader](std::string_view text) { return reader.Convert(text); });
-    } else {
-        const std::string latin = Edit->SelText();
-        const std::string russian = reader.Convert(latin);
-        if (russian != latin) {
-            const int start = Edit->SelStart();
-            Edit->SetSelText(russian);
-            Edit->SetSelStart(start);
-            Edit->SetSelLength(int(russian.size()));
+    const bool whole = Edit->SelLength() == 0;
+    const int start = Edit->SelStart();
+    if ((whole ? Edit->TextLength() : size_t(Edit->SelLength())) < kConvertedAtOnce) {
+        const editor::WaitCursor wait;
+        if (whole) {
+            Edit->ConvertText([&reader](std::string_view text) { return reader.Convert(text); });
+        } else {
+            const std::string latin = Edit->SelText();
+            ConvertSelectionToRussian(start, latin, reader.Convert(latin));
         }
+        ShowCaretPos();
+        return;
     }
-    ShowCaretPos();
+    const std::string_view text = Edit->HeldText();
+    const std::string_view latin = whole ? text : text.substr(size_t(start), size_t(Edit->SelLength()));
+    auto russian = std::make_shared<std::optional<std::string>>();
+    // Nothing should change the text meanwhile; should anything have, the
+    // result is no longer the text's.
+    auto changed = std::make_shared<bool>(false);
+    const QMetaObject::Connection watch = connect(Edit, &editor::Memo::changed, this, [changed] { *changed = true; });
+    Work->Start(
+        tr("Converting to Russian"),
+        [&reader, latin, russian](platform::LongWork::Progress& progress) {
+            *russian = reader.Convert(latin, [&progress](size_t done, size_t total) {
+                return progress.Report(qint64(done), qint64(total));
+            });
+        },
+        [this, whole, start, latin, russian, changed, watch](bool finished) {
+            disconnect(watch);
+            if (!finished || !*russian || *changed)
+                return;
+            if (whole)
+                Edit->ConvertText([&russian](std::string_view) { return std::move(**russian); });
+            else
+                ConvertSelectionToRussian(start, latin, **russian);
+            ShowCaretPos();
+        });
+}
+
+// The selection at `start`, `latin`, becomes `russian`, which stays selected.
+void TMainForm::ConvertSelectionToRussian(int start, std::string_view latin, const std::string& russian)
+{
+    if (russian == latin)
+        return;
+    if (Edit->SelStart() != start || Edit->SelLength() != int(latin.size())) {
+        Edit->SetSelStart(start);
+        Edit->SetSelLength(int(latin.size()));
+    }
+    Edit->SetSelText(russian);
+    Edit->SetSelStart(start);
+    Edit->SetSelLength(int(russian.size()));
 }
 
 void TMainForm::ToDosItemClick()

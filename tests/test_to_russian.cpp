@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -255,19 +256,138 @@ TEST(ToRussianWithoutDictionaries, GuessesTheLikeliestReading) {
     EXPECT_EQ(convert("the"), "тхе") << "with no English dictionary nothing is known to be English";
 }
 
-// Every way to read a word is not tried: a word of many ambiguous pieces,
-// or a run of letters with no end, takes bounded work.
+// The installed dictionaries, counting what the converter asks of them.
+class CountingJudge final : public spelling::WordJudge {
+public:
+    bool KnowsRussian(std::string_view word) const override {
+        ++russian;
+        return m_judge.KnowsRussian(word);
+    }
+    bool KnowsEnglish(std::string_view word) const override {
+        ++english;
+        return m_judge.KnowsEnglish(word);
+    }
+    mutable std::size_t russian = 0;
+    mutable std::size_t english = 0;
+
+private:
+    spelling::CheckerJudge m_judge{Checker()};
+};
+
+// Every way to read a word is not tried: a word of many ambiguous pieces
+// takes a few dozen look-ups at most, and a run of letters too long for a
+// word is read without any.
 TEST(ToRussianBounds, ManyAmbiguousPiecesStayCheap) {
+    struct Case {
+        std::string latin;
+        std::size_t letters; // of the Cyrillic reading
+        std::size_t mostRussianLookUps;
+        std::size_t mostEnglishLookUps;
+    };
+    const Case cases[] = {
+        {"shchshchshch", 3, 50, 2},                   // hundreds of readings
+        {"shshshshshshshshshshshshshshsh", 15, 50, 2}, // tens of thousands
+        {std::string(200, 'y'), 200, 0, 2},           // too long for a word: read unchecked
+        {std::string(1 << 20, 'a'), 1 << 20, 0, 0},   // nor looked up in English
+    };
+    for (const Case& c : cases) {
+        const CountingJudge judge;
+        spelling::ToRussian toRussian(judge);
+        const std::string russian = toRussian.Convert(c.latin);
+        EXPECT_EQ(russian.size(), c.letters) << c.latin.substr(0, 40);
+        EXPECT_LE(judge.russian, c.mostRussianLookUps) << c.latin.substr(0, 40);
+        EXPECT_LE(judge.english, c.mostEnglishLookUps) << c.latin.substr(0, 40);
+    }
     Converter convert;
-    const std::string many(200, 'y');
-    const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(convert("shchshchshch"), "щщщ");
-    EXPECT_EQ(convert("shshshshshshshshshshshshshshsh").size(), 15u * 2) << "fifteen letters, two bytes each in UTF-8";
-    EXPECT_EQ(convert(many).size(), 200u * 2);
-    const std::string long_run(1 << 20, 'a');
-    EXPECT_EQ(W(convert(long_run)), std::string(1 << 20, '\xE0'));
-    std::printf("bounded cases took %.3f s\n",
-                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    EXPECT_EQ(W(convert(std::string(1 << 20, 'a'))), std::string(1 << 20, '\xE0'));
+}
+
+// A text of distinct words: `count` of them made of syllables, in lines of
+// a dozen, each word met once.
+std::string DistinctWords(std::size_t count) {
+    const char* const syllables[] = {"ba", "ko", "shu", "zhi", "ya", "tse", "chu", "ve", "ni", "lo", "pra", "sky",
+                                     "tel", "y", "e", "kh", "mo", "gu", "di", "ra"};
+    std::string text;
+    for (std::size_t k = 0; k < count; ++k) {
+        for (std::size_t n = k + 1; n > 0; n /= std::size(syllables))
+            text += syllables[n % std::size(syllables)];
+        text += k % 12 == 11 ? "\r\n" : " ";
+    }
+    return text;
+}
+
+// The words remembered stay bounded during a conversion, not only between
+// two, however many distinct words the text has; a word forgotten reads as
+// it did before.
+TEST(ToRussianBounds, RememberedWordsStayBoundedDuringAConversion) {
+    const spelling::NoDictionaries none;
+    spelling::ToRussian toRussian(none);
+    const std::size_t words = spelling::ToRussian::kMostRememberedWords * 5 / 4;
+    const std::string latin = DistinctWords(words) + "\r\nprivet xorowo";
+    std::size_t most = 0;
+    std::size_t reports = 0;
+    const auto russian = toRussian.Convert(latin, [&](std::size_t done, std::size_t total) {
+        EXPECT_LE(done, total);
+        ++reports;
+        most = std::max(most, toRussian.RememberedWords());
+        return true;
+    });
+    ASSERT_TRUE(russian.has_value());
+    EXPECT_GT(reports, 10u);
+    EXPECT_GT(most, spelling::ToRussian::kMostRememberedWords / 2) << "the words were remembered as they came";
+    EXPECT_LE(most, spelling::ToRussian::kMostRememberedWords);
+    EXPECT_LE(toRussian.RememberedWords(), spelling::ToRussian::kMostRememberedWords);
+    // The first line, long forgotten, reads as it does alone.
+    const std::size_t firstBreak = latin.find("\r\n");
+    spelling::ToRussian fresh(none);
+    EXPECT_EQ(russian->substr(0, russian->find("\r\n")), fresh.Convert(latin.substr(0, firstBreak)));
+    EXPECT_EQ(U(russian->substr(russian->rfind('\n') + 1)), U(fresh.Convert(W("privet xorowo"))));
+    // A conversion told to stop gives nothing.
+    std::size_t asked = 0;
+    EXPECT_FALSE(toRussian.Convert(latin, [&asked](std::size_t, std::size_t) { return ++asked < 3; }).has_value());
+    EXPECT_EQ(asked, 3u);
+}
+
+// A line too long to judge twice goes by its own words all the same: a
+// long line of English stays, a long line of Russian is read, and each
+// line around them by its own words.
+TEST(ToRussianBounds, LongLinesGoByTheirOwnWords) {
+    std::string english;
+    std::string russian;
+    while (english.size() < 200 * 1024)
+        english += "I see a park and I love you ";
+    while (russian.size() < 200 * 1024)
+        russian += "ya videl park ";
+    Converter convert;
+    const std::string got = convert(english + "\r\nya videl park\r\n" + russian + "\r\nI see a park");
+    std::string wanted = english + "\r\nя видел парк\r\n";
+    for (std::size_t k = 0; k < russian.size() / 14; ++k)
+        wanted += "я видел парк ";
+    wanted += "\r\nI see a park";
+    EXPECT_TRUE(got == wanted) << "the result differs at byte " << std::mismatch(got.begin(), got.end(), wanted.begin(), wanted.end()).first - got.begin();
+}
+
+// The spelling the rest of the text follows decides a word read both ways
+// (поэт, поет), also where the word comes before the words that show it:
+// the keys of Russian mode write е, Convert To Latin э as well.
+TEST(ToRussianWholeText, TheTextsSpellingDecidesWordsBeforeIt) {
+    struct Case {
+        const char* rest; // the lines after "poet", again and again
+        const char* poet; // UTF-8
+    };
+    const Case cases[] = {
+        {"xorowo, qto wkola\r\n", "поет"},    // keys of Russian mode
+        {"shchuka, chasha, yabloko\r\n", "поэт"}, // informal
+    };
+    for (const Case& c : cases) {
+        std::string latin = "poet\r\n";
+        for (int k = 0; k < 2000; ++k)
+            latin += c.rest;
+        Converter convert;
+        const std::string russian = convert(latin);
+        EXPECT_EQ(russian.substr(0, russian.find('\r')), c.poet) << c.rest;
+    }
 }
 
 // ---- Russian prose nobody wrote for this test ----

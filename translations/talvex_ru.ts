@@ -336,6 +336,10 @@ Save changes?</source>
         <source>The Russian dictionary is not installed (Debian package %1)</source>
         <translation>Русский словарь не установлен (пакет Debian %1)</translation>
     </message>
+    <message>
+        <source>Converting to Russian</source>
+        <translation>Перевод в кириллицу</translation>
+    </message>
 </context>
 <context>
     <name>editor</name>
@@ -488,6 +492,25 @@ begins with &quot;-&quot; like the toolkit&apos;s options (-style NAME, -reverse
     <message>
         <source>Cancel</source>
         <translation>Отмена</translation>
+    </message>
+</context>
+<context>
+    <name>platform::LongWork</name>
+    <message>
+        <source>Cancel</source>
+        <translation>Отмена</translation>
+    </message>
+    <message>
+        <source>Cancel (Esc)</source>
+        <translation>Отмена (Esc)</translation>
+    </message>
+    <message>
+        <source>Cancelling...</source>
+        <translation>Отмена...</translation>
+    </message>
+    <message>
+        <source>%1: the text cannot change until it ends (Esc cancels)</source>
+        <translation>%1: текст нельзя менять до конца работы (Esc — отмена)</translation>
     </message>
 </context>
 <context>

@@ -95,6 +95,11 @@ void Memo::ReadText(const std::function<void(std::string_view)>& read) const
     read(m_view->Document().ContiguousText());
 }
 
+std::string_view Memo::HeldText()
+{
+    return m_view->Document().ContiguousText();
+}
+
 void Memo::ReadPieces(const std::function<void(std::string_view piece)>& read) const
 {
     const engine::TextBuffer& buffer = m_view->Document().Buffer();

@@ -68,6 +68,10 @@ public:
     // Lets `read` look at the whole text without copying it; the view is
     // valid only during the call.
     void ReadText(const std::function<void(std::string_view text)>& read) const;
+    // The whole text as one piece, without copying it, for work that reads
+    // it on another thread: valid until the text next changes, so nothing
+    // may change it meanwhile.
+    std::string_view HeldText();
     // Lets `read` look at the whole text piece by piece, in order, as it is
     // held: nothing is joined or copied.
     void ReadPieces(const std::function<void(std::string_view piece)>& read) const;

@@ -20,7 +20,7 @@ StatusBar::StatusBar(QWidget* parent) : QStatusBar(parent)
 
 void StatusBar::AddPanel(int width)
 {
-    m_panels.append({width, QString(), QString()});
+    m_panels.append({width, QString(), QString(), nullptr});
     update();
 }
 
@@ -37,7 +37,38 @@ void StatusBar::SetPanelWidth(int index, int width)
     if (m_panels[index].width == width)
         return;
     m_panels[index].width = width;
+    placeWidgets();
     update();
+}
+
+void StatusBar::SetPanelWidget(int index, QWidget* widget)
+{
+    if (m_panels[index].widget == widget)
+        return;
+    if (m_panels[index].widget)
+        m_panels[index].widget->hide();
+    m_panels[index].widget = widget;
+    if (widget) {
+        widget->setParent(this);
+        placeWidgets();
+        widget->show();
+    }
+    update(PanelRect(index));
+}
+
+// Inside the panel's frame.
+void StatusBar::placeWidgets()
+{
+    for (int i = 0; i < m_panels.size(); ++i) {
+        if (m_panels[i].widget)
+            m_panels[i].widget->setGeometry(PanelRect(i).adjusted(1, 3, -1, -2));
+    }
+}
+
+void StatusBar::resizeEvent(QResizeEvent* event)
+{
+    QStatusBar::resizeEvent(event);
+    placeWidgets();
 }
 
 QRect StatusBar::PanelRect(int index) const
@@ -102,6 +133,8 @@ void StatusBar::paintEvent(QPaintEvent* event)
         frame.frameShape = QFrame::Panel;
         frame.state |= QStyle::State_Sunken;
         style()->drawPrimitive(QStyle::PE_Frame, &frame, &painter, this);
+        if (m_panels[i].widget)
+            continue;
         painter.setClipRect(rect.adjusted(1, 1, -1, -1));
         painter.drawText(rect.adjusted(3, 0, -2, 0), Qt::AlignVCenter | Qt::AlignLeft, m_panels[i].text);
         painter.setClipping(false);

@@ -2,6 +2,7 @@
 // A status bar divided into panels of set widths; the last panel always
 // reaches the right edge.
 
+#include <QPointer>
 #include <QStatusBar>
 #include <QString>
 #include <QVector>
@@ -25,6 +26,9 @@ public:
     int PanelAt(const QPoint& point) const;
     QString PanelToolTip(int index) const { return m_panels.at(index).toolTip; }
     void SetPanelToolTip(int index, const QString& toolTip);
+    // A widget shown over a panel instead of its text (a progress bar), or
+    // none; the bar takes it as its child and keeps it over the panel.
+    void SetPanelWidget(int index, QWidget* widget);
 
 signals:
     void panelClicked(int index);
@@ -33,13 +37,16 @@ protected:
     bool event(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     struct Panel {
         int width;
         QString text;
         QString toolTip;
+        QPointer<QWidget> widget;
     };
+    void placeWidgets();
     QVector<Panel> m_panels;
 };
 

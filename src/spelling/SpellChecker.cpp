@@ -169,7 +169,11 @@ SpellChecker::SpellChecker(const std::vector<std::string>& folders)
 SpellChecker::~SpellChecker() = default;
 
 bool SpellChecker::Knows(Hunspell* dictionary, std::string_view word) const {
-    return dictionary != nullptr && dictionary->spell(cyrillic::WindowsToUtf8(word));
+    if (dictionary == nullptr)
+        return false;
+    const std::string utf8 = cyrillic::WindowsToUtf8(word);
+    const std::lock_guard<std::mutex> lock(m_dictionaries);
+    return dictionary->spell(utf8);
 }
 
 bool SpellChecker::KnowsRussian(std::string_view word) const { return Knows(m_russian.get(), word); }
@@ -177,6 +181,7 @@ bool SpellChecker::KnowsRussian(std::string_view word) const { return Knows(m_ru
 // Read on first use: a Russian text may never need it, and reading it
 // takes a twentieth of a second.
 Hunspell* SpellChecker::English() const {
+    const std::lock_guard<std::mutex> lock(m_dictionaries);
     if (!m_english && HasEnglish())
         m_english = LoadDictionary(m_englishBase);
     return m_english.get();
@@ -230,8 +235,13 @@ std::vector<std::string> SpellChecker::Suggestions(std::string_view word, std::s
                 AddOnce(suggestions, std::move(variant));
         }
     }
+    std::vector<std::string> found;
+    {
+        const std::lock_guard<std::mutex> lock(m_dictionaries);
+        found = dictionary->suggest(cyrillic::WindowsToUtf8(word));
+    }
     std::string windows;
-    for (const std::string& utf8 : dictionary->suggest(cyrillic::WindowsToUtf8(word))) {
+    for (const std::string& utf8 : found) {
         if (FitsWindows1251(utf8, windows))
             AddOnce(suggestions, windows);
     }

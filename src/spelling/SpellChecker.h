@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -59,6 +60,9 @@ private:
     bool Knows(Hunspell* dictionary, std::string_view word) const;
     Hunspell* English() const;
 
+    // Hunspell keeps state while it checks a word: a conversion on a worker
+    // thread and the window's painting take turns at the dictionaries.
+    mutable std::mutex m_dictionaries;
     std::unique_ptr<Hunspell> m_russian;
     std::string m_englishBase;                   // where it lies; empty: none
     mutable std::unique_ptr<Hunspell> m_english; // read when first needed

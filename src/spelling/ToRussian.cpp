@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <queue>
 #include <utility>
 
@@ -19,10 +20,19 @@ namespace {
 
 using Byte = unsigned char;
 
-// Past this many distinct words the readings start over.
-constexpr std::size_t kMostAnalyses = 200000;
 // A longer run of letters is no word: it is read piece by piece, unchecked.
 constexpr std::size_t kLongestWord = 40;
+// ...and one longer than this, in stretches of this length, so that a
+// megabyte of letters needs no lattice the size of it.
+constexpr std::size_t kLongestStretch = 64 * 1024;
+// No dictionary holds a word this long (Hunspell stops at 100 letters): a
+// longer one is not looked up, nor made into a copy in UTF-8.
+constexpr std::size_t kLongestLookedUp = 400;
+// The votes of a line longer than this are kept from the first pass over
+// the text; a shorter line's words are judged again instead.
+constexpr std::size_t kLongLine = 64 * 1024;
+// How often a conversion tells how far it has come.
+constexpr std::size_t kProgressStep = 64 * 1024;
 // Bounds on the readings tried for one word, so that a word such as
 // "shchshchshch" costs no more than a few dozen dictionary look-ups.
 constexpr std::size_t kMostReadings = 40;
@@ -179,7 +189,9 @@ struct Edge {
 // the cheapest way on from each position to the end.
 class Lattice {
 public:
-    explicit Lattice(std::string_view word);
+    // allCapitals: whether the word is in capitals throughout, when it is a
+    // stretch of a longer run that decides it.
+    explicit Lattice(std::string_view word, std::optional<bool> allCapitals = std::nullopt);
 
     std::size_t Size() const { return m_lower.size(); }
     const std::vector<Edge>& From(std::size_t position) const { return m_edges[position]; }
@@ -203,7 +215,7 @@ private:
     std::vector<double> m_rest;
 };
 
-Lattice::Lattice(std::string_view word) : m_lower(Lowercase(word)), m_upper(word.size()), m_edges(word.size()),
+Lattice::Lattice(std::string_view word, std::optional<bool> allCapitals) : m_lower(Lowercase(word)), m_upper(word.size()), m_edges(word.size()),
                                           m_rest(word.size() + 1, 0.0) {
     std::size_t capitals = 0;
     std::size_t smalls = 0;
@@ -214,7 +226,7 @@ Lattice::Lattice(std::string_view word) : m_lower(Lowercase(word)), m_upper(word
         smalls += IsLetter(b) && !m_upper[i];
     }
     // Convert To Latin writes Ж as "Zh" even among capitals.
-    m_allCapitals = capitals >= 2 && capitals > smalls;
+    m_allCapitals = allCapitals.value_or(capitals >= 2 && capitals > smalls);
     const bool firstOnly = capitals == 1 && !word.empty() && m_upper[0];
     m_regularCase = m_allCapitals || capitals == 0 || firstOnly;
 
@@ -286,6 +298,26 @@ std::string CheapestReading(const Lattice& lattice) {
     return lattice.Cased(path);
 }
 
+// The same for a run too long for one lattice, in stretches; whether it is
+// in capitals throughout goes by the whole run.
+void AppendCheapestReading(std::string_view run, std::string& out) {
+    if (run.size() <= kLongestStretch) {
+        out += CheapestReading(Lattice(run));
+        return;
+    }
+    std::size_t capitals = 0;
+    std::size_t smalls = 0;
+    for (const char c : run) {
+        const Byte b = static_cast<Byte>(c);
+        const bool upper = IsUpperLatin(b) || IsUpperCyrillic(b);
+        capitals += upper;
+        smalls += IsLetter(b) && !upper;
+    }
+    const bool allCapitals = capitals >= 2 && capitals > smalls;
+    for (std::size_t at = 0; at < run.size(); at += kLongestStretch)
+        out += CheapestReading(Lattice(run.substr(at, kLongestStretch), allCapitals));
+}
+
 // Addresses keep their letters: anything with "://", starting "www.", or
 // with an '@' between a name and a domain.
 bool IsAddress(std::string_view chunk) {
@@ -301,16 +333,13 @@ bool IsAddress(std::string_view chunk) {
     return dot != std::string_view::npos && dot + 1 < chunk.size() && dot > at + 1;
 }
 
-// A word's place in the text.
-struct Span {
-    std::size_t start;
-    std::size_t length;
-};
-
-// The words of [begin, end) that hold Latin letters and no digit: runs of
-// letters, with ' or " between two letters, and a closing ' after a Latin
-// letter (ь at the end: Zhizn') unless the word opened with an apostrophe.
-void CollectWords(std::string_view text, std::size_t begin, std::size_t end, std::vector<Span>& words) {
+// Calls found(start, length) for each word of [begin, end) that holds
+// Latin letters and no digit: runs of letters, with ' or " between two
+// letters, and a closing ' after a Latin letter (ь at the end: Zhizn')
+// unless the word opened with an apostrophe. `found` returns false to stop;
+// so does this.
+template <typename Found>
+bool CollectWords(std::string_view text, std::size_t begin, std::size_t end, Found& found) {
     const auto at = [&text](std::size_t i) { return static_cast<Byte>(text[i]); };
     std::size_t j = begin;
     while (j < end) {
@@ -338,28 +367,48 @@ void CollectWords(std::string_view text, std::size_t begin, std::size_t end, std
         const bool quoted = j > begin && at(j - 1) == '\'';
         if (k < end && at(k) == '\'' && IsLatinLetter(at(k - 1)) && !quoted)
             ++k;
-        if (latin && !digit)
-            words.push_back(Span{j, k - j});
+        if (latin && !digit && !found(j, k - j))
+            return false;
         j = k;
     }
+    return true;
 }
 
-std::vector<Span> LatinWords(std::string_view text) {
-    std::vector<Span> words;
-    std::size_t i = 0;
-    while (i < text.size()) {
+// The same for the Latin words of [begin, end) of the text, which are cut
+// at blanks, so that any stretch that starts and ends at a blank has the
+// same words as it has in the whole text. Addresses are no words.
+template <typename Found>
+bool ForEachLatinWord(std::string_view text, std::size_t begin, std::size_t end, Found&& found) {
+    std::size_t i = begin;
+    while (i < end) {
         if (IsSpace(static_cast<Byte>(text[i]))) {
             ++i;
             continue;
         }
-        std::size_t end = i;
-        while (end < text.size() && !IsSpace(static_cast<Byte>(text[end])))
-            ++end;
-        if (!IsAddress(text.substr(i, end - i)))
-            CollectWords(text, i, end, words);
-        i = end;
+        std::size_t stop = i;
+        while (stop < end && !IsSpace(static_cast<Byte>(text[stop])))
+            ++stop;
+        if (!IsAddress(text.substr(i, stop - i)) && !CollectWords(text, i, stop, found))
+            return false;
+        i = stop;
     }
-    return words;
+    return true;
+}
+
+// Calls line(begin, end) for each line of the text from the one starting
+// at `from`, its '\n' excluded; `line` returns false to stop, and so does
+// this.
+template <typename Line>
+bool ForEachLine(std::string_view text, std::size_t from, Line&& line) {
+    std::size_t begin = from;
+    while (true) {
+        const std::size_t end = std::min(text.find('\n', begin), text.size());
+        if (!line(begin, end))
+            return false;
+        if (end == text.size())
+            return true;
+        begin = end + 1;
+    }
 }
 
 // How much likelier a guess is for each э where names from other languages
@@ -472,11 +521,6 @@ void ToRussian::KeepGuesses(Analysis& analysis, const std::vector<Reading>& read
 ToRussian::Analysis ToRussian::Read(std::string_view word) const {
     Analysis analysis;
     const Lattice lattice(word);
-    if (word.size() > kLongestWord) {
-        analysis.guesses[0].text = CheapestReading(lattice);
-        analysis.guessed[0] = true;
-        return analysis;
-    }
     std::vector<std::size_t> known;
     const std::vector<Reading> readings = ReadingsOf(lattice, known);
     KeepGuesses(analysis, readings);
@@ -497,30 +541,75 @@ ToRussian::Analysis ToRussian::Read(std::string_view word) const {
     return analysis;
 }
 
-const ToRussian::Analysis& ToRussian::Analyse(std::string_view word) {
-    const std::string key(word);
-    const auto found = m_analyses.find(key);
-    if (found != m_analyses.end())
+// A run of letters too long for a word is read by its cheapest reading
+// alone, which is not kept: only English may still know it.
+ToRussian::Verdict ToRussian::JudgeLongWord(std::string_view word) const {
+    Verdict verdict;
+    std::string_view bare = word;
+    if (bare.back() == '\'')
+        bare.remove_suffix(1);
+    verdict.english = m_judge.KnowsEnglish(word) || m_judge.KnowsEnglish(bare);
+    const std::string lower = verdict.english ? Lowercase(bare) : std::string();
+    verdict.russianAmongRussian =
+        verdict.english && IsUpperLatin(static_cast<Byte>(word[0])) && lower != bare && !m_judge.KnowsEnglish(lower);
+    return verdict;
+}
+
+std::string_view ToRussian::Verdict::Text(unsigned preferred) const {
+    const unsigned index = choice[preferred - 1];
+    const std::size_t begin = index == 0 ? 0 : ends[index - 1];
+    return std::string_view(texts).substr(begin, ends[index] - begin);
+}
+
+// What a conversion needs of an analysis, with the reading chosen for each
+// spelling the text may turn out to prefer: mostly one and the same.
+ToRussian::Verdict ToRussian::VerdictOf(const Analysis& analysis) {
+    Verdict verdict;
+    for (const Reading& reading : analysis.readings)
+        verdict.spellings |= static_cast<unsigned char>(reading.spellings);
+    verdict.known = !analysis.readings.empty();
+    verdict.english = analysis.english;
+    verdict.russianAmongRussian = analysis.russianAmongRussian;
+    std::vector<std::string> chosen;
+    for (unsigned preferred = 1; preferred <= AnySpelling; ++preferred) {
+        std::string text = Choose(analysis, preferred);
+        const auto found = std::find(chosen.begin(), chosen.end(), text);
+        verdict.choice[preferred - 1] = static_cast<unsigned char>(found - chosen.begin());
+        if (found == chosen.end())
+            chosen.push_back(std::move(text));
+    }
+    for (std::size_t k = 0; k < chosen.size(); ++k) {
+        verdict.texts += chosen[k];
+        verdict.ends[k] = static_cast<unsigned short>(verdict.texts.size());
+    }
+    return verdict;
+}
+
+// A word met lately is not read again; one met in the older generation
+// moves to the recent one, which, when full, becomes the older one. A run
+// of letters too long to look up is judged unknown at once.
+const ToRussian::Verdict& ToRussian::Judge(std::string_view word) {
+    static const Verdict unknown;
+    if (word.size() > kLongestLookedUp)
+        return unknown;
+    std::string key(word);
+    if (const auto found = m_recent.find(key); found != m_recent.end())
         return found->second;
-    return m_analyses.emplace(key, Read(word)).first->second;
+    auto node = m_older.extract(key);
+    if (m_recent.size() >= kMostRememberedWords / 2) {
+        m_older.swap(m_recent);
+        m_recent.clear();
+    }
+    if (node)
+        return m_recent.insert(std::move(node)).position->second;
+    Verdict verdict = word.size() > kLongestWord ? JudgeLongWord(word) : VerdictOf(Read(word));
+    return m_recent.emplace(std::move(key), std::move(verdict)).first->second;
 }
 
 // The spelling most of the text's words follow, as far as the dictionary
 // tells: a word whose every known reading follows the same one or two
 // spellings votes for them.
-unsigned ToRussian::PreferredSpelling(const std::vector<const Analysis*>& words) const {
-    std::array<double, 3> votes{};
-    for (const Analysis* analysis : words) {
-        unsigned spellings = 0;
-        for (const Reading& reading : analysis->readings)
-            spellings |= reading.spellings;
-        if (spellings == 0 || spellings == AnySpelling)
-            continue;
-        const int count = __builtin_popcount(spellings);
-        for (int bit = 0; bit < 3; ++bit)
-            if (spellings & (1u << bit))
-                votes[bit] += 1.0 / count;
-    }
+unsigned ToRussian::PreferredSpelling(const std::array<double, 3>& votes) {
     const double most = *std::max_element(votes.begin(), votes.end());
     if (most <= 0)
         return AnySpelling;
@@ -534,50 +623,27 @@ unsigned ToRussian::PreferredSpelling(const std::vector<const Analysis*>& words)
 // Among English words an English word stays, even when Russian knows a
 // reading of it too; among Russian words only one that Russian does not
 // know, unless it is a name or a letter.
-bool ToRussian::Keeps(const Analysis& analysis, bool russianLine) {
-    if (!analysis.english)
+bool ToRussian::Keeps(const Verdict& verdict, bool russianLine) {
+    if (!verdict.english)
         return false;
     if (!russianLine)
         return true;
-    return analysis.readings.empty() && !analysis.russianAmongRussian;
+    return !verdict.known && !verdict.russianAmongRussian;
 }
 
-// Whether each word stands among Russian words: its line has at least as
-// many words only Russian knows as words only English knows. A line with
-// neither goes by the whole text.
-std::vector<bool> ToRussian::AmongRussian(std::string_view text, const std::vector<std::size_t>& starts,
-                                          const std::vector<const Analysis*>& words) {
-    std::vector<std::size_t> lineOf(words.size());
-    std::vector<std::array<std::size_t, 2>> votes(1); // per line: Russian, English
-    std::size_t scanned = 0;
-    for (std::size_t k = 0; k < words.size(); ++k) {
-        for (; scanned < starts[k]; ++scanned)
-            if (text[scanned] == '\n')
-                votes.push_back({0, 0});
-        lineOf[k] = votes.size() - 1;
-        const Analysis& word = *words[k];
-        if (!word.readings.empty() && !word.english)
-            ++votes.back()[0];
-        else if (word.readings.empty() && word.english && !word.russianAmongRussian)
-            ++votes.back()[1];
-    }
-    std::array<std::size_t, 2> total{};
-    for (const auto& line : votes) {
-        total[0] += line[0];
-        total[1] += line[1];
-    }
-    std::vector<bool> russian(words.size());
-    for (std::size_t k = 0; k < words.size(); ++k) {
-        const auto& line = votes[lineOf[k]];
-        russian[k] = line[0] + line[1] > 0 ? line[0] >= line[1] : total[0] >= total[1];
-    }
-    return russian;
+// A word only Russian knows votes for a Russian line, one only English
+// knows for an English line.
+void ToRussian::Count(const Verdict& verdict, LineVotes& line) {
+    if (verdict.known && !verdict.english)
+        ++line[0];
+    else if (!verdict.known && verdict.english && !verdict.russianAmongRussian)
+        ++line[1];
 }
 
 // A known reading of the text's spelling, then the more common word among
 // those nearly as likely, then the likeliest; with no known reading, the
 // likeliest guess of the text's spelling.
-std::string ToRussian::Choose(const Analysis& analysis, unsigned preferred) const {
+std::string ToRussian::Choose(const Analysis& analysis, unsigned preferred) {
     if (!analysis.readings.empty()) {
         bool anyFits = false;
         for (const Reading& reading : analysis.readings)
@@ -600,34 +666,188 @@ std::string ToRussian::Choose(const Analysis& analysis, unsigned preferred) cons
     return analysis.guessed[slot] ? analysis.guesses[slot].text : analysis.guesses[0].text;
 }
 
-std::string ToRussian::Convert(std::string_view text) {
-    if (m_analyses.size() > kMostAnalyses)
-        m_analyses.clear();
-    const std::vector<Span> words = LatinWords(text);
-    std::vector<const Analysis*> analyses;
-    std::vector<std::size_t> starts;
-    analyses.reserve(words.size());
-    starts.reserve(words.size());
-    for (const Span& word : words) {
-        analyses.push_back(&Analyse(text.substr(word.start, word.length)));
-        starts.push_back(word.start);
-    }
-    const unsigned preferred = PreferredSpelling(analyses);
-    const std::vector<bool> amongRussian = AmongRussian(text, starts, analyses);
+// What the whole text tells: the spelling its words follow, how its lines
+// vote in all, and the votes of its long lines, in order. And where the
+// text written in the first pass, with the spelling and the verdict of
+// lines without votes as they stood then, stops being what each spelling
+// (1..7) and each verdict (English, Russian) would write.
+struct ToRussian::Resume {
+    std::size_t text = std::string_view::npos; // the line to write again from; npos: none
+    std::size_t written = 0;                   // the length of the result before it
+    std::size_t longLines = 0;                 // the long lines before it
+};
 
+struct ToRussian::Votes {
+    std::array<double, 3> spellings{};
+    LineVotes total{};
+    std::vector<LineVotes> longLines;
+    std::array<Resume, 2 * AnySpelling> resume;
+    std::size_t agreeing = 2 * AnySpelling;        // how many still agree
+};
+
+namespace {
+
+// The place in Votes::resume of a spelling and a verdict.
+std::size_t Outcome(unsigned preferred, bool russian) { return 2 * (preferred - 1) + (russian ? 1 : 0); }
+
+} // namespace
+
+// Whether a word is written the same for the spelling `preferred` on a line
+// of that verdict as it was for `written` on a line of that one.
+bool ToRussian::SameWriting(const Verdict& verdict, std::size_t length, unsigned preferred, bool russianLine,
+                            unsigned written, bool writtenLine) {
+    const bool keeps = Keeps(verdict, russianLine);
+    if (keeps || Keeps(verdict, writtenLine))
+        return keeps == Keeps(verdict, writtenLine);
+    return length > kLongestWord || verdict.choice[preferred - 1] == verdict.choice[written - 1];
+}
+
+// The first pass: every word is judged, and votes, and each line is written
+// with the spelling the text prefers so far (on a line without votes, with
+// the verdict of the text so far). What would have been written otherwise
+// is noted, so that the second pass need only write again from the first
+// line that turns out to differ; when every outcome differs, or a line is
+// too long to judge twice, the writing stops.
+bool ToRussian::FirstPass(std::string_view text, Votes& votes, std::string& russian, const Progress& progress) {
+    std::size_t reported = 0;
+    const std::size_t total = 2 * text.size();
+    return ForEachLine(text, 0, [&](std::size_t begin, std::size_t end) {
+        LineVotes line{};
+        const bool whole = ForEachLatinWord(text, begin, end, [&](std::size_t start, std::size_t length) {
+            if (start >= reported + kProgressStep) {
+                reported = start;
+                if (progress && !progress(start, total))
+                    return false;
+            }
+            const Verdict& judged = Judge(text.substr(start, length));
+            Count(judged, line);
+            const unsigned spellings = judged.spellings;
+            if (spellings != 0 && spellings != AnySpelling) {
+                const int count = __builtin_popcount(spellings);
+                for (int bit = 0; bit < 3; ++bit)
+                    if (spellings & (1u << bit))
+                        votes.spellings[bit] += 1.0 / count;
+            }
+            return true;
+        });
+        if (!whole)
+            return false;
+        votes.total[0] += line[0];
+        votes.total[1] += line[1];
+        const bool longLine = end - begin > kLongLine;
+        if (longLine)
+            votes.longLines.push_back(line);
+        if (votes.agreeing == 0)
+            return true;
+        const Resume here{begin, russian.size(), votes.longLines.size() - (longLine ? 1 : 0)};
+        const auto differs = [&votes, &here](std::size_t outcome) {
+            if (votes.resume[outcome].text == std::string_view::npos) {
+                votes.resume[outcome] = here;
+                --votes.agreeing;
+            }
+        };
+        if (longLine) {
+            for (std::size_t outcome = 0; outcome < votes.resume.size(); ++outcome)
+                differs(outcome);
+            return true;
+        }
+        const unsigned preferred = PreferredSpelling(votes.spellings);
+        const bool voted = line[0] + line[1] > 0;
+        const bool russianLine = voted ? line[0] >= line[1] : votes.total[0] >= votes.total[1];
+        std::size_t done = begin;
+        ForEachLatinWord(text, begin, end, [&](std::size_t start, std::size_t length) {
+            russian.append(text.substr(done, start - done));
+            const std::string_view word = text.substr(start, length);
+            const Verdict& verdict = Judge(word);
+            for (unsigned other = 1; other <= AnySpelling; ++other)
+                for (const bool otherLine : {false, true})
+                    if (!SameWriting(verdict, length, other, voted ? russianLine : otherLine, preferred, russianLine))
+                        differs(Outcome(other, otherLine));
+            AppendWord(word, verdict, russianLine, preferred, russian);
+            done = start + length;
+            return true;
+        });
+        russian.append(text.substr(done, end - done));
+        if (end < text.size())
+            russian.push_back('\n');
+        return true;
+    });
+}
+
+void ToRussian::AppendWord(std::string_view word, const Verdict& verdict, bool russianLine, unsigned preferred,
+                           std::string& russian) {
+    if (Keeps(verdict, russianLine))
+        russian.append(word);
+    else if (word.size() > kLongestWord)
+        AppendCheapestReading(word, russian);
+    else
+        russian.append(verdict.Text(preferred));
+}
+
+// The second pass, from where the first one's writing stops agreeing, line
+// by line: a line's words are judged once to learn how the line votes (or
+// its votes are taken from the first pass, for a long line), and again as
+// they are written. A line with no vote either way goes by the whole text.
+bool ToRussian::SecondPass(std::string_view text, const Votes& votes, const Resume& from,
+                           std::string& russian, const Progress& progress) {
+    const unsigned preferred = PreferredSpelling(votes.spellings);
+    std::size_t reported = from.text;
+    std::size_t longLine = from.longLines;
+    const std::size_t total = 2 * text.size();
+    return ForEachLine(text, from.text, [&](std::size_t begin, std::size_t end) {
+        LineVotes line{};
+        if (end - begin > kLongLine) {
+            line = votes.longLines[longLine++];
+        } else {
+            ForEachLatinWord(text, begin, end, [&](std::size_t start, std::size_t length) {
+                Count(Judge(text.substr(start, length)), line);
+                return true;
+            });
+        }
+        const bool russianLine = line[0] + line[1] > 0 ? line[0] >= line[1] : votes.total[0] >= votes.total[1];
+        std::size_t done = begin;
+        const bool whole = ForEachLatinWord(text, begin, end, [&](std::size_t start, std::size_t length) {
+            if (start >= reported + kProgressStep) {
+                reported = start;
+                if (progress && !progress(text.size() + start, total))
+                    return false;
+            }
+            russian.append(text.substr(done, start - done));
+            const std::string_view word = text.substr(start, length);
+            AppendWord(word, Judge(word), russianLine, preferred, russian);
+            done = start + length;
+            return true;
+        });
+        if (!whole)
+            return false;
+        russian.append(text.substr(done, end - done));
+        if (end < text.size())
+            russian.push_back('\n');
+        return true;
+    });
+}
+
+std::string ToRussian::Convert(std::string_view text) {
+    return *Convert(text, Progress());
+}
+
+// Each word is judged as far as it is not remembered, once in the first
+// pass and again in the second where the first one's writing does not
+// hold: what the conversion keeps besides the text and its result is
+// bounded, however many distinct words the text has.
+std::optional<std::string> ToRussian::Convert(std::string_view text, const Progress& progress) {
+    Votes votes;
     std::string russian;
     russian.reserve(text.size() + text.size() / 8);
-    std::size_t done = 0;
-    for (std::size_t k = 0; k < words.size(); ++k) {
-        const Span& word = words[k];
-        russian.append(text.substr(done, word.start - done));
-        if (Keeps(*analyses[k], amongRussian[k]))
-            russian.append(text.substr(word.start, word.length));
-        else
-            russian.append(Choose(*analyses[k], preferred));
-        done = word.start + word.length;
-    }
-    russian.append(text.substr(done));
+    if (!FirstPass(text, votes, russian, progress))
+        return std::nullopt;
+    const bool russianText = votes.total[0] >= votes.total[1];
+    const Resume& from = votes.resume[Outcome(PreferredSpelling(votes.spellings), russianText)];
+    if (from.text == std::string_view::npos)
+        return russian;
+    russian.resize(from.written);
+    if (!SecondPass(text, votes, from, russian, progress))
+        return std::nullopt;
     return russian;
 }
 

@@ -8,6 +8,8 @@
 
 #include <array>
 #include <cstddef>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -64,6 +66,17 @@ public:
     // stays; on a line of Russian ones, names and single letters English
     // knows are read as Russian too.
     std::string Convert(std::string_view text);
+    // Told how many of `total` steps are done, now and then; returns false
+    // to stop the conversion.
+    using Progress = std::function<bool(std::size_t done, std::size_t total)>;
+    // The same, telling `progress` how far it has come; nothing when it
+    // asked to stop.
+    std::optional<std::string> Convert(std::string_view text, const Progress& progress);
+
+    // The words remembered between and during conversions: bounded, so
+    // that a text of ever new words costs time, not memory.
+    std::size_t RememberedWords() const { return m_recent.size() + m_older.size(); }
+    static constexpr std::size_t kMostRememberedWords = 2 * 65536;
 
 private:
     // One way to read a word.
@@ -82,19 +95,46 @@ private:
         std::array<Reading, 4> guesses;     // best of any spelling, then per spelling
         std::array<bool, 4> guessed{};
     };
+    // What the conversion keeps of a word's analysis: how it votes, whether
+    // it stays, and what it becomes for each spelling the text may prefer.
+    struct Verdict {
+        unsigned char spellings = 0;          // those of the readings the dictionary knows
+        bool known = false;                   // the dictionary knows a reading
+        bool english = false;
+        bool russianAmongRussian = false;
+        std::array<unsigned char, 7> choice{}; // per preferred spelling 1..7: which of the texts
+        std::array<unsigned short, 8> ends{};  // where each text ends in `texts`
+        std::string texts;                     // the distinct readings chosen, one after another
+        std::string_view Text(unsigned preferred) const;
+    };
+    // How the words of one line vote: Russian, English.
+    using LineVotes = std::array<std::size_t, 2>;
+    struct Votes;
+    struct Resume;
 
-    const Analysis& Analyse(std::string_view word);
+    const Verdict& Judge(std::string_view word);
+    Verdict JudgeLongWord(std::string_view word) const;
     Analysis Read(std::string_view word) const;
     std::vector<Reading> ReadingsOf(const Lattice& lattice, std::vector<std::size_t>& known) const;
     static void KeepGuesses(Analysis& analysis, const std::vector<Reading>& readings);
-    std::string Choose(const Analysis& analysis, unsigned preferred) const;
-    static bool Keeps(const Analysis& analysis, bool russianLine);
-    static std::vector<bool> AmongRussian(std::string_view text, const std::vector<std::size_t>& starts,
-                                          const std::vector<const Analysis*>& words);
-    unsigned PreferredSpelling(const std::vector<const Analysis*>& words) const;
+    static std::string Choose(const Analysis& analysis, unsigned preferred);
+    static Verdict VerdictOf(const Analysis& analysis);
+    static bool Keeps(const Verdict& verdict, bool russianLine);
+    static void Count(const Verdict& verdict, LineVotes& line);
+    static unsigned PreferredSpelling(const std::array<double, 3>& votes);
+    static bool SameWriting(const Verdict& verdict, std::size_t length, unsigned preferred, bool russianLine,
+                            unsigned written, bool writtenLine);
+    bool FirstPass(std::string_view text, Votes& votes, std::string& russian, const Progress& progress);
+    bool SecondPass(std::string_view text, const Votes& votes, const Resume& from, std::string& russian,
+                    const Progress& progress);
+    static void AppendWord(std::string_view word, const Verdict& verdict, bool russianLine, unsigned preferred,
+                           std::string& russian);
 
     const WordJudge& m_judge;
-    std::unordered_map<std::string, Analysis> m_analyses;
+    // The words met lately, in two generations: a word met again moves to
+    // the recent one, and when that is full the older one is forgotten.
+    std::unordered_map<std::string, Verdict> m_recent;
+    std::unordered_map<std::string, Verdict> m_older;
 };
 
 } // namespace spelling

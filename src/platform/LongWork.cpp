@@ -1,0 +1,225 @@
+#include "LongWork.h"
+
+#include "Application.h"
+#include "StatusBar.h"
+
+#include <QApplication>
+#include <QDropEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QProgressBar>
+#include <QScrollBar>
+#include <QThread>
+#include <QToolButton>
+
+#include <algorithm>
+
+namespace platform {
+
+namespace {
+
+// How often the bar follows the work.
+constexpr int kPollMilliseconds = 100;
+constexpr int kPerMille = 1000;
+
+bool isModifier(int key)
+{
+    return key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt || key == Qt::Key_Meta
+           || key == Qt::Key_AltGr;
+}
+
+} // namespace
+
+bool LongWork::Progress::Report(qint64 done, qint64 total)
+{
+    m_total.store(total);
+    m_done.store(done);
+    return !Cancelled();
+}
+
+LongWork::LongWork(StatusBar* statusBar, int panel, QObject* parent)
+    : QObject(parent), m_statusBar(statusBar), m_panel(panel), m_indicator(new QWidget(statusBar)),
+      m_label(new QLabel(m_indicator)), m_bar(new QProgressBar(m_indicator)), m_cancel(new QToolButton(m_indicator))
+{
+    m_indicator->setObjectName(QStringLiteral("LongWorkIndicator"));
+    m_indicator->setAutoFillBackground(true);
+    m_indicator->hide();
+    auto* layout = new QHBoxLayout(m_indicator);
+    layout->setContentsMargins(2, 0, 0, 0);
+    layout->setSpacing(6);
+    m_label->setTextFormat(Qt::PlainText);
+    layout->addWidget(m_label, 1);
+    m_bar->setRange(0, kPerMille);
+    m_bar->setTextVisible(false);
+    m_bar->setFixedWidth(120);
+    layout->addWidget(m_bar);
+    m_cancel->setText(tr("Cancel"));
+    m_cancel->setToolTip(tr("Cancel (Esc)"));
+    m_cancel->setAutoRaise(true);
+    m_cancel->setFocusPolicy(Qt::NoFocus);
+    layout->addWidget(m_cancel);
+    connect(m_cancel, &QToolButton::clicked, this, &LongWork::Cancel);
+    m_poll.setInterval(kPollMilliseconds);
+    connect(&m_poll, &QTimer::timeout, this, &LongWork::showProgress);
+}
+
+LongWork::~LongWork()
+{
+    Cancel();
+    Wait();
+}
+
+void LongWork::Start(const QString& what, Work work, Done done)
+{
+    Q_ASSERT(!Running());
+    m_what = what;
+    m_done = std::move(done);
+    m_progress = std::make_shared<Progress>();
+    m_error = std::make_shared<std::exception_ptr>();
+    m_thread = QThread::create([work = std::move(work), progress = m_progress, error = m_error] {
+        try {
+            work(*progress);
+        } catch (...) {
+            *error = std::current_exception();
+        }
+    });
+    const quint64 run = ++m_run;
+    connect(m_thread, &QThread::finished, this, [this, run] { finish(run); });
+
+    m_label->setText(what);
+    m_bar->setValue(0);
+    m_cancel->setEnabled(true);
+    m_statusBar->SetPanelWidget(m_panel, m_indicator);
+    qApp->installEventFilter(this);
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+    m_poll.start();
+    m_thread->start();
+}
+
+void LongWork::Cancel()
+{
+    if (!Running() || m_progress->Cancelled())
+        return;
+    m_progress->m_cancelled.store(true);
+    m_label->setText(tr("Cancelling..."));
+    m_cancel->setEnabled(false);
+}
+
+void LongWork::Wait()
+{
+    if (Running())
+        finish(m_run);
+}
+
+// Once per run, whether the thread's end or a Wait comes first.
+void LongWork::finish(quint64 run)
+{
+    if (!Running() || run != m_run)
+        return;
+    m_thread->wait();
+    m_thread->deleteLater();
+    m_thread = nullptr;
+    m_poll.stop();
+    qApp->removeEventFilter(this);
+    QApplication::restoreOverrideCursor();
+    m_statusBar->SetPanelWidget(m_panel, nullptr);
+
+    const Done done = std::move(m_done);
+    m_done = nullptr;
+    const std::exception_ptr error = *m_error;
+    const bool ranToEnd = !m_progress->Cancelled() && !error;
+    Application::Guard([&] {
+        done(ranToEnd);
+        if (error)
+            std::rethrow_exception(error);
+    });
+    emit this->finished();
+}
+
+void LongWork::showProgress()
+{
+    const qint64 total = m_progress->m_total.load();
+    const qint64 done = m_progress->m_done.load();
+    if (total > 0)
+        m_bar->setValue(int(std::clamp<qint64>(done * kPerMille / total, 0, kPerMille)));
+}
+
+QString LongWork::Message() const
+{
+    return m_label->text();
+}
+
+int LongWork::ProgressValue() const
+{
+    return m_bar->value();
+}
+
+bool LongWork::ProgressShown() const
+{
+    return m_indicator->isVisible();
+}
+
+void LongWork::refuse()
+{
+    if (!m_progress->Cancelled())
+        m_label->setText(tr("%1: the text cannot change until it ends (Esc cancels)").arg(m_what));
+}
+
+// The Cancel button, a modal dialog that opened meanwhile, and the scroll
+// bars, which only look.
+bool LongWork::allowed(QWidget* widget) const
+{
+    if (widget == m_cancel || qobject_cast<QScrollBar*>(widget))
+        return true;
+    const QWidget* modal = QApplication::activeModalWidget();
+    return modal && (modal == widget || modal->isAncestorOf(widget));
+}
+
+// Input reaches windows first and widgets after; it is judged at the
+// widget, where its target is known.
+bool LongWork::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget || !Running())
+        return false;
+    switch (event->type()) {
+    case QEvent::ShortcutOverride:
+        // Taken here, no shortcut fires: the key comes as a key press.
+        if (allowed(widget))
+            return false;
+        event->accept();
+        return true;
+    case QEvent::KeyPress: {
+        if (allowed(widget))
+            return false;
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Escape)
+            Cancel();
+        else if (!isModifier(key))
+            refuse();
+        return true;
+    }
+    case QEvent::KeyRelease:
+    case QEvent::MouseButtonRelease:
+    case QEvent::ContextMenu:
+    case QEvent::InputMethod:
+    case QEvent::DragMove:
+    case QEvent::DragLeave:
+        return !allowed(widget);
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::DragEnter:
+    case QEvent::Drop:
+        if (allowed(widget))
+            return false;
+        if (event->type() == QEvent::DragEnter || event->type() == QEvent::Drop)
+            static_cast<QDropEvent*>(event)->ignore();
+        refuse();
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace platform

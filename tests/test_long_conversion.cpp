@@ -1,0 +1,199 @@
+// Convert To Russian on a long text, through the real window: it runs
+// beside the window with progress and Cancel, the text stays as it is while
+// it runs and when it is cancelled, and a finished conversion is one undo
+// step.
+
+#include "MainUnit.h"
+#include "TestSupport.h"
+#include "WindowSupport.h"
+#include "editor/Memo.h"
+#include "platform/LongWork.h"
+#include "platform/StatusBar.h"
+#include "text/recoding.h"
+
+#include <QAction>
+#include <QMenuBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+
+#include <string>
+
+using testsupport::ShownWindow;
+
+namespace {
+
+// Long enough to be converted beside the window.
+constexpr std::size_t kLongText = 1200 * 1024;
+
+// Latin words each met once, which the converter must read one by one: a
+// conversion of this takes seconds.
+std::string DistinctWords(std::size_t size)
+{
+    const char* const syllables[] = {"ba", "ko", "shu", "zhi", "ya", "tse", "chu", "ve", "ni", "lo",
+                                     "pra", "sky", "tel", "y", "e", "kh", "mo", "gu", "di", "ra"};
+    std::string text;
+    for (std::size_t k = 1; text.size() < size; ++k) {
+        for (std::size_t n = k; n > 0; n /= std::size(syllables))
+            text += syllables[n % std::size(syllables)];
+        text += k % 12 == 0 ? "\r\n" : " ";
+    }
+    return text;
+}
+
+// A phrase again and again: quick to convert, however long.
+std::string Repeated(std::string_view phrase, std::size_t size)
+{
+    std::string text;
+    while (text.size() < size)
+        text += phrase;
+    return text;
+}
+
+} // namespace
+
+class TestLongConversion : public QObject {
+    Q_OBJECT
+private slots:
+    void progressShowsAndCancelLeavesTheText_data();
+    void progressShowsAndCancelLeavesTheText();
+    void inputMeanwhileIsRefusedWithAMessage();
+    void aFinishedConversionIsOneUndoStep();
+    void aLongSelectionIsConvertedAndStaysSelected();
+    void closingCancelsTheConversion();
+};
+
+void TestLongConversion::progressShowsAndCancelLeavesTheText_data()
+{
+    QTest::addColumn<QString>("cancel");
+    QTest::addColumn<bool>("selection");
+    QTest::newRow("Esc, whole text") << "Esc" << false;
+    QTest::newRow("Cancel button, whole text") << "button" << false;
+    QTest::newRow("Esc, selection") << "Esc" << true;
+    QTest::newRow("Cancel button, selection") << "button" << true;
+}
+
+void TestLongConversion::progressShowsAndCancelLeavesTheText()
+{
+    QFETCH(QString, cancel);
+    QFETCH(bool, selection);
+    ShownWindow w;
+    const QByteArray latin = QByteArray::fromStdString(DistinctWords(kLongText + 64 * 1024));
+    w.setText(latin.toStdString());
+    const bool couldUndo = w->Edit->CanUndo();
+    if (selection)
+        w.select(10, int(kLongText));
+    const int selStart = w->Edit->SelStart();
+    const int selLength = w->Edit->SelLength();
+
+    w->ToRussianItem->trigger();
+    QVERIFY(w->Work->Running());
+    QVERIFY(w->Work->ProgressShown());
+    QVERIFY(w->Work->CancelButton()->isVisible());
+    QCOMPARE(w->Work->Message(), QStringLiteral("Converting to Russian"));
+    // The progress moves while the window goes on.
+    QTRY_VERIFY_WITH_TIMEOUT(w->Work->ProgressValue() > 0, 60000);
+    QVERIFY(w->Work->Running());
+
+    QSignalSpy finished(w->Work, &platform::LongWork::finished);
+    if (cancel == QLatin1String("Esc"))
+        QTest::keyClick(w->Edit, Qt::Key_Escape);
+    else
+        QTest::mouseClick(w->Work->CancelButton(), Qt::LeftButton);
+    QVERIFY(finished.wait(30000) || finished.count() == 1);
+    QVERIFY(!w->Work->Running());
+    QVERIFY(!w->Work->ProgressShown());
+    QVERIFY(w.text() == latin);
+    QVERIFY(!w->Edit->Modified());
+    QCOMPARE(w->Edit->CanUndo(), couldUndo);
+    QCOMPARE(w->Edit->SelStart(), selStart);
+    QCOMPARE(w->Edit->SelLength(), selLength);
+}
+
+// Keys, shortcuts, clicks in the text and on the menus are refused with a
+// message while the conversion runs, never applied to the text; the window
+// still paints.
+void TestLongConversion::inputMeanwhileIsRefusedWithAMessage()
+{
+    ShownWindow w;
+    const QByteArray latin = QByteArray::fromStdString(DistinctWords(kLongText));
+    w.setText(latin.toStdString());
+    w->ToRussianItem->trigger();
+    QVERIFY(w->Work->Running());
+
+    QTest::keyClicks(w->Edit, QStringLiteral("xyz"));
+    QVERIFY(w->Work->Message().contains(QStringLiteral("cannot change")));
+    QTest::keyClick(w->Edit, Qt::Key_Delete);
+    QTest::keyClick(w->Edit, Qt::Key_Z, Qt::ControlModifier);  // Undo
+    QTest::keyClick(w->Edit, Qt::Key_V, Qt::ControlModifier);  // Paste
+    QTest::keyClick(w->Edit, Qt::Key_L, Qt::ControlModifier);  // Convert To Latin
+    QTest::mouseClick(w->Edit, Qt::LeftButton, {}, QPoint(20, 20));
+    QTest::mouseClick(w->menuBar(), Qt::LeftButton, {}, w->menuBar()->actionGeometry(w->EditMenu->menuAction()).center());
+    QVERIFY(!QApplication::activePopupWidget());
+    QVERIFY(!w->Edit->grab().isNull());
+    QVERIFY(w->Work->Running());
+    QVERIFY(w.text() == latin);
+    QVERIFY(!w->Edit->Modified());
+
+    QTest::keyClick(w->Edit, Qt::Key_Escape);
+    w->Work->Wait();
+    QVERIFY(w.text() == latin);
+    // Once it has ended, keys type again.
+    QTest::keyClicks(w->Edit, QStringLiteral("x"));
+    QVERIFY(w->Edit->Modified());
+}
+
+void TestLongConversion::aFinishedConversionIsOneUndoStep()
+{
+    ShownWindow w;
+    const std::string latin = Repeated("privet mir, kak dela?\r\n", kLongText);
+    const std::string russian = Repeated(cyrillic::Utf8ToWindows("привет мир, как дела?\r\n"), kLongText);
+    w.setText(latin);
+    w->ToRussianItem->trigger();
+    QVERIFY(w->Work->Running());
+    w->Work->Wait();
+    QVERIFY(!w->Work->ProgressShown());
+    QVERIFY(w.text().toStdString() == russian);
+    QVERIFY(w.marked());
+    w->UndoItem->trigger();
+    QVERIFY(w.text().toStdString() == latin);
+    QVERIFY(!w->Edit->Modified());
+    w->RedoItem->trigger();
+    QVERIFY(w.text().toStdString() == russian);
+}
+
+void TestLongConversion::aLongSelectionIsConvertedAndStaysSelected()
+{
+    ShownWindow w;
+    const std::string latin = "kto tam\r\n" + Repeated("privet mir, kak dela?\r\n", kLongText) + "kto tam";
+    w.setText(latin);
+    const std::string selected = latin.substr(9, latin.size() - 16);
+    w.select(9, int(selected.size()));
+    w->ToRussianItem->trigger();
+    QVERIFY(w->Work->Running());
+    QSignalSpy finished(w->Work, &platform::LongWork::finished);
+    QVERIFY(finished.wait(60000));
+    const std::string russian = Repeated(cyrillic::Utf8ToWindows("привет мир, как дела?\r\n"), kLongText);
+    QVERIFY(w.text().toStdString() == "kto tam\r\n" + russian + "kto tam");
+    QCOMPARE(w->Edit->SelStart(), 9);
+    QCOMPARE(w->Edit->SelLength(), int(russian.size()));
+    w->UndoItem->trigger();
+    QVERIFY(w.text().toStdString() == latin);
+}
+
+// Closing the window while a conversion runs cancels it; the question
+// about saving is then about the text as it was.
+void TestLongConversion::closingCancelsTheConversion()
+{
+    ShownWindow w;
+    const QByteArray latin = QByteArray::fromStdString(DistinctWords(kLongText));
+    w.setText(latin.toStdString());
+    w->ToRussianItem->trigger();
+    QVERIFY(w->Work->Running());
+    QVERIFY(w->close());
+    QVERIFY(!w->Work->Running());
+    QVERIFY(w.text() == latin);
+}
+
+QTEST_MAIN(TestLongConversion)
+#include "test_long_conversion.moc"
