@@ -1,6 +1,7 @@
 // Spell checking against the dictionaries Debian installs (hunspell-ru,
 // hunspell-en-us), and the words of a row as spelling cuts them.
 #include "spelling/SpellChecker.h"
+#include "spelling/Slips.h"
 #include "spelling/Words.h"
 #include "text/recoding.h"
 
@@ -88,6 +89,79 @@ INSTANTIATE_TEST_SUITE_P(Table, SpellingSuggestions,
                                          SuggestionCase{"мишь", "мышь"},
                                          SuggestionCase{"обявление", "объявление"},
                                          SuggestionCase{"houze", "house"}));
+
+// The digraphs of other transliterations, typed in Russian mode ("sh" as
+// сх, "ya" as яа): the word meant is the first suggestion.
+struct SlipCase {
+    const char* typed; // UTF-8
+    const char* meant; // UTF-8
+    const char* why;
+};
+
+class SpellingSlips : public testing::TestWithParam<SlipCase> {};
+
+TEST_P(SpellingSlips, TheWordMeantComesFirst) {
+    const SlipCase& c = GetParam();
+    ASSERT_TRUE(Checker().IsMisspelt(W(c.typed))) << c.typed << " is marked";
+    const std::vector<std::string> suggestions = Checker().Suggestions(W(c.typed));
+    ASSERT_FALSE(suggestions.empty()) << c.typed;
+    EXPECT_EQ(cyrillic::WindowsToUtf8(suggestions.front()), c.meant) << c.typed << ": " << c.why;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SpellingSlips,
+    testing::Values(SlipCase{"схколу", "школу", "sh"},
+                    SlipCase{"Яа", "Я", "Ya, a capital"},
+                    SlipCase{"цхто", "что", "ch"},
+                    SlipCase{"зхурнал", "журнал", "zh"},
+                    SlipCase{"сцхука", "щука", "sch"},
+                    SlipCase{"схцхука", "щука", "shch"},
+                    SlipCase{"сцхастье", "счастье", "sch read as с and ch, where щ makes no word"},
+                    SlipCase{"йаблоко", "яблоко", "ja"},
+                    SlipCase{"ляубовь", "любовь", "yu"},
+                    SlipCase{"лйубовь", "любовь", "ju"},
+                    SlipCase{"яолка", "ёлка", "yo"},
+                    SlipCase{"йолка", "ёлка", "jo"},
+                    SlipCase{"кхорошо", "хорошо", "kh"},
+                    SlipCase{"улитса", "улица", "ts"},
+                    SlipCase{"Схкола", "Школа", "Sh, a capital"},
+                    SlipCase{"пйатнитса", "пятница", "two digraphs in one word"},
+                    SlipCase{"цхасы", "часы", "not the sound-alike цасы"}));
+
+struct ReadingsCase {
+    const char* typed;                  // UTF-8
+    std::vector<std::string> readings;  // UTF-8, in order
+};
+
+class SpellingDigraphReadings : public testing::TestWithParam<ReadingsCase> {};
+
+TEST_P(SpellingDigraphReadings, ReadsEveryDigraphLikeliestFirst) {
+    const ReadingsCase& c = GetParam();
+    std::vector<std::string> readings;
+    for (const std::string& reading : spelling::DigraphReadings(W(c.typed)))
+        readings.push_back(cyrillic::WindowsToUtf8(reading));
+    EXPECT_EQ(readings, c.readings) << c.typed;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SpellingDigraphReadings,
+    testing::Values(ReadingsCase{"молоко", {}},
+                    ReadingsCase{"сх", {"ш"}},
+                    ReadingsCase{"сцх", {"щ", "сч"}},
+                    ReadingsCase{"Схцх", {"Щ", "Шч", "Шцх", "Схч"}},
+                    ReadingsCase{"СХЦХ", {"Щ", "ШЧ", "ШЦХ", "СХЧ"}},
+                    ReadingsCase{"яАйу", {"яю", "яйу", "яАю"}},
+                    ReadingsCase{"ЙО", {"Ё"}},
+                    ReadingsCase{"отстс", {"оцц", "оцтс", "отсц"}}));
+
+TEST(SpellingDigraphReadings, ManyDigraphsStayBounded) {
+    std::string typed;
+    for (int k = 0; k < 30; ++k)
+        typed += W("тс");
+    const std::vector<std::string> readings = spelling::DigraphReadings(typed);
+    ASSERT_EQ(readings.size(), spelling::kMostReadings);
+    EXPECT_EQ(readings.front(), std::string(30, '\xF6')) << "every тс read as ц comes first";
+}
 
 TEST(SpellingIgnore, AnIgnoredWordIsNoLongerMarked) {
     spelling::SpellChecker checker;

@@ -1,5 +1,6 @@
 #include "spelling/SpellChecker.h"
 
+#include "spelling/Slips.h"
 #include "spelling/Words.h"
 #include "text/recoding.h"
 
@@ -217,8 +218,13 @@ std::vector<std::string> SpellChecker::Suggestions(std::string_view word, std::s
     if (dictionary == nullptr || most == 0)
         return suggestions;
     // Hunspell ranks by spelling distance, which often misses the one letter
-    // a phonetic typist confuses, so the sound-alike words come first.
+    // a phonetic typist confuses, so the digraphs of another transliteration
+    // read back come first, then the sound-alike words.
     if (dictionary == m_russian.get()) {
+        for (std::string& reading : DigraphReadings(word)) {
+            if (Knows(dictionary, reading))
+                AddOnce(suggestions, std::move(reading));
+        }
         for (std::string& variant : SoundAlikeVariants(word)) {
             if (Knows(dictionary, variant))
                 AddOnce(suggestions, std::move(variant));
