@@ -10,6 +10,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
 
 namespace {
 
@@ -170,6 +173,119 @@ TEST(SpellingIgnore, AnIgnoredWordIsNoLongerMarked) {
     checker.Ignore(word);
     EXPECT_FALSE(checker.IsMisspelt(word));
     EXPECT_TRUE(checker.IsMisspelt(W("Талвексы"))) << "only the word itself is ignored";
+}
+
+// ---- the personal dictionary ----
+
+// A fresh folder under the temporary one, removed at the end.
+class PersonalWordsTest : public testing::Test {
+protected:
+    void SetUp() override {
+        m_folder = std::filesystem::temp_directory_path() /
+                   ("talvex-words-" + std::to_string(::getpid()) + "-" +
+                    testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(m_folder);
+        std::filesystem::create_directories(m_folder);
+    }
+    void TearDown() override {
+        std::filesystem::permissions(m_folder, std::filesystem::perms::owner_all);
+        std::filesystem::remove_all(m_folder);
+    }
+    std::string File() const { return (m_folder / "talvex" / "words.txt").string(); }
+    void Write(const std::string& bytes) const {
+        std::filesystem::create_directories(m_folder / "talvex");
+        std::ofstream(File(), std::ios::binary) << bytes;
+    }
+    std::string Read() const {
+        std::ifstream in(File(), std::ios::binary);
+        std::stringstream bytes;
+        bytes << in.rdbuf();
+        return bytes.str();
+    }
+    std::filesystem::path m_folder;
+};
+
+TEST_F(PersonalWordsTest, AnAddedWordIsKeptInUtf8AndKnownByTheNextChecker) {
+    {
+        spelling::SpellChecker checker;
+        checker.LoadPersonalWords(File());
+        EXPECT_FALSE(checker.PersonalWordsProblem()) << "a missing file is no problem";
+        ASSERT_TRUE(checker.IsMisspelt(W("Талвекс")));
+        EXPECT_FALSE(checker.Add(W("Талвекс")));
+        EXPECT_FALSE(checker.IsMisspelt(W("Талвекс")));
+        EXPECT_FALSE(checker.Add(W("talvexish")));
+    }
+    EXPECT_EQ(Read(), "Талвекс\ntalvexish\n");
+    struct stat folder {};
+    ASSERT_EQ(::stat((m_folder / "talvex").c_str(), &folder), 0);
+    EXPECT_EQ(folder.st_mode & 07777, 0700u);
+
+    spelling::SpellChecker next;
+    next.LoadPersonalWords(File());
+    EXPECT_FALSE(next.PersonalWordsProblem());
+    EXPECT_FALSE(next.IsMisspelt(W("Талвекс")));
+    EXPECT_FALSE(next.IsMisspelt(W("ТАЛВЕКСОМ"))) << "capitals throughout are not checked anyway";
+    EXPECT_FALSE(next.IsMisspelt("talvexish"));
+    EXPECT_TRUE(next.IsMisspelt(W("Талвексом"))) << "only the word itself";
+    EXPECT_TRUE(next.IsMisspelt(W("малако")));
+}
+
+TEST_F(PersonalWordsTest, AWordGoesOnItsOwnLineAfterAListEditedByHand) {
+    Write("слово");
+    spelling::SpellChecker checker;
+    checker.LoadPersonalWords(File());
+    EXPECT_FALSE(checker.Add(W("Талвекс")));
+    EXPECT_EQ(Read(), "слово\nТалвекс\n");
+}
+
+TEST_F(PersonalWordsTest, DamagedLinesAreLeftOutAndTheOthersCount) {
+    Write("Талвекс\r\n\xFF\xFE\xD0\nc\x01t\n\ncafé\nталвексить\n");
+    const spelling::PersonalWords read = spelling::ReadPersonalWords(File());
+    EXPECT_EQ(read.problem.kind, spelling::WordsProblem::Damaged);
+    EXPECT_EQ(read.problem.line, 2u);
+    EXPECT_EQ(read.problem.damaged, 2u);
+    EXPECT_EQ(read.words, (std::vector<std::string>{W("Талвекс"), W("талвексить")}))
+        << "café cannot be written in Windows-1251 and is left out silently";
+
+    spelling::SpellChecker checker;
+    checker.LoadPersonalWords(File());
+    EXPECT_EQ(checker.PersonalWordsProblem().kind, spelling::WordsProblem::Damaged);
+    EXPECT_FALSE(checker.IsMisspelt(W("талвексить")));
+    EXPECT_TRUE(checker.IsMisspelt(W("малако"))) << "checking goes on";
+}
+
+TEST_F(PersonalWordsTest, AnUnreadableFileIsToldAndCheckingGoesOn) {
+    std::filesystem::create_directories(File()); // a folder where the file should be
+    spelling::SpellChecker checker;
+    checker.LoadPersonalWords(File());
+    EXPECT_EQ(checker.PersonalWordsProblem().kind, spelling::WordsProblem::Unreadable);
+    EXPECT_EQ(checker.PersonalWordsProblem().error, EISDIR);
+    EXPECT_TRUE(checker.IsMisspelt(W("малако")));
+    const spelling::WordsProblem added = checker.Add(W("Талвекс"));
+    EXPECT_EQ(added.kind, spelling::WordsProblem::Unwritable);
+    EXPECT_FALSE(checker.IsMisspelt(W("Талвекс"))) << "known for the run all the same";
+}
+
+TEST(PersonalWordsPath, FollowsXdgDataHome) {
+    const auto keep = [](const char* name) {
+        const char* value = std::getenv(name);
+        return std::make_pair(value != nullptr, std::string(value ? value : ""));
+    };
+    const auto restore = [](const char* name, const std::pair<bool, std::string>& kept) {
+        if (kept.first)
+            ::setenv(name, kept.second.c_str(), 1);
+        else
+            ::unsetenv(name);
+    };
+    const auto data = keep("XDG_DATA_HOME");
+    const auto home = keep("HOME");
+    ::setenv("XDG_DATA_HOME", "/data", 1);
+    EXPECT_EQ(spelling::PersonalWordsPath(), "/data/talvex/words.txt");
+    ::setenv("XDG_DATA_HOME", "relative", 1);
+    ::setenv("HOME", "/home/someone", 1);
+    EXPECT_EQ(spelling::PersonalWordsPath(), "/home/someone/.local/share/talvex/words.txt");
+    restore("XDG_DATA_HOME", data);
+    restore("HOME", home);
 }
 
 TEST(SpellingWithoutDictionaries, NothingIsMarkedAndNothingOffered) {

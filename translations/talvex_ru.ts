@@ -336,6 +336,14 @@ Save changes?</source>
         <source>The Russian dictionary is not installed (Debian package %1)</source>
         <translation>Русский словарь не установлен (пакет Debian %1)</translation>
     </message>
+    <message>
+        <source>The personal dictionary %1 cannot be read: %2</source>
+        <translation>Личный словарь %1 не читается: %2</translation>
+    </message>
+    <message>
+        <source>The personal dictionary %1 is damaged at line %2; its other words are used</source>
+        <translation>Личный словарь %1 повреждён в строке %2; остальные его слова используются</translation>
+    </message>
 </context>
 <context>
     <name>editor</name>
@@ -349,6 +357,16 @@ Save changes?</source>
     <message>
         <source>&amp;Ignore</source>
         <translation>&amp;Пропустить</translation>
+    </message>
+    <message>
+        <source>&amp;Add to Dictionary</source>
+        <translation>&amp;Добавить в словарь</translation>
+    </message>
+    <message>
+        <source>The word cannot be kept in the personal dictionary %1:
+%2</source>
+        <translation>Слово не удаётся сохранить в личном словаре %1:
+%2</translation>
     </message>
 </context>
 <context>

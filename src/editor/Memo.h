@@ -162,8 +162,9 @@ public:
 
     // The context menu shown on a right click. On a misspelt word it comes
     // after the word's suggestions, each replacing the word as one undoable
-    // step, and "Ignore", which leaves the word unmarked for the rest of
-    // the run.
+    // step, "Ignore", which leaves the word unmarked for the rest of the
+    // run, and "Add to Dictionary", which keeps it in the checker's personal
+    // dictionary.
     void SetPopupMenu(QMenu* menu);
 
     // Spell checking: the misspelt words of the rows on screen get a red

@@ -189,7 +189,7 @@ bool SpellChecker::IsMisspelt(std::string_view word) const {
     if (!WorthChecking(word))
         return false;
     const std::string key(word);
-    if (m_ignored.count(key) != 0)
+    if (m_ignored.count(key) != 0 || m_personal.count(key) != 0)
         return false;
     if (const auto found = m_known.find(key); found != m_known.end())
         return !found->second;
@@ -248,6 +248,38 @@ std::vector<std::string> SpellChecker::Suggestions(std::string_view word, std::s
 
 void SpellChecker::Ignore(std::string_view word) {
     m_ignored.emplace(word);
+}
+
+// The dictionary learns the word too, so that it allows the word's other
+// capitalisations and offers it among suggestions.
+void SpellChecker::Accept(const std::string& word) {
+    m_personal.insert(word);
+    switch (ScriptOf(word)) {
+    case Script::Latin:
+        if (Hunspell* english = English())
+            english->add(cyrillic::WindowsToUtf8(word));
+        break;
+    case Script::Cyrillic:
+        if (m_russian)
+            m_russian->add(cyrillic::WindowsToUtf8(word));
+        break;
+    case Script::Mixed:
+    case Script::None: break;
+    }
+    m_known.clear();
+}
+
+void SpellChecker::LoadPersonalWords(const std::string& path) {
+    m_personalFile = path;
+    PersonalWords read = ReadPersonalWords(path);
+    m_personalProblem = read.problem;
+    for (const std::string& word : read.words)
+        Accept(word);
+}
+
+WordsProblem SpellChecker::Add(std::string_view word) {
+    Accept(std::string(word));
+    return AppendPersonalWord(m_personalFile, word);
 }
 
 } // namespace spelling
