@@ -407,6 +407,7 @@ void TMainForm::connectEditor()
     connect(Edit, &editor::Memo::changed, this, &TMainForm::UpdateUndoItems);
     connect(Edit, &editor::Memo::caretMoved, this, &TMainForm::UpdateUndoItems);
     connect(Edit, &editor::Memo::failed, this, &Application::ShowException);
+    connect(Edit, &editor::Memo::lacked, this, &TMainForm::ShowLacked);
     Edit->SetReservedKeys(commandKeys());
 }
 

@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "recovery/Recovery.h"
 
@@ -37,6 +38,10 @@ class SpellChecker;
 class WordJudge;
 class ToRussian;
 } // namespace spelling
+namespace cyrillic {
+struct Lacked;
+struct Repair;
+} // namespace cyrillic
 namespace platform {
 class StatusBar;
 class FindDialog;
@@ -179,6 +184,12 @@ public:
     void RepairItemClick();
     void Recode(bool ToDos);
     void ShowStatusMessage(const QString& message);
+    // Characters that Windows-1251 lacks became '?': the status bar says
+    // which, after what was done, until the next edit.
+    void ShowLacked(const QString& characters);
+    void ShowConversionLacked(const cyrillic::Lacked& lacked, const QString& done = {});
+    static cyrillic::Lacked LackedByUtf8(std::string_view text);
+    static cyrillic::Lacked LackedByRepair(const cyrillic::Repair& repair, std::string_view text);
     void SuggestRepair();
 
     // Spell checking of the text on screen; on at start when the Russian

@@ -132,8 +132,13 @@ void TMainForm::KoiToWinItemClick()
 void TMainForm::UtfToWinItemClick()
 {
     const editor::WaitCursor wait;
-    Edit->ConvertText([](std::string_view text) { return cyrillic::Utf8ToWindows(text); });
+    cyrillic::Lacked lacked;
+    Edit->ConvertText([&lacked](std::string_view text) {
+        lacked = LackedByUtf8(text);
+        return cyrillic::Utf8ToWindows(text);
+    });
     ShowCaretPos();
+    ShowConversionLacked(lacked);
 }
 
 void TMainForm::WinToUtfItemClick()
@@ -211,12 +216,18 @@ void TMainForm::RepairItemClick()
         return;
     }
     const editor::WaitCursor wait;
+    cyrillic::Lacked lacked;
     if (cyrillic::KeepsLength(repair)) {
-        Edit->TransformText(
-            [&repair](char* text, size_t length) { cyrillic::ApplyRepairInPlace(repair, text, length); });
+        Edit->TransformText([&repair, &lacked](char* text, size_t length) {
+            lacked = LackedByRepair(repair, std::string_view(text, length));
+            cyrillic::ApplyRepairInPlace(repair, text, length);
+        });
     } else {
-        Edit->ConvertText([&repair](std::string_view text) { return cyrillic::ApplyRepair(repair, text); });
+        Edit->ConvertText([&repair, &lacked](std::string_view text) {
+            lacked = LackedByRepair(repair, text);
+            return cyrillic::ApplyRepair(repair, text);
+        });
     }
     ShowCaretPos();
-    ShowStatusMessage(tr("Repaired: %1").arg(mixUpName(repair)));
+    ShowConversionLacked(lacked, tr("Repaired: %1").arg(mixUpName(repair)));
 }

@@ -344,6 +344,18 @@ Save changes?</source>
         <source>The personal dictionary %1 is damaged at line %2; its other words are used</source>
         <translation>Личный словарь %1 повреждён в строке %2; остальные его слова используются</translation>
     </message>
+    <message>
+        <source>1 character that Windows-1251 lacks became ?: %1</source>
+        <translation>Символ, которого нет в Windows-1251, заменён на ?: %1</translation>
+    </message>
+    <message>
+        <source>%1 characters that Windows-1251 lacks became ?: %2</source>
+        <translation>Заменено на ? символов, которых нет в Windows-1251: %1 (%2)</translation>
+    </message>
+    <message>
+        <source>%1; %2</source>
+        <translation>%1; %2</translation>
+    </message>
 </context>
 <context>
     <name>editor</name>

@@ -188,6 +188,9 @@ signals:
     // An edit the editor refused (typing, a paste or a drop beyond its
     // capacity), with the reason; the text is unchanged.
     void failed(const QString& message);
+    // Typing, a paste or a drop just put in '?' for characters that
+    // Windows-1251 lacks: these, in order. Comes after the edit's changed().
+    void lacked(const QString& characters);
 
 public:
     // The input method's questions, answered by the view underneath.
@@ -215,6 +218,7 @@ private:
     QList<QKeySequence> m_reserved;
     QMenu* m_popup = nullptr;
     bool m_forwarding = false;
+    QString m_lacked; // by the characters being typed, until they go in
     EditObserver m_observer;
 };
 
