@@ -408,6 +408,7 @@ void TMainForm::connectEditor()
     connect(Edit, &editor::Memo::caretMoved, this, &TMainForm::UpdateUndoItems);
     connect(Edit, &editor::Memo::failed, this, &Application::ShowException);
     connect(Edit, &editor::Memo::lacked, this, &TMainForm::ShowLacked);
+    connect(Edit, &editor::Memo::zoomChanged, this, &TMainForm::ShowZoom);
     Edit->SetReservedKeys(commandKeys());
 }
 

@@ -184,6 +184,11 @@ public:
     void RepairItemClick();
     void Recode(bool ToDos);
     void ShowStatusMessage(const QString& message);
+    // What the message panel shows when nothing else is to be said:
+    // recovery's notice and the zoom level when it is not 100 %.
+    QString StandingMessage() const;
+    void ShowZoom();
+    void ShowSearchWrap(bool wrapped, bool up);
     // Characters that Windows-1251 lacks became '?': the status bar says
     // which, after what was done, until the next edit.
     void ShowLacked(const QString& characters);

@@ -58,7 +58,10 @@ void TMainForm::ShowLanguage()
 // The language panel of the status bar switches the language on a click.
 void TMainForm::connectLanguagePanel()
 {
-    StatusBar->SetPanelToolTip(LanguagePanel, tr("Click to switch between Russian and English"));
+    StatusBar->SetPanelToolTip(LanguagePanel,
+                               tr("Click to switch between Russian and English; %1 types Russian, %2 English")
+                                   .arg(RussianItem->shortcut().toString(QKeySequence::NativeText),
+                                        EnglishItem->shortcut().toString(QKeySequence::NativeText)));
     connect(StatusBar, &platform::StatusBar::panelClicked, this, &TMainForm::StatusBarPanelClick);
 }
 

@@ -241,10 +241,6 @@ Save changes?</source>
         <translation>АНГ</translation>
     </message>
     <message>
-        <source>Click to switch between Russian and English</source>
-        <translation>Щёлкните, чтобы переключиться между русским и английским</translation>
-    </message>
-    <message>
         <source>The text already reads as Russian.</source>
         <translation>Текст уже читается как русский.</translation>
     </message>
@@ -287,10 +283,6 @@ Save changes?</source>
     <message>
         <source>Replaced: %1</source>
         <translation>Заменено: %1</translation>
-    </message>
-    <message>
-        <source>The line number is beyond the total number of lines</source>
-        <translation>Номер строки больше числа строк в тексте</translation>
     </message>
     <message>
         <source>Click a letter to type it; Shift+click for the capital. Ё, ё and the capitals Щ, Ъ, Ь are typed only here.</source>
@@ -355,6 +347,26 @@ Save changes?</source>
     <message>
         <source>%1; %2</source>
         <translation>%1; %2</translation>
+    </message>
+    <message>
+        <source>Passed the end of the text; searched on from the start</source>
+        <translation>Поиск дошёл до конца текста и продолжен с начала</translation>
+    </message>
+    <message>
+        <source>Passed the start of the text; searched on from the end</source>
+        <translation>Поиск дошёл до начала текста и продолжен с конца</translation>
+    </message>
+    <message>
+        <source>The line number is beyond the total number of lines (%1)</source>
+        <translation>Номер строки больше числа строк в тексте (%1)</translation>
+    </message>
+    <message>
+        <source>Zoom: %1%</source>
+        <translation>Масштаб: %1%</translation>
+    </message>
+    <message>
+        <source>Click to switch between Russian and English; %1 types Russian, %2 English</source>
+        <translation>Щёлкните, чтобы переключиться между русским и английским; %1 — русский, %2 — английский</translation>
     </message>
 </context>
 <context>

@@ -287,8 +287,11 @@ void Memo::zoomBy(int steps)
 // Rows change height: the caret's line is brought back into view.
 void Memo::showZoomedFont()
 {
+    // Tab stops scale with the text, so that columns stay columns.
+    m_view->m_tabStop = TextLayout::kTabStop * ZoomPercent() / 100;
     m_view->setFont(zoomed(m_font, ZoomPercent()));
     m_view->EnsureCaretVisible();
+    emit zoomChanged(ZoomPercent());
 }
 
 int Memo::LineCount() const

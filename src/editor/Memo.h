@@ -191,6 +191,8 @@ signals:
     // Typing, a paste or a drop just put in '?' for characters that
     // Windows-1251 lacks: these, in order. Comes after the edit's changed().
     void lacked(const QString& characters);
+    // The zoom changed, to this percentage of the font's own size.
+    void zoomChanged(int percent);
 
 public:
     // The input method's questions, answered by the view underneath.
