@@ -160,7 +160,12 @@ void TMainForm::FontItemClick()
 {
     // The font the editor really shows, not a missing one it stands in for.
     QFont font = Edit->Font();
-    font.setFamily(QFontInfo(font).family());
+    const QFontInfo shown(font);
+    font.setFamily(shown.family());
+    // The dialog picks its style by name, and without one it asks for a
+    // translated name ("Обычный") that no style of the font has; the font's
+    // own name for its style is always among them.
+    font.setStyleName(shown.styleName());
     FontDialog->setCurrentFont(font);
     if (FontDialog->exec() == QDialog::Accepted)
         Edit->SetFont(FontDialog->selectedFont());
