@@ -17,6 +17,8 @@
 #include <QUrl>
 #include <QVersionNumber>
 
+#include <algorithm>
+
 namespace {
 
 const char* const kHomePage = "https://talvex.example.org/";
@@ -61,6 +63,25 @@ TAboutBox::TAboutBox(QWidget* parent)
     MailtoLabel = addLink("MailtoLabel", QLatin1String(kMailAddress), 152, 114);
 
     createOkButton();
+    placeLinksAfterCaptions();
+}
+
+// Each link follows its caption: a translation longer than the design's
+// pushes the links right and widens the box, the OK button keeping to its
+// corner, so that every text fits whatever the language.
+void TAboutBox::placeLinksAfterCaptions()
+{
+    constexpr int kDesignedLinkLeft = 152;
+    constexpr int kGap = 1; // the web caption ends in a space of its own
+    const int captions = std::max(WebLabel->geometry().right(), MailLabel->geometry().right()) + 1;
+    const int left = std::max(kDesignedLinkLeft, captions + kGap);
+    HTMLLabel->move(left, HTMLLabel->y());
+    MailtoLabel->move(left, MailtoLabel->y());
+    const int links = std::max(HTMLLabel->geometry().right(), MailtoLabel->geometry().right()) + 1;
+    const int width = std::max(minimumWidth(), links + 8);
+    const int fromRight = minimumWidth() - OkButton->x();
+    setFixedSize(width, height());
+    OkButton->move(width - fromRight, OkButton->y());
 }
 
 QString TAboutBox::VersionText()

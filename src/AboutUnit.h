@@ -40,5 +40,6 @@ private:
                      const QColor& color);
     QLabel* addLink(const char* name, const QString& text, int left, int top);
     void createOkButton();
+    void placeLinksAfterCaptions();
     void centreOnScreen();
 };

@@ -412,6 +412,8 @@ void TMainForm::connectEditor()
     connect(Edit, &editor::Memo::changed, this, &TMainForm::UpdateUndoItems);
     connect(Edit, &editor::Memo::caretMoved, this, &TMainForm::UpdateUndoItems);
     connect(Edit, &editor::Memo::failed, this, &Application::ShowException);
+    connect(Edit, &editor::Memo::lacked, this, &TMainForm::ShowLacked);
+    connect(Edit, &editor::Memo::zoomChanged, this, &TMainForm::ShowZoom);
     Edit->SetReservedKeys(commandKeys());
 }
 

@@ -38,6 +38,10 @@ class SpellChecker;
 class WordJudge;
 class ToRussian;
 } // namespace spelling
+namespace cyrillic {
+struct Lacked;
+struct Repair;
+} // namespace cyrillic
 namespace platform {
 class StatusBar;
 class LongWork;
@@ -184,6 +188,17 @@ public:
     void RepairItemClick();
     void Recode(bool ToDos);
     void ShowStatusMessage(const QString& message);
+    // What the message panel shows when nothing else is to be said:
+    // recovery's notice and the zoom level when it is not 100 %.
+    QString StandingMessage() const;
+    void ShowZoom();
+    void ShowSearchWrap(bool wrapped, bool up);
+    // Characters that Windows-1251 lacks became '?': the status bar says
+    // which, after what was done, until the next edit.
+    void ShowLacked(const QString& characters);
+    void ShowConversionLacked(const cyrillic::Lacked& lacked, const QString& done = {});
+    static cyrillic::Lacked LackedByUtf8(std::string_view text);
+    static cyrillic::Lacked LackedByRepair(const cyrillic::Repair& repair, std::string_view text);
     void SuggestRepair();
 
     // Spell checking of the text on screen; on at start when the Russian

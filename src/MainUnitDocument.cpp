@@ -86,15 +86,23 @@ void TMainForm::UpdateTitle()
 void TMainForm::ShowCaretPos()
 {
     const QPoint caret = Edit->CaretPos();
-    StatusBar->SetPanelText(CaretPanel, QStringLiteral("%1: %2").arg(caret.y() + 1).arg(caret.x() + 1));
+    const QString place = QStringLiteral("%1: %2").arg(caret.y() + 1).arg(caret.x() + 1);
+    StatusBar->SetPanelText(CaretPanel, place);
+    // The panel grows to fit long numbers (never shrinks, so as not to jump).
+    const int needed = StatusBar->fontMetrics().horizontalAdvance(place) + 8;
+    if (needed > StatusBar->PanelWidth(CaretPanel)) {
+        StatusBar->SetPanelWidth(CaretPanel, needed);
+        FormResize();
+    }
 }
 
 // Undo or redo back to the saved text takes the marker away again.
 void TMainForm::EditChange()
 {
     // A message tells of the text as it was: the next edit makes it stale.
-    // What stays is recovery's notice, while changes cannot be kept.
-    const QString notice = Recovery ? Recovery->Notice() : QString();
+    // What stays is recovery's notice, while changes cannot be kept, and
+    // the zoom level.
+    const QString notice = StandingMessage();
     if (StatusBar->PanelText(MessagePanel) != notice)
         StatusBar->SetPanelText(MessagePanel, notice);
     const bool shown = !StatusBar->PanelText(ModifiedPanel).isEmpty();
@@ -104,7 +112,7 @@ void TMainForm::EditChange()
 
 void TMainForm::FormResize()
 {
-    StatusBar->SetPanelWidth(MessagePanel, frameGeometry().width() - 200);
+    StatusBar->SetPanelWidth(MessagePanel, frameGeometry().width() - 130 - StatusBar->PanelWidth(CaretPanel));
 }
 
 // ---- file commands ------------------------------------------------------

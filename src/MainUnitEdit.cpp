@@ -10,6 +10,7 @@
 #include "platform/GoToLineDialog.h"
 #include "platform/LongWork.h"
 #include "platform/ReplaceDialog.h"
+#include "platform/StatusBar.h"
 
 #include <QAction>
 #include <QDateTime>
@@ -160,7 +161,12 @@ void TMainForm::FontItemClick()
 {
     // The font the editor really shows, not a missing one it stands in for.
     QFont font = Edit->Font();
-    font.setFamily(QFontInfo(font).family());
+    const QFontInfo shown(font);
+    font.setFamily(shown.family());
+    // The dialog picks its style by name, and without one it asks for a
+    // translated name ("Обычный") that no style of the font has; the font's
+    // own name for its style is always among them.
+    font.setStyleName(shown.styleName());
     FontDialog->setCurrentFont(font);
     if (FontDialog->exec() == QDialog::Accepted)
         Edit->SetFont(FontDialog->selectedFont());
@@ -192,8 +198,14 @@ bool TMainForm::Search(const QString& text, bool matchCase, bool wholeWord, bool
     options.wholeWord = wholeWord;
     options.up = up;
     options.wrap = wrap;
-    if (Edit->Find(editor::Win1251::fromUnicode(text), options))
+    // Where the search starts: a match found on the far side of it came
+    // from the other end.
+    const int from = up ? Edit->SelStart() : Edit->SelStart() + Edit->SelLength();
+    if (Edit->Find(editor::Win1251::fromUnicode(text), options)) {
+        const bool wrapped = up ? Edit->SelStart() >= from : Edit->SelStart() < from;
+        ShowSearchWrap(wrapped, up);
         return true;
+    }
     // Over the dialog the search came from.
     QWidget* owner = this;
     for (QWidget* dialog : {static_cast<QWidget*>(FindDialog), static_cast<QWidget*>(ReplaceDialog)})
@@ -201,6 +213,19 @@ bool TMainForm::Search(const QString& text, bool matchCase, bool wholeWord, bool
             owner = dialog;
     platform::ShowMessage(owner, QMessageBox::Information, QStringLiteral("Talvex"), tr("Cannot find \"%1\"").arg(text));
     return false;
+}
+
+// A search that passed the end (or the start) and went on from the other
+// end says so; the next one that does not takes the message away.
+void TMainForm::ShowSearchWrap(bool wrapped, bool up)
+{
+    const QString passedEnd = tr("Passed the end of the text; searched on from the start");
+    const QString passedStart = tr("Passed the start of the text; searched on from the end");
+    const QString shown = StatusBar->PanelText(MessagePanel);
+    if (wrapped)
+        ShowStatusMessage(up ? passedStart : passedEnd);
+    else if (shown == passedEnd || shown == passedStart)
+        ShowStatusMessage(StandingMessage());
 }
 
 // The dialog's search again, in its direction.
@@ -261,7 +286,7 @@ void TMainForm::ReplaceDialogReplaceAll()
                                        editor::Win1251::fromUnicode(ReplaceDialog->ReplaceText()),
                                        ReplaceDialog->MatchCase(), ReplaceDialog->WholeWord());
     ShowCaretPos();
-    ReplaceDialog->ShowOutcome(count == 0 ? tr("Cannot find \"%1\"").arg(text) : tr("Replaced: %1").arg(count));
+    ReplaceDialog->ShowOutcome(count == 0 ? tr("Cannot find \"%1\"").arg(text) : tr("Replaced: %1").arg(FormatSettings.toString(count)));
 }
 
 void TMainForm::GoToLineItemClick()
@@ -274,7 +299,8 @@ void TMainForm::GoToLineDialogGo(int number)
 {
     if (number < 1 || number > Edit->LineCount()) {
         platform::ShowMessage(GoToLineDialog, QMessageBox::Information, QStringLiteral("Talvex"),
-                              tr("The line number is beyond the total number of lines"));
+                              tr("The line number is beyond the total number of lines (%1)")
+                                  .arg(FormatSettings.toString(Edit->LineCount())));
         GoToLineDialog->Execute(number); // back to the number, ready to be typed over
         return;
     }
@@ -282,6 +308,22 @@ void TMainForm::GoToLineDialogGo(int number)
     GoToLineDialog->accept();
     activateWindow();
     Edit->setFocus();
+}
+
+// The zoom level stays in the message panel while it is not 100 %.
+void TMainForm::ShowZoom()
+{
+    ShowStatusMessage(StandingMessage());
+}
+
+QString TMainForm::StandingMessage() const
+{
+    const QString notice = Recovery ? Recovery->Notice() : QString();
+    const int percent = Edit->ZoomPercent();
+    if (percent == 100)
+        return notice;
+    const QString zoom = tr("Zoom: %1%").arg(percent);
+    return notice.isEmpty() ? zoom : tr("%1; %2").arg(notice, zoom);
 }
 
 void TMainForm::ZoomInItemClick()

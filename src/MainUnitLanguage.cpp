@@ -64,7 +64,10 @@ void TMainForm::ShowLanguage()
 // The language panel of the status bar switches the language on a click.
 void TMainForm::connectLanguagePanel()
 {
-    StatusBar->SetPanelToolTip(LanguagePanel, tr("Click to switch between Russian and English"));
+    StatusBar->SetPanelToolTip(LanguagePanel,
+                               tr("Click to switch between Russian and English; %1 types Russian, %2 English")
+                                   .arg(RussianItem->shortcut().toString(QKeySequence::NativeText),
+                                        EnglishItem->shortcut().toString(QKeySequence::NativeText)));
     connect(StatusBar, &platform::StatusBar::panelClicked, this, &TMainForm::StatusBarPanelClick);
 }
 
@@ -187,8 +190,13 @@ void TMainForm::KoiToWinItemClick()
 void TMainForm::UtfToWinItemClick()
 {
     const editor::WaitCursor wait;
-    Edit->ConvertText([](std::string_view text) { return cyrillic::Utf8ToWindows(text); });
+    cyrillic::Lacked lacked;
+    Edit->ConvertText([&lacked](std::string_view text) {
+        lacked = LackedByUtf8(text);
+        return cyrillic::Utf8ToWindows(text);
+    });
     ShowCaretPos();
+    ShowConversionLacked(lacked);
 }
 
 void TMainForm::WinToUtfItemClick()
@@ -266,12 +274,18 @@ void TMainForm::RepairItemClick()
         return;
     }
     const editor::WaitCursor wait;
+    cyrillic::Lacked lacked;
     if (cyrillic::KeepsLength(repair)) {
-        Edit->TransformText(
-            [&repair](char* text, size_t length) { cyrillic::ApplyRepairInPlace(repair, text, length); });
+        Edit->TransformText([&repair, &lacked](char* text, size_t length) {
+            lacked = LackedByRepair(repair, std::string_view(text, length));
+            cyrillic::ApplyRepairInPlace(repair, text, length);
+        });
     } else {
-        Edit->ConvertText([&repair](std::string_view text) { return cyrillic::ApplyRepair(repair, text); });
+        Edit->ConvertText([&repair, &lacked](std::string_view text) {
+            lacked = LackedByRepair(repair, text);
+            return cyrillic::ApplyRepair(repair, text);
+        });
     }
     ShowCaretPos();
-    ShowStatusMessage(tr("Repaired: %1").arg(mixUpName(repair)));
+    ShowConversionLacked(lacked, tr("Repaired: %1").arg(mixUpName(repair)));
 }

@@ -17,7 +17,7 @@ void TMainForm::connectRecovery()
     // Said without taking the keyboard: the notice stays in the message
     // panel until the document is saved.
     connect(Recovery.get(), &recovery::Recovery::noticeChanged, this, [this](const QString& notice) {
-        StatusBar->SetPanelText(MessagePanel, notice);
+        StatusBar->SetPanelText(MessagePanel, StandingMessage());
         StatusBar->SetPanelToolTip(MessagePanel, notice); // whole, however narrow the panel
     });
 }

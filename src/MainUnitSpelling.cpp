@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -18,22 +19,44 @@ namespace {
 // The dictionaries are read once a run, away from the window's thread: the
 // Russian one takes a few tenths of a second, which the window should not
 // wait for before it shows. They are read again only when the folders they
-// come from are named differently.
-QFuture<std::shared_ptr<spelling::SpellChecker>> spellCheckerLoading(const std::vector<std::string>& folders)
+// come from, or the personal dictionary, are named differently.
+QFuture<std::shared_ptr<spelling::SpellChecker>> spellCheckerLoading(const std::vector<std::string>& folders,
+                                                                     const std::string& personal)
 {
     static std::vector<std::string> loadedFrom;
+    static std::string personalFrom;
     static QFuture<std::shared_ptr<spelling::SpellChecker>> loading;
-    if (!loading.isValid() || folders != loadedFrom) {
+    if (!loading.isValid() || folders != loadedFrom || personal != personalFrom) {
         loadedFrom = folders;
-        loading = QtConcurrent::run([folders] {
+        personalFrom = personal;
+        loading = QtConcurrent::run([folders, personal] {
             auto checker = std::make_shared<spelling::SpellChecker>(folders);
             // Reads the English dictionary here as well, rather than at the
             // first Latin word on screen.
             checker->KnowsEnglish("a");
+            checker->LoadPersonalWords(personal);
             return checker;
         });
     }
     return loading;
+}
+
+QString personalWordsMessage(const spelling::SpellChecker& checker)
+{
+    const spelling::WordsProblem& problem = checker.PersonalWordsProblem();
+    const QString file = QString::fromLocal8Bit(checker.PersonalWordsFile().c_str());
+    switch (problem.kind) {
+    case spelling::WordsProblem::Unreadable:
+        return TMainForm::tr("The personal dictionary %1 cannot be read: %2")
+            .arg(file, QString::fromLocal8Bit(std::strerror(problem.error)));
+    case spelling::WordsProblem::Damaged:
+        return TMainForm::tr("The personal dictionary %1 is damaged at line %2; its other words are used")
+            .arg(file)
+            .arg(problem.line);
+    case spelling::WordsProblem::Unwritable:
+    case spelling::WordsProblem::None: break;
+    }
+    return {};
 }
 
 } // namespace
@@ -54,10 +77,13 @@ void TMainForm::StartSpelling()
         ViewMenu->setToolTipsVisible(true);
     }
     Edit->SetSpellChecking(found);
-    SpellCheckerLoading = spellCheckerLoading(folders);
+    SpellCheckerLoading = spellCheckerLoading(folders, spelling::PersonalWordsPath());
     auto* watcher = new QFutureWatcher<std::shared_ptr<spelling::SpellChecker>>(this);
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
-        UseSpellChecker();
+        // A personal dictionary that could not all be read is told once;
+        // checking goes on with what could.
+        if (const QString message = personalWordsMessage(UseSpellChecker()); !message.isEmpty())
+            ShowStatusMessage(message);
         watcher->deleteLater();
     });
     watcher->setFuture(SpellCheckerLoading);

@@ -41,6 +41,13 @@ struct TemporaryStateFolder {
 };
 inline const TemporaryStateFolder temporaryStateFolder;
 
+// ...and their personal dictionary in a temporary data folder.
+struct TemporaryDataFolder {
+    QTemporaryDir folder;
+    TemporaryDataFolder() { qputenv("XDG_DATA_HOME", folder.path().toLocal8Bit()); }
+};
+inline const TemporaryDataFolder temporaryDataFolder;
+
 inline QStringList answering(QStringList tokens, const std::function<void()>& action);
 
 // The main window shown and active, the editor focused, as a user first

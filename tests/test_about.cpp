@@ -4,11 +4,13 @@
 #include "AboutUnit.h"
 #include "MainUnit.h"
 #include "TestSupport.h"
+#include "Translations.h"
 #include "platform/Application.h"
 
 #include <QAction>
 #include <QDesktopServices>
 #include <QLabel>
+#include <QLocale>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
@@ -59,6 +61,7 @@ private slots:
     void theBoxIsAFixedCentredDialog();
     void labels_data();
     void labels();
+    void labelsNeitherOverlapNorLeaveTheBox_data();
     void labelsNeitherOverlapNorLeaveTheBox();
     void programIcon();
     void okButtonIsTheFocusedDefault();
@@ -157,10 +160,21 @@ void TestAbout::labels()
 }
 
 // The design places each link right after its caption; a font wider than the
-// designed one would push text into its neighbour or past the border.
+// designed one, or a longer translation, would push text into its neighbour
+// or past the border.
+void TestAbout::labelsNeitherOverlapNorLeaveTheBox_data()
+{
+    QTest::addColumn<QLocale>("locale");
+    QTest::newRow("English") << QLocale(QLocale::English, QLocale::UnitedStates);
+    QTest::newRow("Russian") << QLocale(QLocale::Russian, QLocale::Russia);
+}
+
 void TestAbout::labelsNeitherOverlapNorLeaveTheBox()
 {
+    QFETCH(QLocale, locale);
+    const Translations translations(locale);
     TAboutBox box;
+    QVERIFY(locale.language() == QLocale::English || box.WebLabel->text() != QStringLiteral("Visit My Home Page "));
     showAndActivate(box);
     const QString family = QFontInfo(box.WebLabel->font()).family();
     const QList<QWidget*> controls = {box.ProgramIcon, box.ProductName, box.Version, box.Copyright,

@@ -721,7 +721,7 @@ void TestLanguage::languagePanelClickSwitches()
     QTest::keyClicks(w->Edit, QStringLiteral("w"));
     QCOMPARE(w.text(), QByteArray("w\xF8"));
 
-    const QString tip = QStringLiteral("Click to switch between Russian and English");
+    const QString tip = QStringLiteral("Click to switch between Russian and English; Ctrl+R types Russian, Ctrl+E English");
     QCOMPARE(w->StatusBar->PanelToolTip(TMainForm::LanguagePanel), tip);
     const QPoint inside = w->StatusBar->PanelRect(TMainForm::LanguagePanel).center();
     QHelpEvent help(QEvent::ToolTip, inside, w->StatusBar->mapToGlobal(inside));

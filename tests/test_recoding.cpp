@@ -280,6 +280,35 @@ TEST(Utf8ToWindows, MalformedBytesAreKept)
     }
 }
 
+// What UTF-8 To Windows makes '?' of, for the status bar: each character
+// once in the list, every one counted; kept bytes and '?' itself are none.
+TEST(LackedInUtf8, NamesWhatBecomesQuestionMarks)
+{
+    const struct {
+        const char* what;
+        std::string utf8;
+        std::size_t count;
+        std::vector<std::string> first;
+    } cases[] = {
+        {"nothing lacked", "Привет, мир? €", 0, {}},
+        {"one of each kind, three named", "Café 😀 中文", 4, {"é", "😀", "中"}},
+        {"repeats counted, named once", "éé😀é", 4, {"é", "😀"}},
+        {"only the first three named", "abcé中文😀ü", 5, {"é", "中", "文"}},
+        {"malformed bytes are kept, not lacked", bytes({0xFF, 0xC0, 0x80, 0xED, 0xA0, 0x80, 0xE2, 0x84}), 0, {}},
+        {"U+0098 is Windows-1251's byte 98", bytes({0xC2, 0x98}), 0, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Lacked lacked = LackedInUtf8(c.utf8, 3);
+        EXPECT_EQ(lacked.count, c.count);
+        EXPECT_EQ(lacked.first, c.first);
+        const std::string windows = Utf8ToWindows(c.utf8);
+        EXPECT_EQ(std::size_t(std::count(windows.begin(), windows.end(), '?')),
+                  std::size_t(std::count(c.utf8.begin(), c.utf8.end(), '?')) + c.count)
+            << "each lacked character is one more '?' of UTF-8 To Windows";
+    }
+}
+
 TEST(Utf8ToWindows, LongMixedTextAcrossTheAsciiFastPath)
 {
     // ASCII runs of every length 0..17 between letters and signs, so that

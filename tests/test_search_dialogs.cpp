@@ -445,7 +445,7 @@ void TestSearchDialogs::goToLineBeyondTheText()
     const testsupport::MessageSeen seen
         = testsupport::answerMessage(QMessageBox::Ok, [&] { click(dialog, "OK"); });
     QVERIFY(seen.shown);
-    QCOMPARE(seen.text, QStringLiteral("The line number is beyond the total number of lines"));
+    QCOMPARE(seen.text, QStringLiteral("The line number is beyond the total number of lines (2)"));
     QCOMPARE(seen.caption, QStringLiteral("Talvex"));
     QVERIFY(dialog->isVisible()); // for another number
     QCOMPARE(w->Edit->SelStart(), 5);

@@ -4,16 +4,21 @@
 // edits; the suggestions and "Ignore" of the context menu; and View > Check
 // Spelling in the window, with and without the dictionaries.
 
+#include "MainUnit.h"
 #include "MemoSupport.h"
 #include "Translations.h"
 #include "WindowSupport.h"
 #include "editor/Memo.h"
+#include "platform/StatusBar.h"
 #include "spelling/SpellChecker.h"
 #include "text/recoding.h"
 
 #include <QAbstractScrollArea>
 #include <QAction>
 #include <QContextMenuEvent>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QLocale>
 #include <QMap>
@@ -173,6 +178,7 @@ class TestSpellingView : public QObject {
     Q_OBJECT
 
     std::unique_ptr<spelling::SpellChecker> m_checker;
+    QTemporaryDir m_data; // the personal dictionary between tests
 
     // A memo on screen checking with the shared checker.
     void prepare(Memo& memo, spelling::SpellChecker* checker = nullptr)
@@ -185,6 +191,7 @@ class TestSpellingView : public QObject {
 private slots:
     void initTestCase()
     {
+        qputenv("XDG_DATA_HOME", m_data.path().toLocal8Bit());
         m_checker = std::make_unique<spelling::SpellChecker>();
         QVERIFY2(m_checker->HasRussian(), "install hunspell-ru");
         QVERIFY2(m_checker->HasEnglish(), "install hunspell-en-us");
@@ -372,7 +379,8 @@ private slots:
         const qsizetype ignore = texts.indexOf(QStringLiteral("&Ignore"));
         QVERIFY2(ignore >= 1 && ignore <= 5, qPrintable(texts.join(QLatin1Char(','))));
         QCOMPARE(texts.first(), QStringLiteral("щетка"));
-        QCOMPARE(texts.mid(ignore + 1), QStringList({QStringLiteral("|"), QStringLiteral("Usual")}));
+        QCOMPARE(texts.mid(ignore + 1),
+                 QStringList({QStringLiteral("&Add to Dictionary"), QStringLiteral("|"), QStringLiteral("Usual")}));
 
         menu->actions().first()->trigger();
         menu->close();
@@ -476,6 +484,94 @@ private slots:
         }
         QVERIFY2(texts.contains(QStringLiteral("&Пропустить")), qPrintable(texts.join(QLatin1Char(','))));
         QVERIFY2(texts.contains(w->UndoPopupItem->text()), qPrintable(texts.join(QLatin1Char(','))));
+    }
+
+    // Added words go to the personal dictionary, which the next start reads.
+    void addToDictionarySurvivesARestart()
+    {
+        QTemporaryDir data;
+        qputenv("XDG_DATA_HOME", data.path().toLocal8Bit());
+        const std::string text = W(QStringLiteral("Талвекс малако"));
+        Span name;
+        {
+            const auto w = testsupport::ShownWindow::holding(text);
+            QVERIFY(w.shown());
+            QTRY_VERIFY(redIn(render(*w->Edit)).count > 0);
+            name = inkOf(*w->Edit, text, 0, 7);
+            QVERIFY(redIn(render(*w->Edit), 0, name.right).count > 0);
+            QMenu* menu = contextMenuAt(*w->Edit, centreOf(*w->Edit, name));
+            QVERIFY(menu != nullptr);
+            QAction* add = nullptr;
+            for (QAction* action : menu->actions())
+                if (action->text() == QStringLiteral("&Add to Dictionary"))
+                    add = action;
+            QVERIFY2(add != nullptr, qPrintable(textsOf(menu).join(QLatin1Char(','))));
+            add->trigger();
+            menu->close();
+            QCOMPARE(redIn(render(*w->Edit), 0, name.right).count, 0);
+            QVERIFY2(redIn(render(*w->Edit), name.right + 1).count > 0, "малако is still marked");
+        }
+        QFile words(data.path() + QStringLiteral("/talvex/words.txt"));
+        QVERIFY(words.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(words.readAll()), QStringLiteral("Талвекс\n"));
+        QCOMPARE(QFileInfo(data.path() + QStringLiteral("/talvex")).permissions() & 0x7777,
+                 QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadUser |
+                     QFileDevice::WriteUser | QFileDevice::ExeUser);
+
+        // Another personal dictionary: the word is unknown there...
+        QTemporaryDir other;
+        qputenv("XDG_DATA_HOME", other.path().toLocal8Bit());
+        {
+            const auto w = testsupport::ShownWindow::holding(text);
+            QTRY_VERIFY(w->SpellChecker != nullptr);
+            QVERIFY(redIn(render(*w->Edit), 0, name.right).count > 0);
+        }
+        // ...and a start with the first one reads it from the file.
+        qputenv("XDG_DATA_HOME", data.path().toLocal8Bit());
+        const auto w = testsupport::ShownWindow::holding(text);
+        QTRY_VERIFY(w->SpellChecker != nullptr);
+        QCOMPARE(redIn(render(*w->Edit), 0, name.right).count, 0);
+        QVERIFY2(redIn(render(*w->Edit), name.right + 1).count > 0, "малако is still marked");
+        qputenv("XDG_DATA_HOME", m_data.path().toLocal8Bit());
+    }
+
+    // A damaged or unreadable word file is told in the status bar once the
+    // dictionaries are read; checking goes on with what could be read.
+    void aDamagedWordFileIsReported_data()
+    {
+        QTest::addColumn<QByteArray>("content"); // empty: a folder stands in its place
+        QTest::addColumn<QString>("told");
+        QTest::addColumn<bool>("nameKnown");
+        QTest::newRow("damaged") << QByteArray("Талвекс\n\xFF\xFE\n") << QStringLiteral("damaged at line 2") << true;
+        QTest::newRow("unreadable") << QByteArray() << QStringLiteral("cannot be read") << false;
+    }
+
+    void aDamagedWordFileIsReported()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, told);
+        QFETCH(bool, nameKnown);
+        QTemporaryDir data;
+        const QString file = data.path() + QStringLiteral("/talvex/words.txt");
+        QVERIFY(QDir(data.path()).mkpath(content.isEmpty() ? file : data.path() + QStringLiteral("/talvex")));
+        if (!content.isEmpty()) {
+            QFile words(file);
+            QVERIFY(words.open(QIODevice::WriteOnly));
+            words.write(content);
+        }
+        qputenv("XDG_DATA_HOME", data.path().toLocal8Bit());
+        testsupport::ShownWindow w;
+        QVERIFY(w.shown());
+        QTRY_VERIFY(w->SpellChecker != nullptr);
+        const QString message = w->StatusBar->PanelText(TMainForm::MessagePanel);
+        QVERIFY2(message.contains(told) && message.contains(file), qPrintable(message));
+        QCOMPARE(w->SpellChecker->IsMisspelt(W(QStringLiteral("Талвекс"))), !nameKnown);
+        QVERIFY2(w->SpellChecker->IsMisspelt(W(QStringLiteral("малако"))), "checking goes on");
+        // Told once: the next edit takes it away.
+        type(*w->Edit, QStringLiteral("a"));
+        QVERIFY2(!w->StatusBar->PanelText(TMainForm::MessagePanel).contains(file),
+                 qPrintable(w->StatusBar->PanelText(TMainForm::MessagePanel)));
+        qputenv("XDG_DATA_HOME", m_data.path().toLocal8Bit());
     }
 
     void withoutDictionariesTheItemIsDisabledAndNamesThePackage()

@@ -10,12 +10,15 @@
 #include "platform/StatusBar.h"
 
 #include <QAbstractButton>
+#include <QFontDialog>
+#include <QFontInfo>
 #include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 
 namespace {
@@ -105,6 +108,8 @@ private slots:
     void theFindDialogsAccessKeysDiffer();
     void messagesAndStatusAreRussian();
     void theHintPanelsLettersStay();
+    void theFontDialogOpensOnTheFontsOwnStyle_data();
+    void theFontDialogOpensOnTheFontsOwnStyle();
 };
 
 void TestTranslations::cleanup()
@@ -225,6 +230,36 @@ void TestTranslations::theHintPanelsLettersStay()
     const Translations translations(kRussian);
     TMainForm russian;
     QCOMPARE(hintPanelTexts(russian), letters);
+}
+
+// OK in the Font dialog without a change keeps the font as it was, in
+// either language: the dialog opens on the font's own style.
+void TestTranslations::theFontDialogOpensOnTheFontsOwnStyle_data()
+{
+    QTest::addColumn<QLocale>("locale");
+    QTest::newRow("Russian") << kRussian;
+    QTest::newRow("English") << kEnglish;
+}
+
+void TestTranslations::theFontDialogOpensOnTheFontsOwnStyle()
+{
+    QFETCH(QLocale, locale);
+    QLocale::setDefault(locale);
+    const Translations translations(locale);
+    testsupport::ShownWindow w;
+    QVERIFY(w.shown());
+    const QFont before = w->Edit->Font();
+    QVERIFY(!QFontInfo(before).bold());
+    QFont chosen;
+    QTimer::singleShot(0, w.operator->(), [&] {
+        chosen = w->FontDialog->currentFont();
+        w->FontDialog->accept();
+    });
+    w->FontItemClick();
+    QCOMPARE(chosen.weight(), QFontInfo(before).weight());
+    QCOMPARE(chosen.italic(), QFontInfo(before).italic());
+    QCOMPARE(QFontInfo(w->Edit->Font()).weight(), QFontInfo(before).weight());
+    QCOMPARE(QFontInfo(w->Edit->Font()).pixelSize(), QFontInfo(before).pixelSize());
 }
 
 QTEST_MAIN(TestTranslations)

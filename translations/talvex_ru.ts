@@ -241,10 +241,6 @@ Save changes?</source>
         <translation>АНГ</translation>
     </message>
     <message>
-        <source>Click to switch between Russian and English</source>
-        <translation>Щёлкните, чтобы переключиться между русским и английским</translation>
-    </message>
-    <message>
         <source>The text already reads as Russian.</source>
         <translation>Текст уже читается как русский.</translation>
     </message>
@@ -287,10 +283,6 @@ Save changes?</source>
     <message>
         <source>Replaced: %1</source>
         <translation>Заменено: %1</translation>
-    </message>
-    <message>
-        <source>The line number is beyond the total number of lines</source>
-        <translation>Номер строки больше числа строк в тексте</translation>
     </message>
     <message>
         <source>Click a letter to type it; Shift+click for the capital. Ё, ё and the capitals Щ, Ъ, Ь are typed only here.</source>
@@ -340,6 +332,46 @@ Save changes?</source>
         <source>Converting to Russian</source>
         <translation>Перевод в кириллицу</translation>
     </message>
+    <message>
+        <source>The personal dictionary %1 cannot be read: %2</source>
+        <translation>Личный словарь %1 не читается: %2</translation>
+    </message>
+    <message>
+        <source>The personal dictionary %1 is damaged at line %2; its other words are used</source>
+        <translation>Личный словарь %1 повреждён в строке %2; остальные его слова используются</translation>
+    </message>
+    <message>
+        <source>1 character that Windows-1251 lacks became ?: %1</source>
+        <translation>Символ, которого нет в Windows-1251, заменён на ?: %1</translation>
+    </message>
+    <message>
+        <source>%1 characters that Windows-1251 lacks became ?: %2</source>
+        <translation>Заменено на ? символов, которых нет в Windows-1251: %1 (%2)</translation>
+    </message>
+    <message>
+        <source>%1; %2</source>
+        <translation>%1; %2</translation>
+    </message>
+    <message>
+        <source>Passed the end of the text; searched on from the start</source>
+        <translation>Поиск дошёл до конца текста и продолжен с начала</translation>
+    </message>
+    <message>
+        <source>Passed the start of the text; searched on from the end</source>
+        <translation>Поиск дошёл до начала текста и продолжен с конца</translation>
+    </message>
+    <message>
+        <source>The line number is beyond the total number of lines (%1)</source>
+        <translation>Номер строки больше числа строк в тексте (%1)</translation>
+    </message>
+    <message>
+        <source>Zoom: %1%</source>
+        <translation>Масштаб: %1%</translation>
+    </message>
+    <message>
+        <source>Click to switch between Russian and English; %1 types Russian, %2 English</source>
+        <translation>Щёлкните, чтобы переключиться между русским и английским; %1 — русский, %2 — английский</translation>
+    </message>
 </context>
 <context>
     <name>editor</name>
@@ -353,6 +385,16 @@ Save changes?</source>
     <message>
         <source>&amp;Ignore</source>
         <translation>&amp;Пропустить</translation>
+    </message>
+    <message>
+        <source>&amp;Add to Dictionary</source>
+        <translation>&amp;Добавить в словарь</translation>
+    </message>
+    <message>
+        <source>The word cannot be kept in the personal dictionary %1:
+%2</source>
+        <translation>Слово не удаётся сохранить в личном словаре %1:
+%2</translation>
     </message>
 </context>
 <context>

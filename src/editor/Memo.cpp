@@ -297,8 +297,11 @@ void Memo::zoomBy(int steps)
 // Rows change height: the caret's line is brought back into view.
 void Memo::showZoomedFont()
 {
+    // Tab stops scale with the text, so that columns stay columns.
+    m_view->m_tabStop = TextLayout::kTabStop * ZoomPercent() / 100;
     m_view->setFont(zoomed(m_font, ZoomPercent()));
     m_view->EnsureCaretVisible();
+    emit zoomChanged(ZoomPercent());
 }
 
 int Memo::LineCount() const
@@ -346,15 +349,21 @@ std::string Memo::typed(const QString& text)
 {
     std::string out;
     out.reserve(size_t(text.size()));
+    m_lacked.clear();
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
+        qsizetype length = 1;
         // A character beyond the BMP comes as two halves but is one key.
         if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
-            ++i;
+            length = 2;
         unsigned char code = Win1251::inputCode(c);
         emit keyPress(code, c);
         if (code != 0)
             out.push_back(char(code));
+        // What the handler made '?' of a character that is no '?'.
+        if (code == '?' && c != QLatin1Char('?'))
+            m_lacked.append(text.mid(i, length));
+        i += length - 1;
     }
     return out;
 }

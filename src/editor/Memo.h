@@ -169,8 +169,9 @@ public:
 
     // The context menu shown on a right click. On a misspelt word it comes
     // after the word's suggestions, each replacing the word as one undoable
-    // step, and "Ignore", which leaves the word unmarked for the rest of
-    // the run.
+    // step, "Ignore", which leaves the word unmarked for the rest of the
+    // run, and "Add to Dictionary", which keeps it in the checker's personal
+    // dictionary.
     void SetPopupMenu(QMenu* menu);
 
     // Spell checking: the misspelt words of the rows on screen get a red
@@ -194,6 +195,11 @@ signals:
     // An edit the editor refused (typing, a paste or a drop beyond its
     // capacity), with the reason; the text is unchanged.
     void failed(const QString& message);
+    // Typing, a paste or a drop just put in '?' for characters that
+    // Windows-1251 lacks: these, in order. Comes after the edit's changed().
+    void lacked(const QString& characters);
+    // The zoom changed, to this percentage of the font's own size.
+    void zoomChanged(int percent);
 
 public:
     // The input method's questions, answered by the view underneath.
@@ -221,6 +227,7 @@ private:
     QList<QKeySequence> m_reserved;
     QMenu* m_popup = nullptr;
     bool m_forwarding = false;
+    QString m_lacked; // by the characters being typed, until they go in
     EditObserver m_observer;
 };
 

@@ -22,8 +22,9 @@ TextLayout::TextLayout(const engine::TextBuffer& buffer) : m_buffer(buffer)
 // Each byte's advance comes from the font's own glyph where it has one; a
 // character the font lacks takes the advance of the fallback the toolkit
 // would draw it with.
-void TextLayout::SetFont(const QFont& font)
+void TextLayout::SetFont(const QFont& font, qreal tabStop)
 {
+    m_tabStop = tabStop;
     m_font = font;
     m_font.setKerning(false);
     m_raw = QRawFont::fromFont(m_font);

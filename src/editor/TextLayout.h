@@ -41,7 +41,8 @@ public:
 
     explicit TextLayout(const engine::TextBuffer& buffer);
 
-    void SetFont(const QFont& font);
+    // Tab stops every tabStop pixels: kTabStop at 100 % zoom, scaled with it.
+    void SetFont(const QFont& font, qreal tabStop = kTabStop);
     const QFont& Font() const { return m_font; }
     // The width rows wrap at; 0 for no wrapping.
     void SetWrapWidth(qreal width);
@@ -51,7 +52,8 @@ public:
     qreal RowHeight() const { return m_rowHeight; }
     qreal Ascent() const { return m_ascent; }
     qreal Advance(unsigned char b) const { return m_advance[b]; }
-    static constexpr qreal TabStop = 80;
+    static constexpr qreal kTabStop = 80;
+    qreal TabStop() const { return m_tabStop; }
     // Bytes with no glyph of their own, shown as a box.
     static bool IsBoxed(unsigned char b) { return (b < 0x20 && b != '\t') || b == 0x7F || b == 0x98; }
 
@@ -114,7 +116,7 @@ private:
 
     qreal step(unsigned char b, qreal x) const
     {
-        return b == '\t' ? (std::floor(x / TabStop) + 1) * TabStop - x : m_advance[b];
+        return b == '\t' ? (std::floor(x / m_tabStop) + 1) * m_tabStop - x : m_advance[b];
     }
     qreal walk(size_t from, size_t to, qreal x) const;
     size_t rowEndFrom(size_t start, size_t lineEnd) const;
@@ -136,6 +138,7 @@ private:
     std::array<quint32, 256> m_glyph{};
     qreal m_rowHeight = 16;
     qreal m_ascent = 12;
+    qreal m_tabStop = kTabStop;
     qreal m_boxWidth = 6;
     qreal m_wrapWidth = 0;
     mutable std::array<LongLine, kLongLines> m_long;

@@ -339,7 +339,7 @@ void TextView::changeEvent(QEvent* e)
 {
     QAbstractScrollArea::changeEvent(e);
     if (e->type() == QEvent::FontChange) {
-        m_layout.SetFont(font());
+        m_layout.SetFont(font(), m_tabStop);
         m_widest = 0;
         m_top = m_layout.RowAt(m_top).start;
         updateScrollBars();

@@ -157,6 +157,8 @@ private:
     std::optional<Misspelt> misspeltAt(size_t pos, bool orEndingThere) const;
     QMenu* spellingMenu(const Misspelt& misspelt);
     void replaceWord(const Misspelt& misspelt, const std::string& with);
+    qreal m_tabStop = TextLayout::kTabStop; // for the next font
+    void addToDictionary(const std::string& word);
 
     Memo* m_memo;
     engine::Editor m_editor;

@@ -20,6 +20,7 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <utility>
 
 namespace editor {
 
@@ -175,6 +176,7 @@ bool TextView::fitsOrSays(std::string_view bytes)
 
 void TextView::InsertTyped(const std::string& bytes)
 {
+    const QString lacked = std::exchange(m_memo->m_lacked, QString());
     if (bytes.empty())
         return;
     if (!fitsOrSays(bytes))
@@ -183,6 +185,8 @@ void TextView::InsertTyped(const std::string& bytes)
     if (checking())
         m_typingPause.start(kTypingPauseMs, this);
     EnsureCaretVisible();
+    if (!lacked.isEmpty())
+        emit m_memo->lacked(lacked);
 }
 
 void TextView::moveTo(size_t pos, bool extend, bool keepColumn)
@@ -342,6 +346,8 @@ void TextView::InsertForeign(const QString& text)
         return;
     m_editor.ReplaceSelection(bytes, engine::EditKind::Other);
     EnsureCaretVisible();
+    if (const QString lacked = Win1251::lacking(text); !lacked.isEmpty())
+        emit m_memo->lacked(lacked);
 }
 
 void TextView::exportPrimarySelection()

@@ -18,6 +18,7 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <cstring>
 
 namespace editor {
 
@@ -243,10 +244,26 @@ QMenu* TextView::spellingMenu(const Misspelt& misspelt)
         m_speller->Ignore(word);
         forgetMarks();
     });
+    QAction* add = menu->addAction(tr("&Add to Dictionary"));
+    connect(add, &QAction::triggered, this, [this, word = misspelt.word] { addToDictionary(word); });
     menu->addSeparator();
     if (m_memo->m_popup)
         menu->addActions(m_memo->m_popup->actions());
     return menu;
+}
+
+// Known from now on; a word that cannot be kept in the file is still known
+// for the run, and the failure is told.
+void TextView::addToDictionary(const std::string& word)
+{
+    if (!m_speller)
+        return;
+    const spelling::WordsProblem problem = m_speller->Add(word);
+    forgetMarks();
+    if (problem)
+        emit m_memo->failed(tr("The word cannot be kept in the personal dictionary %1:\n%2")
+                                .arg(QString::fromLocal8Bit(m_speller->PersonalWordsFile().c_str()),
+                                     QString::fromLocal8Bit(std::strerror(problem.error))));
 }
 
 // One undo step; nothing when the word is no longer where it was.

@@ -107,6 +107,23 @@ QString representable(QStringView text)
     return out;
 }
 
+QString lacking(QStringView text)
+{
+    QString out;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator)
+            continue;
+        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            out.append(text.mid(i, 2));
+            ++i;
+        } else if (toByte(c) < 0) {
+            out.append(c);
+        }
+    }
+    return out;
+}
+
 unsigned char inputCode(QChar c)
 {
     const char16_t u = c.unicode();

@@ -30,6 +30,10 @@ void appendFromUnicode(std::string& out, QStringView text);
 // other unrepresentable character '?'.
 QString representable(QStringView text);
 
+// The characters of text that representable() turns into '?', in order,
+// each whole (a character beyond the BMP as its two halves).
+QString lacking(QStringView text);
+
 // The 8-bit code a keyboard delivers for a typed character: its
 // Windows-1252 code if it has one, else its Windows-1251 code, else '?'.
 unsigned char inputCode(QChar c);

@@ -1,5 +1,6 @@
 #include "spelling/SpellChecker.h"
 
+#include "spelling/Slips.h"
 #include "spelling/Words.h"
 #include "text/recoding.h"
 
@@ -193,7 +194,7 @@ bool SpellChecker::IsMisspelt(std::string_view word) const {
     if (!WorthChecking(word))
         return false;
     const std::string key(word);
-    if (m_ignored.count(key) != 0)
+    if (m_ignored.count(key) != 0 || m_personal.count(key) != 0)
         return false;
     if (const auto found = m_known.find(key); found != m_known.end())
         return !found->second;
@@ -222,8 +223,13 @@ std::vector<std::string> SpellChecker::Suggestions(std::string_view word, std::s
     if (dictionary == nullptr || most == 0)
         return suggestions;
     // Hunspell ranks by spelling distance, which often misses the one letter
-    // a phonetic typist confuses, so the sound-alike words come first.
+    // a phonetic typist confuses, so the digraphs of another transliteration
+    // read back come first, then the sound-alike words.
     if (dictionary == m_russian.get()) {
+        for (std::string& reading : DigraphReadings(word)) {
+            if (Knows(dictionary, reading))
+                AddOnce(suggestions, std::move(reading));
+        }
         for (std::string& variant : SoundAlikeVariants(word)) {
             if (Knows(dictionary, variant))
                 AddOnce(suggestions, std::move(variant));
@@ -252,6 +258,38 @@ std::vector<std::string> SpellChecker::Suggestions(std::string_view word, std::s
 
 void SpellChecker::Ignore(std::string_view word) {
     m_ignored.emplace(word);
+}
+
+// The dictionary learns the word too, so that it allows the word's other
+// capitalisations and offers it among suggestions.
+void SpellChecker::Accept(const std::string& word) {
+    m_personal.insert(word);
+    switch (ScriptOf(word)) {
+    case Script::Latin:
+        if (Hunspell* english = English())
+            english->add(cyrillic::WindowsToUtf8(word));
+        break;
+    case Script::Cyrillic:
+        if (m_russian)
+            m_russian->add(cyrillic::WindowsToUtf8(word));
+        break;
+    case Script::Mixed:
+    case Script::None: break;
+    }
+    m_known.clear();
+}
+
+void SpellChecker::LoadPersonalWords(const std::string& path) {
+    m_personalFile = path;
+    PersonalWords read = ReadPersonalWords(path);
+    m_personalProblem = read.problem;
+    for (const std::string& word : read.words)
+        Accept(word);
+}
+
+WordsProblem SpellChecker::Add(std::string_view word) {
+    Accept(std::string(word));
+    return AppendPersonalWord(m_personalFile, word);
 }
 
 } // namespace spelling

@@ -3,6 +3,8 @@
 // Debian installs: words in Cyrillic against Russian, words in Latin letters
 // against English. Words cross into the dictionaries' own encoding only here.
 
+#include "spelling/PersonalWords.h"
+
 #include <cstddef>
 #include <memory>
 #include <mutex>
@@ -56,9 +58,21 @@ public:
     // The word is not marked again for the rest of the run.
     void Ignore(std::string_view word);
 
+    // Reads the personal dictionary at `path` (see PersonalWords.h) and
+    // knows its words from then on; Add keeps new ones there. What went
+    // wrong reading stays in PersonalWordsProblem; checking goes on anyway.
+    void LoadPersonalWords(const std::string& path);
+    const std::string& PersonalWordsFile() const { return m_personalFile; }
+    const WordsProblem& PersonalWordsProblem() const { return m_personalProblem; }
+
+    // The word is correct from now on, in this run even when it cannot be
+    // kept in the file.
+    WordsProblem Add(std::string_view word);
+
 private:
     bool Knows(Hunspell* dictionary, std::string_view word) const;
     Hunspell* English() const;
+    void Accept(const std::string& word);
 
     // Hunspell keeps state while it checks a word: a conversion on a worker
     // thread and the window's painting take turns at the dictionaries.
@@ -67,6 +81,9 @@ private:
     std::string m_englishBase;                   // where it lies; empty: none
     mutable std::unique_ptr<Hunspell> m_english; // read when first needed
     std::unordered_set<std::string> m_ignored;
+    std::unordered_set<std::string> m_personal;
+    std::string m_personalFile;
+    WordsProblem m_personalProblem;
     // Verdicts already reached: a screen repaints the same words again and
     // again, and a dictionary lookup costs microseconds.
     mutable std::unordered_map<std::string, bool> m_known;

@@ -5,6 +5,7 @@
 
 #include "cyrillic.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -486,6 +487,32 @@ std::string Utf8ToWindows(std::string_view text)
     std::string windows;
     Utf8ToWindows(text, windows);
     return windows;
+}
+
+Lacked LackedInUtf8(std::string_view text, std::size_t most)
+{
+    Lacked lacked;
+    const auto* in = reinterpret_cast<const unsigned char*>(text.data());
+    std::size_t i = 0;
+    while (i < text.size()) {
+        if (in[i] < 0x80) {
+            ++i;
+            continue;
+        }
+        const std::size_t from = i;
+        unsigned char out = 0;
+        std::size_t o = 0;
+        decodeOne(in, text.size(), i, &out, o);
+        // A byte of no sequence is kept, never '?'.
+        if (out != '?' || i - from < 2)
+            continue;
+        ++lacked.count;
+        const std::string_view character = text.substr(from, i - from);
+        if (lacked.first.size() < most
+            && std::find(lacked.first.begin(), lacked.first.end(), character) == lacked.first.end())
+            lacked.first.emplace_back(character);
+    }
+    return lacked;
 }
 
 void WindowsToUtf8(std::string_view text, std::string& utf8)

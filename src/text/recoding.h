@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace cyrillic {
 
@@ -40,6 +41,14 @@ namespace detail {
 // this one may not be using; for tests.
 std::string Utf8ToWindowsPortable(std::string_view text);
 } // namespace detail
+
+// The characters of text, read as UTF-8, that Utf8ToWindows makes '?' of:
+// how many there are and the first `most` different ones, in UTF-8.
+struct Lacked {
+    std::size_t count = 0;
+    std::vector<std::string> first;
+};
+Lacked LackedInUtf8(std::string_view text, std::size_t most);
 
 // Every byte becomes its character's UTF-8 encoding (byte 98 -> U+0098), so
 // Utf8ToWindows(WindowsToUtf8(text)) == text for any bytes.
