@@ -401,6 +401,36 @@ Save changes?</source>
         <source>Not a regular file</source>
         <translation>Не обычный файл</translation>
     </message>
+    <message>
+        <source>%1 lacks these characters of the text: %2
+%3: not saved</source>
+        <translation>В кодировке %1 нет этих символов текста: %2
+%3: не сохранён</translation>
+    </message>
+    <message>
+        <source>UTF-8 with BOM</source>
+        <translation>UTF-8 с BOM</translation>
+    </message>
+    <message>
+        <source>DOS 866</source>
+        <translation>DOS 866</translation>
+    </message>
+    <message>
+        <source>Mac Cyrillic</source>
+        <translation>Mac (кириллица)</translation>
+    </message>
+    <message>
+        <source>%1 with characters Windows-1251 lacks: opened as bytes, saved unchanged.</source>
+        <translation>%1 с символами, которых нет в Windows-1251: открыт как байты, сохраняется без изменений.</translation>
+    </message>
+    <message>
+        <source>Not %1: opened as bytes, saved unchanged.</source>
+        <translation>Не %1: открыт как байты, сохраняется без изменений.</translation>
+    </message>
+    <message>
+        <source>Mixed line breaks: opened and saved as CR LF.</source>
+        <translation>Смешанные переводы строк: открыт и сохраняется с CR LF.</translation>
+    </message>
 </context>
 <context>
     <name>main</name>
