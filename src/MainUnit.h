@@ -15,6 +15,7 @@
 #include <string>
 
 #include "files/FileIdentity.h"
+#include "text/forms.h"
 
 namespace files {
 class RecoveryJournal;
@@ -59,7 +60,7 @@ public:
     ~TMainForm() override;
 
     // The panels of the status bar.
-    enum StatusPanel { CaretPanel = 0, ModifiedPanel = 1, MessagePanel = 2, LanguagePanel = 3 };
+    enum StatusPanel { CaretPanel = 0, ModifiedPanel = 1, MessagePanel = 2, FormPanel = 3, LanguagePanel = 4 };
     // The input languages, as held in Language.
     static constexpr unsigned char Russian = 0, English = 1;
 
@@ -69,6 +70,12 @@ public:
     // can tell when another program has changed it since. Not existing for a
     // new document.
     files::FileIdentity FileOnDisk;
+    // The form the document is saved in: its file's encoding and line
+    // breaks, found on reading; Windows-1251 with CR LF for a new one.
+    cyrillic::DocumentForm Form;
+    // Why the file just read could not be read in its form, for the status
+    // bar once the document starts.
+    QString ReadNote;
     unsigned char Language = Russian;
     // The regional settings the date and time are written in.
     QLocale FormatSettings = QLocale::system();
@@ -93,6 +100,13 @@ public:
     QAction* SpellingItem;
     QAction* AboutItem;
     QActionGroup* LanguageGroup;
+    // The document's form: File > Encoding, Line Breaks and Reopen As, and
+    // the menu the form panel of the status bar opens.
+    QMenu *EncodingMenu, *LineBreaksMenu, *ReopenAsMenu, *FormPopupMenu;
+    QList<QAction*> EncodingItems;  // by cyrillic::Encoding
+    QList<QAction*> ReopenAsItems;  // by cyrillic::Encoding
+    QAction *CrLfItem, *LfItem;
+    QActionGroup *EncodingGroup, *LineBreaksGroup;
 
     // Tool bar.
     QToolButton *NewButton, *OpenButton, *SaveButton, *PrintButton, *CutButton, *CopyButton,
@@ -133,6 +147,12 @@ public:
     void SaveItemClick();
     void SaveAsItemClick();
     void WMDropFiles(const QStringList& paths);
+    // The document's form.
+    void EncodingItemClick(cyrillic::Encoding encoding);
+    void LineBreaksItemClick(cyrillic::LineBreaks breaks);
+    void ReopenAsItemClick(cyrillic::Encoding encoding);
+    void ShowForm();
+    void ShowFormMenu();
     void ClearFindText();
     // The desktop session is ending: asks about a modified document where
     // the session allows it; false refuses the end.
@@ -240,6 +260,9 @@ private:
     QList<QKeySequence> commandKeys() const;
     void connectSession();
     void connectLanguagePanel();
+    void createFormActions();
+    void createFormMenus();
+    void ShowReadNote();
     void connectRecovery();
     bool BeginJournal();
     void KeepWholeTextInJournal();
@@ -259,7 +282,7 @@ private:
     bool SaveAs();
     void WriteDocument();
     void ReadDocument(const QString& name);
-    void LoadDocumentFile(const QString& name);
+    void LoadDocumentFile(const QString& name, std::optional<cyrillic::Encoding> encoding = std::nullopt);
     void SetCurrentFile(const QString& name);
     void StartDocument(const QString& name);
     void ClearModified();

@@ -102,7 +102,7 @@ void TMainForm::EditChange()
 
 void TMainForm::FormResize()
 {
-    StatusBar->SetPanelWidth(MessagePanel, frameGeometry().width() - 200);
+    StatusBar->SetPanelWidth(MessagePanel, frameGeometry().width() - 302);
 }
 
 // ---- file commands ------------------------------------------------------
@@ -113,6 +113,7 @@ void TMainForm::NewItemClick()
         return;
     Edit->Clear();
     FileOnDisk = {};
+    Form = {};
     StartDocument(QString());
 }
 
@@ -221,7 +222,7 @@ void TMainForm::WriteDocument()
 {
     const editor::WaitCursor wait;
     try {
-        Edit->Lines().SaveToFile(FileName);
+        Edit->Lines().SaveToFile(FileName, Form);
     } catch (...) {
         FileOnDisk = files::IdentityOf(FileName);
         MarkModified();
@@ -241,13 +242,16 @@ void TMainForm::ReadDocument(const QString& name)
     OfferRecovery(name);
 }
 
-// Reads the file into the editor and remembers it as it was. It is looked
-// at before reading, so a change made while it is read is not missed.
-void TMainForm::LoadDocumentFile(const QString& name)
+// Reads the file into the editor, in its form or in the encoding given, and
+// remembers it as it was. It is looked at before reading, so a change made
+// while it is read is not missed.
+void TMainForm::LoadDocumentFile(const QString& name, std::optional<cyrillic::Encoding> encoding)
 {
     const editor::WaitCursor wait;
     const files::FileIdentity before = files::IdentityOf(name);
-    Edit->Lines().LoadFromFile(name);
+    const editor::FileForm read = Edit->Lines().LoadFromFile(name, encoding);
+    Form = read.form;
+    ReadNote = read.note;
     FileOnDisk = before;
     RememberTextOnDisk();
 }
@@ -268,7 +272,9 @@ void TMainForm::StartDocument(const QString& name)
     ClearFindText();
     ClearModified();
     ShowCaretPos();
+    ShowForm();
     SuggestRepair();
+    ShowReadNote();
 }
 
 void TMainForm::ClearModified()

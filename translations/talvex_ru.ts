@@ -360,6 +360,62 @@ Save changes?</source>
         <source>The Russian dictionary is not installed (Debian package %1)</source>
         <translation>Русский словарь не установлен (пакет Debian %1)</translation>
     </message>
+    <message>
+        <source>&amp;Windows-1251</source>
+        <translation>&amp;Windows-1251</translation>
+    </message>
+    <message>
+        <source>&amp;UTF-8</source>
+        <translation>&amp;UTF-8</translation>
+    </message>
+    <message>
+        <source>UTF-8 with &amp;BOM</source>
+        <translation>UTF-8 с &amp;BOM</translation>
+    </message>
+    <message>
+        <source>&amp;KOI8-R</source>
+        <translation>&amp;KOI8-R</translation>
+    </message>
+    <message>
+        <source>&amp;DOS 866</source>
+        <translation>&amp;DOS 866</translation>
+    </message>
+    <message>
+        <source>&amp;ISO-8859-5</source>
+        <translation>&amp;ISO-8859-5</translation>
+    </message>
+    <message>
+        <source>&amp;Mac Cyrillic</source>
+        <translation>&amp;Mac (кириллица)</translation>
+    </message>
+    <message>
+        <source>Windows (&amp;CR LF)</source>
+        <translation>Windows (&amp;CR LF)</translation>
+    </message>
+    <message>
+        <source>Unix (&amp;LF)</source>
+        <translation>Unix (&amp;LF)</translation>
+    </message>
+    <message>
+        <source>&amp;Encoding</source>
+        <translation>Ко&amp;дировка</translation>
+    </message>
+    <message>
+        <source>Line &amp;Breaks</source>
+        <translation>Пере&amp;воды строк</translation>
+    </message>
+    <message>
+        <source>Reopen &amp;As</source>
+        <translation>Открыть &amp;заново как</translation>
+    </message>
+    <message>
+        <source>Click to choose the encoding and line breaks</source>
+        <translation>Щёлкните, чтобы выбрать кодировку и переводы строк</translation>
+    </message>
+    <message>
+        <source>Reopening %1 discards your changes. Reopen it?</source>
+        <translation>Повторное открытие %1 отменит ваши изменения. Открыть заново?</translation>
+    </message>
 </context>
 <context>
     <name>editor</name>
