@@ -6,6 +6,7 @@
 #include "recoding.h"
 #include "repair.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -236,6 +237,25 @@ bool readSample(Encoding encoding, std::string_view sample, std::string& text)
     return all != 0;
 }
 
+// A text in capitals only (a heading, a shout) scores as its small letters:
+// the scorer expects mostly small ones, and a KOI8-R reading of capitals is
+// all small.
+long windowsScore(std::string_view sample)
+{
+    std::string small(sample);
+    bool capitals = false;
+    for (char& c : small) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b >= 0xE0 || b == 0xB8)
+            return RussianScore(sample); // a small letter: the case tells
+        if (b >= 0xC0 || b == 0xA8) {
+            c = static_cast<char>(b == 0xA8 ? 0xB8 : b + 0x20);
+            capitals = true;
+        }
+    }
+    return capitals ? std::max(RussianScore(sample), RussianScore(small)) : RussianScore(sample);
+}
+
 } // namespace
 
 StoredForm StoreForm(DocumentForm form)
@@ -337,25 +357,29 @@ Encoding DetectEncoding(std::string_view bytes, bool notUtf8)
         return bytes.substr(0, kUtf8Mark.size()) == kUtf8Mark ? Encoding::Utf8Bom : Encoding::Utf8;
 
     // Windows-1251 stands unless another reading is clearly better and has
-    // as many Russian letters: reading fewer is no evidence.
-    const long asWindows = RussianScore(sample);
+    // as many Russian letters: reading fewer is no evidence. Better means by
+    // more than the noise of the bytes the two readings differ in: Mac
+    // Cyrillic differs from Windows-1251 in its capitals and a few more.
+    const long asWindows = windowsScore(sample);
     const std::size_t windowsLetters = RussianLetters(sample);
     Encoding best = Encoding::Windows1251;
-    long bestScore = 0;
+    long bestExcess = 0;
     std::string text;
     for (const Encoding candidate : kOtherSingleBytes) {
         if (!readSample(candidate, sample, text) || RussianLetters(text) < windowsLetters)
             continue;
         const long score = RussianScore(text);
-        if (best == Encoding::Windows1251 || score > bestScore) {
+        long differing = 0;
+        for (std::size_t i = 0; i < text.size(); ++i)
+            differing += text[i] != sample[i];
+        const long excess = score - (asWindows + std::min(ClearMarginOver(differing), 2 + differing));
+        // Evidence is a reading that is Russian, not merely less garbled.
+        if (score > 0 && excess >= bestExcess) {
             best = candidate;
-            bestScore = score;
+            bestExcess = excess;
         }
     }
-    // Evidence is a reading that is Russian, not merely less garbled.
-    if (best != Encoding::Windows1251 && bestScore > 0 && bestScore >= asWindows + ClearMargin(sample))
-        return best;
-    return Encoding::Windows1251;
+    return best;
 }
 
 BreakStyle BreakStyleOf(std::size_t breaks, std::size_t lone, bool anyCr)

@@ -357,7 +357,12 @@ long ClearMargin(std::string_view sample)
     long highBytes = 0;
     for (const char c : sample)
         highBytes += isHigh(c);
-    return 6 + highBytes / 10;
+    return ClearMarginOver(highBytes);
+}
+
+long ClearMarginOver(long differingBytes)
+{
+    return 6 + differingBytes / 10;
 }
 
 bool HasRussianLetters(std::string_view text)

@@ -46,8 +46,10 @@ long RussianScore(std::string_view text);
 std::size_t RussianLetters(std::string_view text);
 
 // The margin by which one reading of a sample must outscore another to be
-// clearly better: a little more than the noise of the letter statistics.
+// clearly better: a little more than the noise of the letter statistics,
+// over the bytes that read differently (ClearMargin: every byte above 7F).
 long ClearMargin(std::string_view sample);
+long ClearMarginOver(long differingBytes);
 
 // The text with the repair applied to all of it.
 std::string ApplyRepair(const Repair& repair, std::string_view text);
