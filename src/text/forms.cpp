@@ -253,7 +253,13 @@ long windowsScore(std::string_view sample)
             capitals = true;
         }
     }
-    return capitals ? std::max(RussianScore(sample), RussianScore(small)) : RussianScore(sample);
+    const long asIs = RussianScore(sample);
+    if (!capitals)
+        return asIs;
+    // Only when the small letters read as clean Russian (about two points a
+    // letter): KOI8-R read as Windows-1251 is capitals too, of garbled words.
+    const long asSmall = RussianScore(small);
+    return asSmall >= 3 * long(RussianLetters(small)) / 2 ? std::max(asIs, asSmall) : asIs;
 }
 
 } // namespace
