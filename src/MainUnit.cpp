@@ -134,6 +134,7 @@ void TMainForm::createControls()
     StatusBar->AddPanel(70);  // CaretPanel
     StatusBar->AddPanel(70);  // ModifiedPanel
     StatusBar->AddPanel(500); // MessagePanel
+    StatusBar->AddPanel(100); // FormPanel
     StatusBar->AddPanel(50);  // LanguagePanel
     setStatusBar(StatusBar);
     Work = new platform::LongWork(StatusBar, MessagePanel, this);
@@ -227,6 +228,7 @@ void TMainForm::createActions()
     ZoomOutItem = makeAction(tr("Zoom &Out"), &TMainForm::ZoomOutItemClick, NoImage, QKeySequence(Qt::CTRL | Qt::Key_Minus));
     DefaultSizeItem = makeAction(tr("&Default Size"), &TMainForm::DefaultSizeItemClick, NoImage, QKeySequence(Qt::CTRL | Qt::Key_0));
     AboutItem = makeAction(tr("&About..."), &TMainForm::AboutItemClick);
+    createFormActions();
 
     // Commands are reached from the whole window, not only the editor.
     addActions({NewItem, OpenItem, SaveItem, PrintItem, ExitItem, UndoItem, RedoItem, CutItem, CopyItem, PasteItem,
@@ -242,6 +244,7 @@ void TMainForm::createMenus()
     FileMenu->addActions({PrintItem, PrinterSetupItem});
     MenuLine2 = FileMenu->addSeparator();
     FileMenu->addAction(ExitItem);
+    createFormMenus();
 
     EditMenu = menuBar()->addMenu(tr("&Edit"));
     EditMenu->addActions({UndoItem, RedoItem});

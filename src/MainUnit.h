@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "recovery/Recovery.h"
+#include "text/forms.h"
 
 class QAction;
 class QActionGroup;
@@ -58,12 +59,18 @@ public:
     ~TMainForm() override;
 
     // The panels of the status bar.
-    enum StatusPanel { CaretPanel = 0, ModifiedPanel = 1, MessagePanel = 2, LanguagePanel = 3 };
+    enum StatusPanel { CaretPanel = 0, ModifiedPanel = 1, MessagePanel = 2, FormPanel = 3, LanguagePanel = 4 };
     // The input languages, as held in Language.
     static constexpr unsigned char Russian = 0, English = 1;
 
     // Document state.
     QString FileName;
+    // The form the document is saved in: its file's encoding and line
+    // breaks, found on reading; Windows-1251 with CR LF for a new one.
+    cyrillic::DocumentForm Form;
+    // Why the file just read could not be read in its form, for the status
+    // bar once the document starts.
+    QString ReadNote;
     unsigned char Language = Russian;
     // The regional settings the date and time are written in.
     QLocale FormatSettings = QLocale::system();
@@ -90,6 +97,13 @@ public:
     QAction* SpellingItem;
     QAction* AboutItem;
     QActionGroup* LanguageGroup;
+    // The document's form: File > Encoding, Line Breaks and Reopen As, and
+    // the menu the form panel of the status bar opens.
+    QMenu *EncodingMenu, *LineBreaksMenu, *ReopenAsMenu, *FormPopupMenu;
+    QList<QAction*> EncodingItems;  // by cyrillic::Encoding
+    QList<QAction*> ReopenAsItems;  // by cyrillic::Encoding
+    QAction *CrLfItem, *LfItem;
+    QActionGroup *EncodingGroup, *LineBreaksGroup;
 
     // Tool bar.
     QToolButton *NewButton, *OpenButton, *SaveButton, *PrintButton, *CutButton, *CopyButton,
@@ -130,6 +144,12 @@ public:
     void SaveItemClick();
     void SaveAsItemClick();
     void WMDropFiles(const QStringList& paths);
+    // The document's form.
+    void EncodingItemClick(cyrillic::Encoding encoding);
+    void LineBreaksItemClick(cyrillic::LineBreaks breaks);
+    void ReopenAsItemClick(cyrillic::Encoding encoding);
+    void ShowForm();
+    void ShowFormMenu();
     void ClearFindText();
     // The desktop session is ending: asks about a modified document where
     // the session allows it; false refuses the end.
@@ -254,6 +274,9 @@ private:
     QList<QKeySequence> commandKeys() const;
     void connectSession();
     void connectLanguagePanel();
+    void createFormActions();
+    void createFormMenus();
+    void ShowReadNote();
     void connectRecovery();
     void offerLeftJournals();
     void connectSearchDialogs();
@@ -269,7 +292,7 @@ private:
     bool SaveAs();
     void WriteDocument();
     void ReadDocument(const QString& name);
-    void LoadDocumentFile(const QString& name);
+    void LoadDocumentFile(const QString& name, std::optional<cyrillic::Encoding> encoding = std::nullopt);
     void SetCurrentFile(const QString& name);
     void StartDocument(const QString& name);
     void ClearModified();

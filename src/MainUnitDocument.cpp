@@ -112,7 +112,7 @@ void TMainForm::EditChange()
 
 void TMainForm::FormResize()
 {
-    StatusBar->SetPanelWidth(MessagePanel, frameGeometry().width() - 130 - StatusBar->PanelWidth(CaretPanel));
+    StatusBar->SetPanelWidth(MessagePanel, frameGeometry().width() - 232 - StatusBar->PanelWidth(CaretPanel));
 }
 
 // ---- file commands ------------------------------------------------------
@@ -123,6 +123,7 @@ void TMainForm::NewItemClick()
         return;
     Edit->Clear();
     Recovery->Started();
+    Form = {};
     StartDocument(QString());
 }
 
@@ -231,7 +232,7 @@ void TMainForm::WriteDocument()
 {
     const editor::WaitCursor wait;
     try {
-        Edit->Lines().SaveToFile(FileName);
+        Edit->Lines().SaveToFile(FileName, Form);
     } catch (...) {
         MarkModified();
         Recovery->SaveFailed(FileName);
@@ -250,13 +251,16 @@ void TMainForm::ReadDocument(const QString& name)
     Recovery->OfferLeftJournals(name);
 }
 
-// Reads the file into the editor and remembers it as it was. It is looked
-// at before reading, so a change made while it is read is not missed.
-void TMainForm::LoadDocumentFile(const QString& name)
+// Reads the file into the editor, in its form or in the encoding given, and
+// remembers it as it was. It is looked at before reading, so a change made
+// while it is read is not missed.
+void TMainForm::LoadDocumentFile(const QString& name, std::optional<cyrillic::Encoding> encoding)
 {
     const editor::WaitCursor wait;
     const files::FileIdentity before = files::IdentityOf(name);
-    Edit->Lines().LoadFromFile(name);
+    const editor::FileForm read = Edit->Lines().LoadFromFile(name, encoding);
+    Form = read.form;
+    ReadNote = read.note;
     Recovery->Opened(name, before);
 }
 
@@ -276,7 +280,9 @@ void TMainForm::StartDocument(const QString& name)
     ClearFindText();
     ClearModified();
     ShowCaretPos();
+    ShowForm();
     SuggestRepair();
+    ShowReadNote();
 }
 
 void TMainForm::ClearModified()

@@ -75,6 +75,8 @@ void TMainForm::StatusBarPanelClick(int index)
 {
     if (index == LanguagePanel)
         (Language == Russian ? EnglishItem : RussianItem)->trigger();
+    else if (index == FormPanel)
+        ShowFormMenu();
 }
 
 void TMainForm::ToLatinItemClick()

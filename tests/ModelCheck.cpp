@@ -2,6 +2,7 @@
 
 #include "ByteStrings.h"
 #include "DocumentRule.h"
+#include "FormOracle.h"
 
 #include "MainUnit.h"
 #include "TestSupport.h"
@@ -21,6 +22,7 @@
 #include <algorithm>
 #include <array>
 #include <map>
+#include <optional>
 #include <string>
 
 namespace modelcheck {
@@ -174,6 +176,41 @@ struct Model {
     bool conversionUndoable = false;
     std::string beforeConversion;
     bool savedBeforeConversion = false; // undoing it comes back to the saved text
+    // The form the document is saved in.
+    cyrillic::DocumentForm form;
+
+    // LF for a file of LF breaks only, or of none in UTF-8; CR LF otherwise.
+    static cyrillic::LineBreaks breaksOf(const std::string& bytes, cyrillic::Encoding encoding)
+    {
+        const bool lf = bytes.find('\n') != std::string::npos;
+        const bool cr = bytes.find('\r') != std::string::npos;
+        const bool utf8 = encoding == cyrillic::Encoding::Utf8 || encoding == cyrillic::Encoding::Utf8Bom;
+        return (lf && !cr) || (!lf && !cr && utf8) ? cyrillic::LineBreaks::Lf : cyrillic::LineBreaks::CrLf;
+    }
+    // The text as its file holds it; nullopt when the encoding lacks a
+    // character of it.
+    std::optional<std::string> fileBytes() const
+    {
+        std::string bytes = text;
+        if (form.encoding != cyrillic::Encoding::Windows1251) {
+            const testsupport::Converter toUtf8("UTF-8", "CP1251");
+            std::string utf8;
+            for (const char c : text) // byte 98 is U+0098, which the converter lacks
+                utf8 += c == '\x98' ? std::string("\xC2\x98") : toUtf8(std::string(1, c)).value_or("?");
+            if (form.encoding == cyrillic::Encoding::Utf8 || form.encoding == cyrillic::Encoding::Utf8Bom) {
+                bytes = (form.encoding == cyrillic::Encoding::Utf8Bom ? "\xEF\xBB\xBF" : "") + utf8;
+            } else {
+                const testsupport::Converter to(testsupport::converterName(form.encoding), "UTF-8");
+                const auto encoded = to(utf8);
+                if (!encoded)
+                    return std::nullopt;
+                bytes = *encoded;
+            }
+        }
+        if (form.breaks == cyrillic::LineBreaks::Lf)
+            bytes.erase(std::remove(bytes.begin(), bytes.end(), '\r'), bytes.end());
+        return bytes;
+    }
 
     int selStart() const { return std::min(anchor, caret); }
     int selLength() const { return std::abs(anchor - caret); }
@@ -235,9 +272,18 @@ struct Model {
         marked = false;
         savedBeforeConversion = false; // the saved text is now the one after it
     }
-    void loaded(const std::string& fileBytes, const QString& name)
+    // The file as it read in `encoding`, which the window chose (its choice
+    // is tested against prose elsewhere); the decoding and the line breaks
+    // are the model's own.
+    void loaded(const std::string& fileBytes, const QString& name, cyrillic::Encoding encoding)
     {
-        const std::string newText = testsupport::documentText(fileBytes);
+        std::string newText = testsupport::documentText(fileBytes);
+        if (encoding != cyrillic::Encoding::Windows1251) {
+            const auto utf8 = testsupport::converterUtf8(encoding, fileBytes);
+            const auto windows = utf8 ? testsupport::converterWindows(*utf8) : std::nullopt;
+            newText = windows ? testsupport::documentText(*windows) : std::string("<not in its encoding>");
+        }
+        form = {encoding, breaksOf(fileBytes, encoding)};
         // The same text is left alone, caret, selection and undo included.
         if (newText != text) {
             text = newText;
@@ -290,7 +336,9 @@ private:
 
     QString answerPrompt(QStringList& tokens, QString& savedTo);
     QString runAnswering(const QStringList& tokens, const std::function<void()>& action, bool prompted);
-    void written(const QString& name);
+    // The file was written: with the document's form, or as the editor
+    // holds the text.
+    void written(const QString& name, bool inForm = true);
     QString newName(const char* stem) { return m_folder + QStringLiteral("/%1-%2.txt").arg(QLatin1String(stem)).arg(m_step); }
     void key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) { QTest::keyClick(m_form.Edit, key, modifiers); }
 
@@ -368,7 +416,7 @@ QString Checker::step()
         testsupport::writeBytes(name, bytes);
         m_disk[name] = bytes;
         const QString seen = runAnswering({QStringLiteral("pick ") + name}, [&] { m_form.OpenItem->trigger(); }, false);
-        m_model.loaded(bytes, name);
+        m_model.loaded(bytes, name, m_form.Form.encoding);
         return QStringLiteral("open %1 %2%3").arg(QFileInfo(name).fileName(), shown(bytes), seen);
     }
     if (m_model.text.size() > 60000)
@@ -665,13 +713,14 @@ QString Checker::switchWrap()
 
 // ---- files ----------------------------------------------------------------------
 
-void Checker::written(const QString& name)
+void Checker::written(const QString& name, bool inForm)
 {
-    m_disk[name] = m_model.text;
+    const std::string expected = inForm ? m_model.fileBytes().value_or("<lacking>") : m_model.text;
+    m_disk[name] = expected;
     const std::string bytes = testsupport::readBytes(name);
-    if (bytes != m_model.text && m_fault.isEmpty())
+    if (bytes != expected && m_fault.isEmpty())
         m_fault = QStringLiteral("%1 holds %2 after saving, the model %3")
-                      .arg(name, shown(bytes), shown(m_model.text));
+                      .arg(name, shown(bytes), shown(expected));
 }
 
 // Runs a command that opens modal windows, answering them with the tokens;
@@ -701,7 +750,7 @@ QString Checker::answerPrompt(QStringList& tokens, QString& savedTo)
 {
     if (!m_model.modified)
         return QString();
-    if (m_random.chance(70)) {
+    if (m_random.chance(70) || !m_model.fileBytes()) {
         tokens << QStringLiteral("No");
         return QStringLiteral("No");
     }
@@ -720,12 +769,18 @@ QString Checker::save()
     if (m.fileName.isEmpty())
         return saveAs();
     const bool byKey = m_random.chance(50);
-    const QString seen = runAnswering({}, [&] {
+    // A text the encoding cannot hold is refused, and nothing written.
+    const bool refused = !m.fileBytes();
+    const QString seen = runAnswering(refused ? QStringList{QStringLiteral("OK")} : QStringList{}, [&] {
         if (byKey)
             key(Qt::Key_S, Qt::ControlModifier);
         else
             m_form.SaveItem->trigger();
     }, false);
+    if (refused) {
+        m.modified = m.marked = true;
+        return QStringLiteral("Save, refused%1").arg(seen);
+    }
     m.cleared();
     written(m.fileName);
     return QStringLiteral("Save%1%2").arg(byKey ? QStringLiteral(" (key)") : QString(), seen);
@@ -735,8 +790,16 @@ QString Checker::saveAs()
 {
     Model& m = m_model;
     const QString name = newName("saved");
-    const QString seen = runAnswering({QStringLiteral("pick ") + name}, [&] { m_form.SaveAsItem->trigger(); }, false);
+    const bool refused = !m.fileBytes();
+    QStringList tokens{QStringLiteral("pick ") + name};
+    if (refused)
+        tokens << QStringLiteral("OK");
+    const QString seen = runAnswering(tokens, [&] { m_form.SaveAsItem->trigger(); }, false);
     m.fileName = name;
+    if (refused) {
+        m.modified = m.marked = true;
+        return QStringLiteral("Save As, refused%1").arg(seen);
+    }
     m.cleared();
     written(name);
     return QStringLiteral("Save As%1").arg(seen);
@@ -747,7 +810,7 @@ QString Checker::saveCopy()
 {
     const QString name = newName("copy");
     m_form.Edit->Lines().SaveToFile(name);
-    written(name);
+    written(name, false);
     return QStringLiteral("SaveToFile %1").arg(QFileInfo(name).fileName());
 }
 
@@ -785,7 +848,7 @@ QString Checker::openOrDrop()
     }
     // Saved first, the document's own file holds its text by now.
     const std::string bytes = m_disk[name];
-    m.loaded(bytes, name);
+    m.loaded(bytes, name, m_form.Form.encoding);
     return QStringLiteral("%1 %2 %3%4").arg(drop ? QStringLiteral("drop") : QStringLiteral("open"),
                                            QFileInfo(name).fileName(), shown(bytes), seen);
 }
@@ -805,6 +868,7 @@ QString Checker::newDocument()
     m.text.clear();
     m.anchor = m.caret = 0;
     m.fileName.clear();
+    m.form = {};
     m.conversionUndoable = false;
     m.cleared();
     return QStringLiteral("New%1").arg(seen);

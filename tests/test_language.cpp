@@ -541,24 +541,33 @@ void TestLanguage::repairSaysWhatItDid()
 void TestLanguage::openingGarbledTextSuggestsRepair_data()
 {
     QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QByteArray>("text");
     QTest::addColumn<QString>("message");
     const QString utf8 = QStringLiteral("This text looks like UTF-8 read as Windows-1251: "
                                         "Repair Russian Text (Ctrl+Shift+R)");
-    QTest::newRow("UTF-8") << garbledProse("UTF-8") << utf8;
-    QTest::newRow("UTF-8 after a long English start")
-        << QByteArray(100 * 1024, 'x') + ' ' + garbledProse("UTF-8") << utf8;
-    QTest::newRow("KOI8-R") << garbledProse("KOI8-R")
-                            << QStringLiteral("This text looks like KOI8-R read as Windows-1251: "
-                                              "Repair Russian Text (Ctrl+Shift+R)");
-    QTest::newRow("Russian") << windowsProse() << QString();
-    QTest::newRow("English") << QByteArray("Hello, how are you?\r\n") << QString();
-    QTest::newRow("empty") << QByteArray() << QString();
+    // Files in an encoding opening finds are shown readable, with no hint.
+    QTest::newRow("UTF-8") << garbledProse("UTF-8") << windowsProse() << QString();
+    QTest::newRow("KOI8-R") << garbledProse("KOI8-R") << windowsProse() << QString();
+    // What opening cannot read still looks garbled.
+    const QByteArray broken = garbledProse("UTF-8") + '\xFF';
+    QTest::newRow("UTF-8 with a broken byte") << broken << broken << utf8;
+    const QByteArray longBroken = QByteArray(100 * 1024, 'x') + ' ' + broken;
+    QTest::newRow("UTF-8 after a long English start, broken far on") << longBroken << longBroken << utf8;
+    QTest::newRow("KOI8-R read as Windows-1251 and saved in UTF-8")
+        << convert("UTF-8", "CP1251", garbledProse("KOI8-R")) << garbledProse("KOI8-R")
+        << QStringLiteral("This text looks like KOI8-R read as Windows-1251: "
+                          "Repair Russian Text (Ctrl+Shift+R)");
+    QTest::newRow("Russian") << windowsProse() << windowsProse() << QString();
+    QTest::newRow("English") << QByteArray("Hello, how are you?\r\n") << QByteArray("Hello, how are you?\r\n")
+                             << QString();
+    QTest::newRow("empty") << QByteArray() << QByteArray() << QString();
 }
 
 // Opening suggests Repair; nothing changes by itself.
 void TestLanguage::openingGarbledTextSuggestsRepair()
 {
     QFETCH(QByteArray, file);
+    QFETCH(QByteArray, text);
     QFETCH(QString, message);
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("note.txt"));
@@ -569,8 +578,7 @@ void TestLanguage::openingGarbledTextSuggestsRepair()
     }
     ShownWindow w({path});
     QCOMPARE(w->StatusBar->PanelText(TMainForm::MessagePanel), message);
-    QCOMPARE(w.text().size(), file.size());
-    QVERIFY(w.text() == file);
+    QCOMPARE(w.text().toHex(' '), text.toHex(' '));
     QVERIFY(!w->Edit->Modified());
     QTest::keyClicks(w->Edit, QStringLiteral("a"));
     QCOMPARE(w->StatusBar->PanelText(TMainForm::MessagePanel), QString());

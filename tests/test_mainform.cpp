@@ -181,8 +181,8 @@ void TestMainForm::panelWidthsFollowTheWindow_data()
 {
     QTest::addColumn<int>("outerWidth");
     QTest::addColumn<int>("middle");
-    QTest::newRow("design width") << 696 << 496;
-    QTest::newRow("800") << 800 << 600;
+    QTest::newRow("design width") << 696 << 394;
+    QTest::newRow("800") << 800 << 498;
 }
 
 void TestMainForm::panelWidthsFollowTheWindow()
@@ -196,6 +196,7 @@ void TestMainForm::panelWidthsFollowTheWindow()
     QCOMPARE(w->StatusBar->PanelWidth(TMainForm::CaretPanel), 70);
     QCOMPARE(w->StatusBar->PanelWidth(TMainForm::ModifiedPanel), 70);
     QCOMPARE(w->StatusBar->PanelWidth(TMainForm::MessagePanel), middle);
+    QCOMPARE(w->StatusBar->PanelWidth(TMainForm::FormPanel), 100);
     QCOMPARE(w->StatusBar->PanelWidth(TMainForm::LanguagePanel), 50);
     const QRect last = w->StatusBar->PanelRect(TMainForm::LanguagePanel);
     QCOMPARE(last.right(), w->StatusBar->width() - 1);
@@ -286,7 +287,8 @@ void TestMainForm::menus_data()
     QTest::addColumn<QString>("title");
     QTest::addColumn<QStringList>("items");
     QTest::newRow("file") << 0 << "&File"
-        << QStringList{"&New", "&Open...", "&Save", "Save &As...", "-", "&Print...", "P&rinter Setup...", "-", "E&xit"};
+        << QStringList{"&New", "&Open...", "&Save", "Save &As...", "&Encoding", "Line &Breaks", "Reopen &As", "-",
+                       "&Print...", "P&rinter Setup...", "-", "E&xit"};
     QTest::newRow("edit") << 1 << "&Edit"
         << QStringList{"&Undo", "&Redo", "-", "&Cut", "&Copy", "&Paste", "&Delete", "-", "Select &All", "Date/&Time", "-",
                        "Word &Wrap"};

@@ -36,7 +36,7 @@ CC=clang CXX=clang++ configure_and_build "$here/build-fuzz" -DCMAKE_BUILD_TYPE=R
     -DTALVEX_BUILD_FUZZ=ON \
     "-DCMAKE_CXX_FLAGS=-fsanitize=address,undefined,fuzzer-no-link -fno-sanitize-recover=undefined"
 passed=0
-for target in document:fuzz_document conversions:fuzz_conversions journal:fuzz_journal; do
+for target in document:fuzz_document conversions:fuzz_conversions journal:fuzz_journal forms:fuzz_forms; do
     corpus="${target%%:*}"
     program="${target##*:}"
     work="$(mktemp -d)"

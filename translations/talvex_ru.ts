@@ -372,6 +372,62 @@ Save changes?</source>
         <source>Click to switch between Russian and English; %1 types Russian, %2 English</source>
         <translation>Щёлкните, чтобы переключиться между русским и английским; %1 — русский, %2 — английский</translation>
     </message>
+    <message>
+        <source>&amp;Windows-1251</source>
+        <translation>&amp;Windows-1251</translation>
+    </message>
+    <message>
+        <source>&amp;UTF-8</source>
+        <translation>&amp;UTF-8</translation>
+    </message>
+    <message>
+        <source>UTF-8 with &amp;BOM</source>
+        <translation>UTF-8 с &amp;BOM</translation>
+    </message>
+    <message>
+        <source>&amp;KOI8-R</source>
+        <translation>&amp;KOI8-R</translation>
+    </message>
+    <message>
+        <source>&amp;DOS 866</source>
+        <translation>&amp;DOS 866</translation>
+    </message>
+    <message>
+        <source>&amp;ISO-8859-5</source>
+        <translation>&amp;ISO-8859-5</translation>
+    </message>
+    <message>
+        <source>&amp;Mac Cyrillic</source>
+        <translation>&amp;Mac (кириллица)</translation>
+    </message>
+    <message>
+        <source>Windows (&amp;CR LF)</source>
+        <translation>Windows (&amp;CR LF)</translation>
+    </message>
+    <message>
+        <source>Unix (&amp;LF)</source>
+        <translation>Unix (&amp;LF)</translation>
+    </message>
+    <message>
+        <source>&amp;Encoding</source>
+        <translation>Ко&amp;дировка</translation>
+    </message>
+    <message>
+        <source>Line &amp;Breaks</source>
+        <translation>Пере&amp;воды строк</translation>
+    </message>
+    <message>
+        <source>Reopen &amp;As</source>
+        <translation>Открыть &amp;заново как</translation>
+    </message>
+    <message>
+        <source>Click to choose the encoding and line breaks</source>
+        <translation>Щёлкните, чтобы выбрать кодировку и переводы строк</translation>
+    </message>
+    <message>
+        <source>Reopening %1 discards your changes. Reopen it?</source>
+        <translation>Повторное открытие %1 отменит ваши изменения. Открыть заново?</translation>
+    </message>
 </context>
 <context>
     <name>editor</name>
@@ -442,6 +498,36 @@ Save changes?</source>
     <message>
         <source>Cannot use folder %1</source>
         <translation>Нельзя использовать папку %1</translation>
+    </message>
+    <message>
+        <source>%1 lacks these characters of the text: %2
+%3: not saved</source>
+        <translation>В кодировке %1 нет этих символов текста: %2
+%3: не сохранён</translation>
+    </message>
+    <message>
+        <source>UTF-8 with BOM</source>
+        <translation>UTF-8 с BOM</translation>
+    </message>
+    <message>
+        <source>DOS 866</source>
+        <translation>DOS 866</translation>
+    </message>
+    <message>
+        <source>Mac Cyrillic</source>
+        <translation>Mac (кириллица)</translation>
+    </message>
+    <message>
+        <source>%1 with characters Windows-1251 lacks: opened as bytes, saved unchanged.</source>
+        <translation>%1 с символами, которых нет в Windows-1251: открыт как байты, сохраняется без изменений.</translation>
+    </message>
+    <message>
+        <source>Not %1: opened as bytes, saved unchanged.</source>
+        <translation>Не %1: открыт как байты, сохраняется без изменений.</translation>
+    </message>
+    <message>
+        <source>Mixed line breaks: opened and saved as CR LF.</source>
+        <translation>Смешанные переводы строк: открыт и сохраняется с CR LF.</translation>
     </message>
 </context>
 <context>

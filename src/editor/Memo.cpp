@@ -3,7 +3,7 @@
 #include "TextView.h"
 #include "Win1251.h"
 #include "engine/LineBreaks.h"
-#include "files/DocumentFile.h"
+#include "files/DocumentText.h"
 #include "files/Error.h"
 
 #include <QApplication>
@@ -26,15 +26,20 @@ size_t clampedOffset(int64_t offset, size_t size)
 
 // ---- document files -----------------------------------------------------
 
-void MemoLines::LoadFromFile(const QString& fileName)
+FileForm MemoLines::LoadFromFile(const QString& fileName, std::optional<cyrillic::Encoding> encoding)
 {
-    m_memo.loadBytes(files::ReadDocumentFile(fileName, Memo::MaxTextBytes));
+    files::DocumentText document = encoding
+        ? files::ReadDocumentAs(fileName, Memo::MaxTextBytes, *encoding)
+        : files::ReadDocument(fileName, Memo::MaxTextBytes);
+    m_memo.loadBytes(std::move(document.text), document.count);
+    return FileForm{document.form, files::ReadNote(document)};
 }
 
-// Straight from the buffer's pieces: the text is never copied whole.
-void MemoLines::SaveToFile(const QString& fileName) const
+// Straight from the buffer's pieces: in Windows-1251 with CR LF the text is
+// never copied whole.
+void MemoLines::SaveToFile(const QString& fileName, cyrillic::DocumentForm form) const
 {
-    files::WriteDocumentFile(fileName, m_memo.m_view->Document().Buffer().Pieces());
+    files::WriteDocument(fileName, m_memo.m_view->Document().Buffer().Pieces(), form);
 }
 
 // ---- the control --------------------------------------------------------
@@ -161,13 +166,15 @@ size_t Memo::normalizeWithinCapacity(std::string& text) const
 
 // Reading a file whose text is the editor's already leaves the editor alone:
 // caret, selection and history included.
-void Memo::loadBytes(std::string bytes)
+void Memo::loadBytes(std::string bytes, const engine::BreakCount& breaks)
 {
-    const size_t breaks = normalizeWithinCapacity(bytes);
+    if (!m_view->Document().FitsHeldSize(bytes.size() + breaks.missing))
+        throw files::Error(files::CapacityMessage());
+    engine::NormalizeBreaksInPlace(bytes, breaks, 0);
     const engine::TextBuffer& buffer = m_view->Document().Buffer();
     if (bytes.size() == buffer.Size() && buffer.Holds(0, bytes))
         return;
-    m_view->Document().LoadNormalized(std::move(bytes), breaks);
+    m_view->Document().LoadNormalized(std::move(bytes), breaks.breaks);
 }
 
 std::string Memo::SelText() const

@@ -5,6 +5,8 @@
 // the layout and the view) is private to it.
 
 #include "engine/Editor.h"
+#include "engine/LineBreaks.h"
+#include "text/forms.h"
 
 #include <QFont>
 #include <QKeySequence>
@@ -13,6 +15,7 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -28,18 +31,29 @@ namespace editor {
 class TextView;
 class Memo;
 
+// How a file was read: its form, and when it could not be read exactly in
+// it, why (for the status bar; empty otherwise).
+struct FileForm {
+    cyrillic::DocumentForm form;
+    QString note;
+};
+
 // The document file side of the editor: reading and writing whole files.
 class MemoLines {
 public:
     explicit MemoLines(Memo& memo) : m_memo(memo) {}
-    // Reads the file as Windows-1251 text: CR LF stays one break, every other
-    // CR or LF becomes CR LF. Raises Error "Cannot open file %s", "Stream
-    // read error" or "Text exceeds memo capacity".
-    void LoadFromFile(const QString& fileName);
-    // Writes the text byte for byte, keeping the file's owner, links and
-    // attributes. Raises Error "Cannot create file %s" or "Stream write
-    // error", with the file's name and the system's reason on a second line.
-    void SaveToFile(const QString& fileName) const;
+    // Reads the file, finding its form (or in the encoding given) and
+    // decoding it into Windows-1251; CR LF stays one break, every other CR
+    // or LF becomes CR LF. A file that would not encode back to its bytes
+    // exactly is read as Windows-1251 bytes. Raises Error "Cannot open file
+    // %s", "Stream read error" or "Text exceeds memo capacity".
+    FileForm LoadFromFile(const QString& fileName, std::optional<cyrillic::Encoding> encoding = std::nullopt);
+    // Writes the text encoded in the form (Windows-1251 with CR LF: byte for
+    // byte), keeping the file's owner, links and attributes. Raises Error
+    // "Cannot create file %s" or "Stream write error", with the file's name
+    // and the system's reason on a second line, or, writing nothing, one
+    // that names the characters the form's encoding lacks.
+    void SaveToFile(const QString& fileName, cyrillic::DocumentForm form = {}) const;
 
 private:
     Memo& m_memo;
@@ -211,7 +225,7 @@ protected:
 private:
     friend class MemoLines;
     friend class TextView;
-    void loadBytes(std::string bytes);
+    void loadBytes(std::string bytes, const engine::BreakCount& breaks);
     // Returns the number of line breaks the text then has.
     size_t normalizeWithinCapacity(std::string& text) const;
     std::string typed(const QString& text);

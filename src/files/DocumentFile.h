@@ -1,6 +1,6 @@
 #pragma once
 // Reading and writing whole document files, byte for byte. What the bytes
-// mean (the code page, the line breaks) is the editor's business, not this.
+// mean (the encoding, the line breaks) is DocumentText's business, not this.
 //
 // Every error's text is the message on its first line and, after "\n", the
 // file's name with the system's reason for the call that failed

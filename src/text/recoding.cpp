@@ -199,8 +199,10 @@ unsigned char longCharacterByte(char32_t codePoint)
     return codePoint >= 0x2000 && codePoint <= 0x21FF ? windowsByte(codePoint) : '?';
 }
 
-// Decodes the character or kept byte at in[i], whatever its kind.
-void decodeOne(const unsigned char* in, std::size_t size, std::size_t& i, unsigned char* out, std::size_t& o)
+// Decodes the character or kept byte at in[i], whatever its kind, and adds
+// to `loss` what did not decode exactly.
+void decodeOne(const unsigned char* in, std::size_t size, std::size_t& i, unsigned char* out, std::size_t& o,
+               unsigned& loss)
 {
     const unsigned char lead = in[i];
     const std::size_t left = size - i;
@@ -208,12 +210,16 @@ void decodeOne(const unsigned char* in, std::size_t size, std::size_t& i, unsign
         out[o++] = lead;
         i += 1;
     } else if (left >= 2 && static_cast<unsigned char>(lead - 0xC2) < 30 && isContinuation(in[i + 1])) {
-        out[o++] = kTwoByte[((lead & 0x1F) << 6) | (in[i + 1] & 0x3F)];
+        const unsigned char b = kTwoByte[((lead & 0x1F) << 6) | (in[i + 1] & 0x3F)];
+        loss |= b == '?' ? kLacking : 0u; // no two-byte sequence is '?' itself
+        out[o++] = b;
         i += 2;
     } else {
         char32_t codePoint = 0;
         const std::size_t length = longSequence(in + i, left, codePoint);
-        out[o++] = length == 0 ? lead : longCharacterByte(codePoint); // a byte of no sequence is kept
+        const unsigned char b = length == 0 ? lead : longCharacterByte(codePoint); // a byte of no sequence is kept
+        loss |= length == 0 ? kMalformed : (b == '?' ? kLacking : 0u);
+        out[o++] = b;
         i += length == 0 ? 1 : length;
     }
 }
@@ -280,7 +286,7 @@ inline std::size_t storeKept(const Eight& eight, unsigned char* out)
 
 // Writes the Windows text of `in` to `out` (room for size bytes); returns
 // its length.
-std::size_t utf8ToWindowsPortable(const unsigned char* in, std::size_t size, unsigned char* out)
+std::size_t utf8ToWindowsPortable(const unsigned char* in, std::size_t size, unsigned char* out, unsigned& loss)
 {
     std::size_t i = 0;
     std::size_t o = 0;
@@ -290,7 +296,7 @@ std::size_t utf8ToWindowsPortable(const unsigned char* in, std::size_t size, uns
             o += storeKept(eight, out + o);
             i += eight.used;
         } else {
-            decodeOne(in, size, i, out, o);
+            decodeOne(in, size, i, out, o, loss);
         }
     }
     return o;
@@ -358,6 +364,7 @@ struct Part {
     std::size_t i;
     std::size_t end;
     std::size_t o;
+    unsigned loss;
 };
 
 TALVEX_GATHER inline void decodeStep(const unsigned char* in, unsigned char* out, Part& part)
@@ -368,7 +375,7 @@ TALVEX_GATHER inline void decodeStep(const unsigned char* in, unsigned char* out
         part.i += used;
         part.o += stored;
     } else {
-        decodeOne(in, part.end, part.i, out, part.o);
+        decodeOne(in, part.end, part.i, out, part.o, part.loss);
     }
 }
 
@@ -377,10 +384,11 @@ TALVEX_GATHER inline void decodeStep(const unsigned char* in, unsigned char* out
 // begins in `out`, which its result cannot overrun, and sixteen bytes may be
 // stored past a result, which the room of `size` bytes always holds; the
 // second half is moved up at the end.
-TALVEX_GATHER std::size_t utf8ToWindowsGather(const unsigned char* in, std::size_t size, unsigned char* out)
+TALVEX_GATHER std::size_t utf8ToWindowsGather(const unsigned char* in, std::size_t size, unsigned char* out,
+                                              unsigned& loss)
 {
     const std::size_t middle = boundaryFrom(in, size, size / 2);
-    Part parts[2] = {{0, middle, 0}, {middle, size, middle}};
+    Part parts[2] = {{0, middle, 0, 0}, {middle, size, middle, 0}};
     while (parts[0].i < parts[0].end && parts[1].i < parts[1].end) {
         decodeStep(in, out, parts[0]);
         decodeStep(in, out, parts[1]);
@@ -390,18 +398,20 @@ TALVEX_GATHER std::size_t utf8ToWindowsGather(const unsigned char* in, std::size
             decodeStep(in, out, part);
     }
     std::memmove(out + parts[0].o, out + middle, parts[1].o - middle);
+    loss |= parts[0].loss | parts[1].loss;
     return parts[0].o + (parts[1].o - middle);
 }
 #endif
 
-std::size_t utf8ToWindowsBy(bool gather, const unsigned char* in, std::size_t size, unsigned char* out)
+std::size_t utf8ToWindowsBy(bool gather, const unsigned char* in, std::size_t size, unsigned char* out,
+                            unsigned& loss)
 {
 #ifdef TALVEX_HAS_PEXT
     if (gather)
-        return utf8ToWindowsGather(in, size, out);
+        return utf8ToWindowsGather(in, size, out, loss);
 #endif
     (void)gather;
-    return utf8ToWindowsPortable(in, size, out);
+    return utf8ToWindowsPortable(in, size, out, loss);
 }
 
 bool processorGathers()
@@ -414,9 +424,9 @@ bool processorGathers()
 #endif
 }
 
-std::size_t utf8ToWindows(const unsigned char* in, std::size_t size, unsigned char* out)
+std::size_t utf8ToWindows(const unsigned char* in, std::size_t size, unsigned char* out, unsigned& loss)
 {
-    return utf8ToWindowsBy(processorGathers(), in, size, out);
+    return utf8ToWindowsBy(processorGathers(), in, size, out, loss);
 }
 
 // ---------------------------------------------------------------------------
@@ -468,17 +478,25 @@ void RecodeKoi8(std::string& text)
 
 void Utf8ToWindows(std::string_view text, std::string& windows)
 {
+    Utf8ToWindowsTelling(text, windows);
+}
+
+unsigned Utf8ToWindowsTelling(std::string_view text, std::string& windows)
+{
+    unsigned loss = 0;
     windows.reserve(text.size() + kRoomForEdits);
     windows.resize(text.size());
     windows.resize(utf8ToWindows(reinterpret_cast<const unsigned char*>(text.data()), text.size(),
-                                 reinterpret_cast<unsigned char*>(windows.data())));
+                                 reinterpret_cast<unsigned char*>(windows.data()), loss));
+    return loss;
 }
 
 std::string detail::Utf8ToWindowsPortable(std::string_view text)
 {
     std::string windows(text.size(), '\0');
+    unsigned loss = 0;
     windows.resize(utf8ToWindowsBy(false, reinterpret_cast<const unsigned char*>(text.data()), text.size(),
-                                   reinterpret_cast<unsigned char*>(windows.data())));
+                                   reinterpret_cast<unsigned char*>(windows.data()), loss));
     return windows;
 }
 
@@ -502,9 +520,10 @@ Lacked LackedInUtf8(std::string_view text, std::size_t most)
         const std::size_t from = i;
         unsigned char out = 0;
         std::size_t o = 0;
-        decodeOne(in, text.size(), i, &out, o);
+        unsigned loss = 0;
+        decodeOne(in, text.size(), i, &out, o, loss);
         // A byte of no sequence is kept, never '?'.
-        if (out != '?' || i - from < 2)
+        if ((loss & kLacking) == 0)
             continue;
         ++lacked.count;
         const std::string_view character = text.substr(from, i - from);

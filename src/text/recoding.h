@@ -36,6 +36,13 @@ std::string Utf8ToWindows(std::string_view text);
 // fresh result cost more than the decoding. text and windows must not overlap.
 void Utf8ToWindows(std::string_view text, std::string& windows);
 
+// What Utf8ToWindowsTelling found on the way: bytes of no well-formed
+// sequence (kept as they are), characters Windows-1251 lacks (made '?').
+// With neither, WindowsToUtf8 gives the UTF-8 text back exactly.
+constexpr unsigned kMalformed = 1;
+constexpr unsigned kLacking = 2;
+unsigned Utf8ToWindowsTelling(std::string_view text, std::string& windows);
+
 namespace detail {
 // UTF-8 To Windows by the decoder for processors without a bit gather, which
 // this one may not be using; for tests.

@@ -331,16 +331,39 @@ Repair ChooseRepair(std::string_view text)
             consider(Repair{2, first, second}, ApplyRecoding(second, once));
     }
 
-    // A clear margin: a little more than the noise of the letter statistics.
-    long highBytes = 0;
-    for (const char c : sample)
-        highBytes += isHigh(c);
-    const long margin = 6 + highBytes / 10;
-    if (best.repair.steps == 0 || best.score < asItIs + margin)
+    if (best.repair.steps == 0 || best.score < asItIs + ClearMargin(sample))
         return Repair{};
     return best.repair;
 }
 
+std::string_view RussianSample(std::string_view text)
+{
+    const std::size_t firstHigh = firstHighByte(text);
+    return firstHigh == text.size() ? std::string_view() : sampleOf(text, firstHigh);
+}
+
+long RussianScore(std::string_view text)
+{
+    return score(text);
+}
+
+std::size_t RussianLetters(std::string_view text)
+{
+    return lettersIn(text);
+}
+
+long ClearMargin(std::string_view sample)
+{
+    long highBytes = 0;
+    for (const char c : sample)
+        highBytes += isHigh(c);
+    return ClearMarginOver(highBytes);
+}
+
+long ClearMarginOver(long differingBytes)
+{
+    return 6 + differingBytes / 10;
+}
 
 bool HasRussianLetters(std::string_view text)
 {

@@ -32,6 +32,25 @@ Repair ChooseRepair(std::string_view text);
 // sample ChooseRepair looks at (pure Latin and digits have none).
 bool HasRussianLetters(std::string_view text);
 
+// The bounded sample of the text that ChooseRepair scores: from the word of
+// its first byte above 7F on, at most 64 KiB, cutting no word or UTF-8
+// sequence; empty when the text has no byte above 7F.
+std::string_view RussianSample(std::string_view text);
+
+// How much the Windows-1251 text reads like Russian, as ChooseRepair
+// scores it: about two points a letter for clean Russian, less for every
+// sign of garbling. Costs what the text's length costs: give it a sample.
+long RussianScore(std::string_view text);
+
+// How many bytes of the Windows-1251 text are Russian letters.
+std::size_t RussianLetters(std::string_view text);
+
+// The margin by which one reading of a sample must outscore another to be
+// clearly better: a little more than the noise of the letter statistics,
+// over the bytes that read differently (ClearMargin: every byte above 7F).
+long ClearMargin(std::string_view sample);
+long ClearMarginOver(long differingBytes);
+
 // The text with the repair applied to all of it.
 std::string ApplyRepair(const Repair& repair, std::string_view text);
 

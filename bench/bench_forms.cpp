@@ -1,0 +1,108 @@
+// Files in their form: opening the same 50 MB of Russian prose as
+// Windows-1251 with CR LF and as UTF-8 with LF, saving it both ways, and
+// what detection costs, beside reading the file's bytes (the floor).
+//
+// The goals: opening UTF-8 costs at most 1.3 x opening Windows-1251,
+// saving UTF-8 at most 1.5 x saving Windows-1251, detection at most 2% of
+// opening Windows-1251.
+
+#include "BenchDocuments.h"
+#include "files/DocumentFile.h"
+#include "text/forms.h"
+#include "text/recoding.h"
+
+#include <algorithm>
+
+namespace {
+
+using namespace bench;
+
+const std::string& windowsText()
+{
+    static const std::string text = russianDocument(kLargeLines);
+    return text;
+}
+
+const QString& utf8File()
+{
+    static const QString name = [] {
+        std::string utf8 = cyrillic::WindowsToUtf8(windowsText());
+        utf8.erase(std::remove(utf8.begin(), utf8.end(), '\r'), utf8.end());
+        return writeFile(QStringLiteral("utf8-lf.txt"), utf8);
+    }();
+    return name;
+}
+
+const QString& windowsFile()
+{
+    static const QString name = writeFile(QStringLiteral("windows-crlf.txt"), windowsText());
+    return name;
+}
+
+void Open(benchmark::State& state, const QString& path)
+{
+    editor::Memo memo;
+    for (auto _ : state) {
+        state.PauseTiming();
+        memo.Clear();
+        state.ResumeTiming();
+        memo.Lines().LoadFromFile(path);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(windowsText().size()));
+}
+
+void ReadBytes(benchmark::State& state, const QString& path)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(files::ReadDocumentFile(path, qint64(1) << 40));
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(windowsText().size()));
+}
+
+void Detect(benchmark::State& state)
+{
+    const std::string bytes = windowsText();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(cyrillic::DetectEncoding(bytes));
+}
+
+void Save(benchmark::State& state, cyrillic::DocumentForm form)
+{
+    editor::Memo memo;
+    memo.Lines().LoadFromFile(windowsFile());
+    const QString out = folder().filePath(QStringLiteral("saved.txt"));
+    for (auto _ : state)
+        memo.Lines().SaveToFile(out, form);
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(windowsText().size()));
+}
+
+void registerAll()
+{
+    const auto add = [](const char* name, auto function) {
+        benchmark::RegisterBenchmark(name, function)->Unit(benchmark::kMillisecond)->UseRealTime();
+    };
+    add("Open50MB/Windows1251CrLf", [](auto& s) { Open(s, windowsFile()); });
+    add("Open50MB/Utf8Lf", [](auto& s) { Open(s, utf8File()); });
+    add("Floor/ReadBytes/Windows1251", [](auto& s) { ReadBytes(s, windowsFile()); });
+    add("Floor/ReadBytes/Utf8", [](auto& s) { ReadBytes(s, utf8File()); });
+    add("Detect50MB/Windows1251", [](auto& s) { Detect(s); });
+    add("Save50MB/Windows1251CrLf", [](auto& s) { Save(s, {}); });
+    add("Save50MB/Utf8Lf", [](auto& s) { Save(s, {cyrillic::Encoding::Utf8, cyrillic::LineBreaks::Lf}); });
+    add("Save50MB/Utf8CrLf", [](auto& s) { Save(s, {cyrillic::Encoding::Utf8, cyrillic::LineBreaks::CrLf}); });
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    quietOffscreenWarnings();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    registerAll();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

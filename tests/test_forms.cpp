@@ -1,0 +1,188 @@
+// Tests of the document forms below the window: each code page's bytes
+// against the C library's converter, the exact round trip, the guess of a
+// file's encoding and line breaks, and the stored form.
+
+#include "FormOracle.h"
+#include "text/forms.h"
+#include "text/recoding.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace cyrillic;
+using testsupport::converterUtf8;
+using testsupport::converterWindows;
+
+namespace {
+
+constexpr Encoding kAll[] = {Encoding::Windows1251, Encoding::Utf8,     Encoding::Utf8Bom,    Encoding::Koi8R,
+                             Encoding::Dos866,      Encoding::Iso88595, Encoding::MacCyrillic};
+constexpr Encoding kSingleBytes[] = {Encoding::Koi8R, Encoding::Dos866, Encoding::Iso88595, Encoding::MacCyrillic};
+
+// Russian prose in Windows-1251 (our own sentences).
+const std::string kProse = std::string(
+    "\xD1\xFA\xE5\xF8\xFC \xE6\xE5 \xE5\xF9\xB8 \xFD\xF2\xE8\xF5 \xEC\xFF\xE3\xEA\xE8\xF5 "
+    "\xF4\xF0\xE0\xED\xF6\xF3\xE7\xF1\xEA\xE8\xF5 \xE1\xF3\xEB\xEE\xEA, \xE4\xE0 \xE2\xFB\xEF\xE5\xE9 "
+    "\xF7\xE0\xFE. \xC2 \xF7\xE0\xF9\xE0\xF5 \xFE\xE3\xE0 \xE6\xE8\xEB \xE1\xFB \xF6\xE8\xF2\xF0\xF3\xF1? "
+    "\xC4\xE0, \xED\xEE \xF4\xE0\xEB\xFC\xF8\xE8\xE2\xFB\xE9 \xFD\xEA\xE7\xE5\xEC\xEF\xEB\xFF\xF0!");
+
+// The Windows-1251 text in an encoding, by the converter.
+std::string encodedByConverter(Encoding encoding, const std::string& windows)
+{
+    if (encoding == Encoding::Windows1251)
+        return windows;
+    const testsupport::Converter toUtf8("UTF-8", "CP1251");
+    const auto utf8 = toUtf8(windows);
+    EXPECT_TRUE(utf8);
+    if (encoding == Encoding::Utf8)
+        return *utf8;
+    if (encoding == Encoding::Utf8Bom)
+        return "\xEF\xBB\xBF" + *utf8;
+    const testsupport::Converter toEncoding(testsupport::converterName(encoding), "UTF-8");
+    const auto bytes = toEncoding(*utf8);
+    EXPECT_TRUE(bytes);
+    return bytes.value_or("");
+}
+
+} // namespace
+
+// Every byte of each single-byte code page decodes exactly when, and into
+// what, the converter reads it as a Windows-1251 character; every
+// Windows-1251 character encodes when the converter writes it in the page.
+TEST(Forms, SingleByteCodePagesAgreeWithTheConverter)
+{
+    for (const Encoding encoding : kSingleBytes) {
+        for (int b = 0; b < 256; ++b) {
+            SCOPED_TRACE(testing::Message() << "encoding " << int(encoding) << " byte " << b);
+            const std::string byte(1, char(b));
+            const auto utf8 = converterUtf8(encoding, byte);
+            ASSERT_TRUE(utf8);
+            const auto windows = converterWindows(*utf8);
+            std::string text;
+            const Decoding decoded = DecodeBytes(encoding, byte, text);
+            EXPECT_EQ(decoded == Decoding::Exact, windows.has_value());
+            if (windows && decoded == Decoding::Exact)
+                EXPECT_EQ(text, *windows);
+        }
+        for (int w = 0; w < 256; ++w) {
+            SCOPED_TRACE(testing::Message() << "encoding " << int(encoding) << " Windows byte " << w);
+            const std::string utf8 = WindowsToUtf8(std::string(1, char(w)));
+            const testsupport::Converter toEncoding(testsupport::converterName(encoding), "UTF-8");
+            const auto expected = toEncoding(utf8);
+            EXPECT_EQ(EncodingHas(encoding, static_cast<unsigned char>(w)), expected.has_value());
+            std::string out;
+            if (expected && AppendEncoded({encoding, LineBreaks::CrLf}, std::string(1, char(w)), out))
+                EXPECT_EQ(out, *expected);
+        }
+    }
+}
+
+TEST(Forms, Utf8DecodesExactlyOnlyWhatWindows1251Has)
+{
+    struct Case {
+        const char* name;
+        std::string bytes;
+        Decoding expected;
+    } cases[] = {
+        {"ASCII", "plain", Decoding::Exact},
+        {"Russian and signs", encodedByConverter(Encoding::Utf8, kProse + "\xAB\x97\xB9\x85\xBB"), Decoding::Exact},
+        {"byte 98's character", "\xC2\x98", Decoding::Exact},
+        {"a character Windows-1251 lacks", "\xE4\xB8\x96", Decoding::Lacking},
+        {"beyond the first plane", "\xF0\x9F\x98\x80", Decoding::Lacking},
+        {"a byte-order mark inside", "a\xEF\xBB\xBF", Decoding::Lacking},
+        {"a lone continuation", "a\x80", Decoding::Invalid},
+        {"cut off", "\xD0", Decoding::Invalid},
+        {"overlong", "\xC0\xAF", Decoding::Invalid},
+        {"surrogate", "\xED\xA0\x80", Decoding::Invalid},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string text;
+        EXPECT_EQ(DecodeBytes(Encoding::Utf8, c.bytes, text), c.expected);
+        if (c.expected == Decoding::Exact) {
+            std::string back;
+            ASSERT_TRUE(AppendEncoded({Encoding::Utf8, LineBreaks::CrLf}, text, back));
+            EXPECT_EQ(back, c.bytes);
+        }
+    }
+    std::string text;
+    EXPECT_EQ(DecodeBytes(Encoding::Utf8Bom, "abc", text), Decoding::Invalid) << "no mark";
+    ASSERT_EQ(DecodeBytes(Encoding::Utf8Bom, "\xEF\xBB\xBF" "abc", text), Decoding::Exact);
+    EXPECT_EQ(text, "abc");
+}
+
+// Writing LF drops the CR of each CR LF; saving refuses what the encoding
+// lacks.
+TEST(Forms, EncodingWritesTheFormsLineBreaksAndRefusesMissingCharacters)
+{
+    std::string out;
+    ASSERT_TRUE(AppendEncoded({Encoding::Windows1251, LineBreaks::Lf}, "a\r\nb\r\n", out));
+    EXPECT_EQ(out, "a\nb\n");
+    out.clear();
+    ASSERT_TRUE(AppendEncoded({Encoding::Utf8, LineBreaks::Lf}, "\xFF\r\n", out));
+    EXPECT_EQ(out, "\xD1\x8F\n");
+    EXPECT_EQ(EncodedSize({Encoding::Utf8, LineBreaks::Lf}, "\xFF\r\n"), 3u);
+    out.clear();
+    EXPECT_FALSE(AppendEncoded({Encoding::Koi8R, LineBreaks::CrLf}, "\x80", out)) << "KOI8-R has no Ђ";
+    EXPECT_FALSE(AppendEncoded({Encoding::Dos866, LineBreaks::CrLf}, "\xAB", out)) << "DOS 866 has no «";
+    EXPECT_TRUE(AppendEncoded({Encoding::Utf8, LineBreaks::CrLf}, "\x80\x98", out));
+    EXPECT_EQ(ByteOrderMark(Encoding::Utf8Bom), "\xEF\xBB\xBF");
+    EXPECT_EQ(ByteOrderMark(Encoding::Utf8), "");
+}
+
+// The prose in every encoding, whole and cut to forty characters, is found
+// in its encoding, or in one that shows it the same.
+TEST(Forms, DetectionFindsEachEncodingOfProse)
+{
+    for (const std::size_t length : {std::size_t(40), kProse.size()}) {
+        const std::string windows = kProse.substr(0, length);
+        for (const Encoding encoding : kAll) {
+            SCOPED_TRACE(testing::Message() << "encoding " << int(encoding) << " length " << length);
+            const std::string bytes = encodedByConverter(encoding, windows);
+            const Encoding found = DetectEncoding(bytes);
+            std::string text;
+            ASSERT_EQ(DecodeBytes(found, bytes, text), Decoding::Exact);
+            EXPECT_EQ(text, windows);
+            if (length == kProse.size())
+                EXPECT_EQ(found, encoding);
+        }
+    }
+}
+
+TEST(Forms, DetectionLeavesWhatIsNotClearAsWindows1251)
+{
+    EXPECT_EQ(DetectEncoding(""), Encoding::Windows1251);
+    EXPECT_EQ(DetectEncoding("plain ASCII\n"), Encoding::Windows1251);
+    // UTF-8 in the sample but broken further on: asked again, not UTF-8.
+    EXPECT_EQ(DetectEncoding(encodedByConverter(Encoding::Utf8, kProse) + "\xFF", true), Encoding::Windows1251);
+    // Letters of no language at all stay as they are.
+    EXPECT_EQ(DetectEncoding(std::string(300, '\xFC')), Encoding::Windows1251);
+}
+
+TEST(Forms, LineBreakStyle)
+{
+    EXPECT_EQ(BreakStyleOf(0, 0, false), BreakStyle::None);
+    EXPECT_EQ(BreakStyleOf(3, 0, true), BreakStyle::CrLf);
+    EXPECT_EQ(BreakStyleOf(3, 3, false), BreakStyle::Lf);
+    EXPECT_EQ(BreakStyleOf(3, 3, true), BreakStyle::Mixed) << "lone CRs";
+    EXPECT_EQ(BreakStyleOf(3, 1, true), BreakStyle::Mixed);
+    EXPECT_EQ(BreaksFor(BreakStyle::Lf, Encoding::Windows1251), LineBreaks::Lf);
+    EXPECT_EQ(BreaksFor(BreakStyle::None, Encoding::Windows1251), LineBreaks::CrLf);
+    EXPECT_EQ(BreaksFor(BreakStyle::None, Encoding::Utf8), LineBreaks::Lf);
+    EXPECT_EQ(BreaksFor(BreakStyle::None, Encoding::Utf8Bom), LineBreaks::Lf);
+    EXPECT_EQ(BreaksFor(BreakStyle::Mixed, Encoding::Utf8), LineBreaks::CrLf);
+}
+
+TEST(Forms, StoredFormsAreTwoStableBytes)
+{
+    EXPECT_EQ(StoreForm({Encoding::MacCyrillic, LineBreaks::Lf}).encoding, 6);
+    EXPECT_EQ(StoreForm({Encoding::MacCyrillic, LineBreaks::Lf}).breaks, 1);
+    for (const Encoding encoding : kAll)
+        for (const LineBreaks breaks : {LineBreaks::CrLf, LineBreaks::Lf}) {
+            const DocumentForm form{encoding, breaks};
+            EXPECT_EQ(LoadForm(StoreForm(form)), form);
+        }
+    EXPECT_FALSE(LoadForm({7, 0}));
+    EXPECT_FALSE(LoadForm({0, 2}));
+}
