@@ -247,8 +247,8 @@ public:
 
     // What recovery asks of the window.
     bool OpenForRecovery(const QString& name) override;
-    void ShowRecovered(std::string text) override;
-    void ShowAsNewDocument(std::string text) override;
+    void ShowRecovered(std::string text, cyrillic::DocumentForm form) override;
+    void ShowAsNewDocument(std::string text, cyrillic::DocumentForm form) override;
     void Reload() override;
     void MarkModified() override;
 

@@ -281,6 +281,7 @@ void TMainForm::StartDocument(const QString& name)
     ClearModified();
     ShowCaretPos();
     ShowForm();
+    Recovery->FormChanged(Form);
     SuggestRepair();
     ShowReadNote();
 }

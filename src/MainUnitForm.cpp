@@ -132,6 +132,7 @@ void TMainForm::EncodingItemClick(Encoding encoding)
     if (Form.encoding != encoding) {
         Form.encoding = encoding;
         MarkModified();
+        Recovery->FormChanged(Form);
     }
     ShowForm();
 }
@@ -141,6 +142,7 @@ void TMainForm::LineBreaksItemClick(LineBreaks breaks)
     if (Form.breaks != breaks) {
         Form.breaks = breaks;
         MarkModified();
+        Recovery->FormChanged(Form);
     }
     ShowForm();
 }

@@ -52,16 +52,20 @@ bool TMainForm::OpenForRecovery(const QString& name)
     });
 }
 
-void TMainForm::ShowRecovered(std::string text)
+void TMainForm::ShowRecovered(std::string text, cyrillic::DocumentForm form)
 {
+    Form = form;
+    ShowForm();
+    Recovery->FormChanged(form);
     Edit->SetText(text);
     MarkModified();
 }
 
-void TMainForm::ShowAsNewDocument(std::string text)
+void TMainForm::ShowAsNewDocument(std::string text, cyrillic::DocumentForm form)
 {
     Edit->Clear();
     Recovery->Started();
+    Form = form;
     StartDocument(QString());
     Edit->SetText(text);
     MarkModified();

@@ -5,6 +5,7 @@
 // Windows To DOS conversion), save, session-end-no (the session asks to
 // end, the user answers No to saving, and the end is then cancelled),
 // left (says "left:N", the number of journals of FILE it would offer),
+// koi8-lf (File > Encoding: KOI8-R, and Line Breaks: Unix),
 // serve (runs until killed).
 
 #include "MainUnit.h"
@@ -63,6 +64,9 @@ int main(int argc, char* argv[])
             });
             answer.start(5);
             form.SessionMayEnd([] { return true; });
+        } else if (step == QLatin1String("koi8-lf")) {
+            form.EncodingItemClick(cyrillic::Encoding::Koi8R);
+            form.LineBreaksItemClick(cyrillic::LineBreaks::Lf);
         } else if (step == QLatin1String("left")) {
             std::printf("left:%zu\n", files::journal::FindLeft(files::journal::NameOf(file)).size());
             std::fflush(stdout);

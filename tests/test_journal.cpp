@@ -122,7 +122,9 @@ size_t headerLength(const Session& s)
 
 TEST(JournalFormat, HeaderRoundTrip)
 {
-    const journal::Header header = headerOf(std::string("/tmp/\xcf\xf0\xe8\xe2\xe5\xf2.txt"), 77, "box");
+    journal::Header header = headerOf(std::string("/tmp/\xcf\xf0\xe8\xe2\xe5\xf2.txt"), 77, "box");
+    header.formEncoding = 1; // UTF-8
+    header.formBreaks = 1;   // LF
     const journal::Contents contents = journal::Read(journal::HeaderRecord(header));
     ASSERT_TRUE(contents.valid);
     EXPECT_EQ(contents.header.name, header.name);
@@ -133,8 +135,49 @@ TEST(JournalFormat, HeaderRoundTrip)
     EXPECT_EQ(contents.header.baseSeconds, 1700000000);
     EXPECT_EQ(contents.header.baseNanoseconds, 123456789u);
     EXPECT_EQ(contents.header.baseHash, journal::HashOf("hello"));
+    EXPECT_EQ(contents.header.formEncoding, 1u);
+    EXPECT_EQ(contents.header.formBreaks, 1u);
     EXPECT_FALSE(contents.text.has_value());
     EXPECT_TRUE(contents.edits.empty());
+}
+
+// A journal written before the form was kept in its header (the header
+// ends after the base's hash) still reads: Windows-1251 with CR LF. Its
+// bytes are spelt out here as that version wrote them.
+TEST(JournalFormat, AHeaderWithoutTheFormReadsAsWindows1251CrLf)
+{
+    std::string payload;
+    const auto put = [&payload](uint64_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            payload.push_back(char((value >> (8 * i)) & 0xff));
+    };
+    put(6, 4);
+    payload += "/a.txt";
+    put(3, 4);
+    payload += "box";
+    put(77, 4);                                 // pid
+    put(1, 1);                                  // has a base
+    put(5, 8);                                  // its size
+    put(1700000000, 8);                         // seconds
+    put(123456789, 4);                          // nanoseconds
+    put(journal::HashOf("hello"), 8);
+    std::string frame(1, 'H');
+    for (int i = 0; i < 4; ++i)
+        frame.push_back(char((payload.size() >> (8 * i)) & 0xff));
+    journal::Hasher check;
+    check.Add(frame);
+    check.Add(payload);
+    const uint64_t value = check.Value();
+    std::string bytes = std::string(journal::kTag) + frame + payload;
+    for (int i = 0; i < 4; ++i)
+        bytes.push_back(char((uint32_t(value ^ (value >> 32)) >> (8 * i)) & 0xff));
+    const journal::Contents contents = journal::Read(bytes + journal::EditRecord(0, 0, "x"));
+    ASSERT_TRUE(contents.valid);
+    EXPECT_EQ(contents.header.name, "/a.txt");
+    EXPECT_EQ(contents.header.pid, 77u);
+    EXPECT_EQ(contents.header.formEncoding, 0u);
+    EXPECT_EQ(contents.header.formBreaks, 0u);
+    EXPECT_EQ(contents.edits.size(), 1u);
 }
 
 TEST(JournalFormat, ReplayFollowsEveryEdit)

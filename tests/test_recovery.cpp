@@ -134,6 +134,8 @@ private slots:
     void terminatedTheJournalIsSyncedFirst();
     void underNohupTheHangUpIsIgnored();
     void killedAfterACancelledSessionEnd();
+    void aUtf8LfDocumentIsRecoveredInItsForm();
+    void aFormChosenBeforeTheCrashIsKept();
     void killedInAPidNamespaceAndStartedAgainInAnother();
     void twoProgramsOnOneFile();
 
@@ -827,6 +829,47 @@ void TestRecovery::killedAfterACancelledSessionEnd()
     ShownWindow w = started({file}, {QStringLiteral("Yes")}, seen);
     QCOMPARE(seen.size(), 1);
     QVERIFY(w.text() == "ABC" + bytes);
+}
+
+// The journal keeps the document's form: a UTF-8 file with LF line breaks,
+// typed into and killed, is recovered and saved as UTF-8 with LF again.
+void TestRecovery::aUtf8LfDocumentIsRecoveredInItsForm()
+{
+    const QString file = path(QStringLiteral("utf8.txt"));
+    const QByteArray utf8 = QStringLiteral("\u041f\u0440\u0438\u0432\u0435\u0442\n\u043c\u0438\u0440\n").toUtf8();
+    writeBytes(file, utf8);
+    QProcess child;
+    startChild(child, file, {"type:ab", "sync", "say:ready", "serve"});
+    waitForLine(child, "ready");
+    kill9(child);
+    QStringList seen;
+    ShownWindow w = started({file}, {QStringLiteral("Yes")}, seen);
+    QCOMPARE(seen.size(), 1);
+    QCOMPARE(w->Form.encoding, cyrillic::Encoding::Utf8);
+    QCOMPARE(w->Form.breaks, cyrillic::LineBreaks::Lf);
+    QVERIFY(w.marked());
+    QCOMPARE(answering({}, [&] { w->SaveItemClick(); }), QStringList());
+    QCOMPARE(readBytes(file), "ab" + utf8);
+}
+
+// A form chosen before the crash is the one the recovered document keeps,
+// not the one its file is found in.
+void TestRecovery::aFormChosenBeforeTheCrashIsKept()
+{
+    const QString file = path(QStringLiteral("chosen.txt"));
+    writeBytes(file, "plain\r\n");
+    QProcess child;
+    startChild(child, file, {"type:x", "koi8-lf", "sync", "say:ready", "serve"});
+    waitForLine(child, "ready");
+    kill9(child);
+    QStringList seen;
+    ShownWindow w = started({file}, {QStringLiteral("Yes")}, seen);
+    QCOMPARE(seen.size(), 1);
+    QCOMPARE(w.text(), QByteArray("xplain\r\n"));
+    QCOMPARE(w->Form.encoding, cyrillic::Encoding::Koi8R);
+    QCOMPARE(w->Form.breaks, cyrillic::LineBreaks::Lf);
+    QCOMPARE(answering({}, [&] { w->SaveItemClick(); }), QStringList());
+    QCOMPARE(readBytes(file), QByteArray("xplain\n"));
 }
 
 // Process numbers repeat across PID namespaces: both runs here are process

@@ -40,8 +40,8 @@ class Host final : public recovery::DocumentHost {
 public:
     explicit Host(editor::Memo& edit) : m_edit(edit) {}
     bool OpenForRecovery(const QString&) override { return false; }
-    void ShowRecovered(std::string) override {}
-    void ShowAsNewDocument(std::string) override {}
+    void ShowRecovered(std::string, cyrillic::DocumentForm) override {}
+    void ShowAsNewDocument(std::string, cyrillic::DocumentForm) override {}
     void Reload() override {}
     void MarkModified() override { m_edit.SetModified(true); }
 

@@ -109,6 +109,10 @@ std::optional<Header> headerFrom(std::string_view payload)
     header.baseSeconds = int64_t(cursor.number(8));
     header.baseNanoseconds = uint32_t(cursor.number(4));
     header.baseHash = cursor.number(8);
+    if (!cursor.atEnd()) { // the form, in journals that keep it
+        header.formEncoding = uint8_t(cursor.number(1));
+        header.formBreaks = uint8_t(cursor.number(1));
+    }
     if (!cursor.ok() || !cursor.atEnd() || hasBase > 1)
         return std::nullopt;
     header.hasBase = hasBase == 1;
@@ -220,6 +224,8 @@ std::string HeaderRecord(const Header& header)
     putNumber(payload, uint64_t(header.baseSeconds), 8);
     putNumber(payload, header.baseNanoseconds, 4);
     putNumber(payload, header.baseHash, 8);
+    putNumber(payload, header.formEncoding, 1);
+    putNumber(payload, header.formBreaks, 1);
     return std::string(kTag) + record(RecordKind::Header, payload);
 }
 

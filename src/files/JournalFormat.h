@@ -51,6 +51,11 @@ struct Header {
     int64_t baseSeconds = 0;   // its modification time
     uint32_t baseNanoseconds = 0;
     uint64_t baseHash = 0;     // HashOf the text as read from it
+    // The document's form, as cyrillic::StoreForm gives it: what a recovered
+    // document is saved in. A journal written before forms were kept has
+    // none, which reads as 0, 0: Windows-1251 with CR LF.
+    uint8_t formEncoding = 0;
+    uint8_t formBreaks = 0;
 };
 
 struct Edit {

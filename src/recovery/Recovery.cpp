@@ -112,6 +112,18 @@ void Recovery::Closing()
     m_journal->Sync();
 }
 
+// A journal already begun is written anew under a header with the new form.
+void Recovery::FormChanged(cyrillic::DocumentForm form)
+{
+    if (form == m_form)
+        return;
+    m_form = form;
+    if (m_journal->Active() && !m_off) {
+        rewrite();
+        takeFailure();
+    }
+}
+
 // ---- the journal --------------------------------------------------------------
 
 // An edit that leaves the text modified goes to the journal; one that
@@ -162,6 +174,9 @@ journal::Header Recovery::header() const
         header.baseNanoseconds = uint32_t(m_onDisk.modified.tv_nsec);
         header.baseHash = m_textOnDisk;
     }
+    const cyrillic::StoredForm form = cyrillic::StoreForm(m_form);
+    header.formEncoding = form.encoding;
+    header.formBreaks = form.breaks;
     return header;
 }
 

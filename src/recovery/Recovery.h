@@ -17,6 +17,7 @@
 // and about a file another program changed.
 
 #include "files/FileIdentity.h"
+#include "text/forms.h"
 
 #include <QObject>
 #include <QString>
@@ -49,10 +50,11 @@ public:
     // Reads the named file as the document, as Open does, but asks nothing
     // about its journals. False when it could not (the error was shown).
     virtual bool OpenForRecovery(const QString& name) = 0;
-    // The document's text replaced by recovered text, marked modified.
-    virtual void ShowRecovered(std::string text) = 0;
-    // A new unnamed document holding the text, marked modified.
-    virtual void ShowAsNewDocument(std::string text) = 0;
+    // The document's text replaced by recovered text, to be saved in
+    // `form`, marked modified.
+    virtual void ShowRecovered(std::string text, cyrillic::DocumentForm form) = 0;
+    // A new unnamed document holding the text, in `form`, marked modified.
+    virtual void ShowAsNewDocument(std::string text, cyrillic::DocumentForm form) = 0;
     // Reads the document's file again (another program changed it).
     virtual void Reload() = 0;
     // The document no longer matches its file (the file went away).
@@ -93,6 +95,9 @@ public:
     void ChangesGivenUp();
     // The window closes for good: nothing is left to recover.
     void Closing();
+    // The form the document is saved in (encoding, line breaks), which the
+    // journal keeps so that a recovered document is saved in it too.
+    void FormChanged(cyrillic::DocumentForm form);
 
     // ---- left journals ----
     // Asks about the journals of the file just opened, newest first.
@@ -128,7 +133,8 @@ private:
     bool sameBase(const files::journal::Header& header) const;
     void programEnds();
     bool offer(files::journal::LeftJournal& left, bool documentIsItsFile);
-    bool recover(files::journal::LeftJournal& left, const std::string& text, bool asNewDocument);
+    bool recover(files::journal::LeftJournal& left, const std::string& text, cyrillic::DocumentForm form,
+                 bool asNewDocument);
     void askAboutChangedFile(const files::FileIdentity& now);
 
     editor::Memo& m_edit;
@@ -136,6 +142,7 @@ private:
     QWidget* m_window;
     std::unique_ptr<files::RecoveryJournal> m_journal;
     QString m_name;                 // the document's file; empty for a new one
+    cyrillic::DocumentForm m_form;
     files::FileIdentity m_onDisk;
     uint64_t m_textOnDisk = 0;      // the hash of the text as read from or written to the file
     bool m_textIsBase = false;      // the text is exactly that, unedited since

@@ -91,6 +91,8 @@ bool Recovery::offer(journal::LeftJournal& left, bool documentIsItsFile)
     const QString name = files::DecodeFileName(QByteArray::fromStdString(header.name));
     const QString kept = QLocale::system().toString(left.lastKept(), QLocale::ShortFormat);
     const bool whole = contents.text.has_value();
+    const cyrillic::DocumentForm form
+        = cyrillic::LoadForm({header.formEncoding, header.formBreaks}).value_or(cyrillic::DocumentForm());
     const bool fileAsBefore = !name.isEmpty()
         && (documentIsItsFile ? sameBase(header) : sameIdentity(header, files::IdentityOf(name)));
 
@@ -130,19 +132,20 @@ bool Recovery::offer(journal::LeftJournal& left, bool documentIsItsFile)
     }
     std::string recovered = whole ? std::string() : m_edit.Text();
     journal::Replay(contents, recovered);
-    return recover(left, recovered, asNew);
+    return recover(left, recovered, form, asNew);
 }
 
 // The left journal goes only once its text is the document's and this
 // program's own journal holds it on disk.
-bool Recovery::recover(journal::LeftJournal& left, const std::string& text, bool asNewDocument)
+bool Recovery::recover(journal::LeftJournal& left, const std::string& text, cyrillic::DocumentForm form,
+                       bool asNewDocument)
 {
     return Application::Guard([&] {
         const editor::WaitCursor wait;
         if (asNewDocument)
-            m_host.ShowAsNewDocument(text);
+            m_host.ShowAsNewDocument(text, form);
         else
-            m_host.ShowRecovered(text);
+            m_host.ShowRecovered(text, form);
         TextNotFromFile();
         m_journal->Sync();
         left.Remove();
