@@ -530,7 +530,9 @@ TEST_F(JournalTest, ARewriteReplacesTheJournalWithTheWholeText)
     writer.Sync();
     const std::string old = writer.FileName().toStdString();
     EXPECT_EQ(writer.Size(), readFile(old).size());
-    writer.Rewrite(headerOf("/big.txt"), "the whole text");
+    engine::TextBuffer whole;
+    whole.Load("the whole text");
+    writer.Rewrite(headerOf("/big.txt"), std::make_shared<const engine::TextBuffer>(whole.Snapshot()));
     writer.Sync();
     const std::string now = writer.FileName().toStdString();
     EXPECT_NE(now, old);

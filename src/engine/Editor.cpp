@@ -76,6 +76,13 @@ void Editor::record(size_t pos, std::string removed, std::string_view inserted, 
     change.pos = pos;
     change.removed = std::move(removed);
     change.inserted = std::string(inserted);
+    recordStep(std::move(change), before, kind);
+}
+
+// Every step ends here: the selections around it, and the history's bound
+// as the text now stands.
+void Editor::recordStep(Change change, Selection before, EditKind kind)
+{
     change.before = before;
     change.after = m_sel;
     m_history.SetLimit(historyLimit());
@@ -132,10 +139,7 @@ void Editor::recordSwap(size_t pos, std::shared_ptr<TextBuffer> other, size_t re
     change.removedLength = removedLength;
     change.insertedLength = insertedLength;
     change.otherBytes = heldBytes;
-    change.before = before;
-    change.after = m_sel;
-    m_history.SetLimit(historyLimit());
-    m_history.Record(std::move(change), kind);
+    recordStep(std::move(change), before, kind);
 }
 
 bool Editor::ReplaceAll(std::string_view text)
@@ -164,10 +168,7 @@ void Editor::recordWhole(size_t pos, std::string removed, size_t insertedLength,
     change.pos = pos;
     change.removed = std::move(removed);
     change.insertedInText = insertedLength;
-    change.before = before;
-    change.after = m_sel;
-    m_history.SetLimit(historyLimit());
-    m_history.Record(std::move(change), EditKind::Other);
+    recordStep(std::move(change), before, EditKind::Other);
 }
 
 bool Editor::ReplaceAll(std::string&& text)

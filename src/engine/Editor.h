@@ -127,6 +127,7 @@ private:
     void apply(size_t pos, size_t removed, std::string_view inserted, bool modified = true);
     void recordWhole(size_t pos, std::string removed, size_t insertedLength, Selection before);
     void record(size_t pos, std::string removed, std::string_view inserted, Selection before, EditKind kind);
+    void recordStep(Change change, Selection before, EditKind kind);
     void recordSwap(size_t pos, std::shared_ptr<TextBuffer> other, size_t removedLength, size_t insertedLength,
                     size_t heldBytes, Selection before, EditKind kind);
     void swapText(TextBuffer& other, size_t pos, size_t removed, size_t inserted);

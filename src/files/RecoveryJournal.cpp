@@ -122,29 +122,16 @@ void RecoveryJournal::Begin(const journal::Header& header)
     queue(Job{Job::Bytes, m_file, std::move(bytes)});
 }
 
-void RecoveryJournal::Rewrite(const journal::Header& header, std::string text)
-{
-    const size_t length = text.size();
-    rewrite(header, Job{Job::Text, nullptr, std::move(text)}, length);
-}
-
 void RecoveryJournal::Rewrite(const journal::Header& header, std::shared_ptr<const engine::TextBuffer> text)
-{
-    const size_t length = text->Size();
-    Job job{Job::Text};
-    job.snapshot = std::move(text);
-    job.length = length;
-    rewrite(header, std::move(job), length);
-}
-
-void RecoveryJournal::rewrite(const journal::Header& header, Job text, size_t length)
 {
     std::shared_ptr<OpenFile> file = create();
     std::vector<Job> jobs;
     jobs.push_back(Job{Job::Bytes, file, journal::HeaderRecord(header)});
-    m_size = jobs.back().bytes.size() + journal::TextRecordSize(length);
-    text.file = file;
-    jobs.push_back(std::move(text));
+    m_size = jobs.back().bytes.size() + journal::TextRecordSize(text->Size());
+    Job whole{Job::Text, file};
+    whole.length = text->Size();
+    whole.snapshot = std::move(text);
+    jobs.push_back(std::move(whole));
     if (m_file)
         jobs.push_back(Job{Job::Remove, std::move(m_file)});
     m_file = std::move(file);

@@ -49,7 +49,6 @@ public:
     // Starts a new journal holding `text` whole in place of the open one,
     // which is removed only once the new one is on disk: a crash in
     // between leaves one or the other, never neither.
-    void Rewrite(const journal::Header& header, std::string text);
     void Rewrite(const journal::Header& header, std::shared_ptr<const engine::TextBuffer> text);
     bool Active() const { return m_file != nullptr; }
     // The bytes of the open journal, counting those still queued.
@@ -75,7 +74,6 @@ private:
     struct OpenFile;
     struct Job;
     std::shared_ptr<OpenFile> create();
-    void rewrite(const journal::Header& header, Job text, size_t length);
     static int writeBytes(int fd, const Job& job);
     static int writeFromSnapshot(int fd, const Job& job);
     void queue(Job job);
