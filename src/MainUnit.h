@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/LongWork.h"
 #include "recovery/Recovery.h"
 #include "text/forms.h"
 
@@ -175,6 +176,8 @@ public:
     void ReplaceDialogFind();
     void ReplaceDialogReplace();
     void ReplaceDialogReplaceAll();
+    // The outcome of Replace All, in the dialog.
+    void ShowReplaced(const QString& pattern, size_t count);
     void GoToLineItemClick();
     void GoToLineDialogGo(int number);
     void ZoomInItemClick();
@@ -196,6 +199,11 @@ public:
     void ToRussianItemClick();
     spelling::ToRussian& RussianReader();
     void ConvertSelectionToRussian(int start, std::string_view latin, const std::string& russian);
+    // A text shorter than this is worked on at once; a longer one beside the
+    // window, with progress and Cancel.
+    static constexpr size_t kWorkedAtOnce = 1024 * 1024;
+    void WorkOnText(const QString& what, std::function<void(std::string_view, platform::LongWork::Progress&)> work,
+                    std::function<void()> apply);
     // Convert To Russian, made at its first use; it reads with the spell
     // checker's dictionaries and remembers the words it has read.
     std::unique_ptr<spelling::WordJudge> ReaderJudge;

@@ -4,6 +4,7 @@
 
 #include "editor/Memo.h"
 #include "editor/Win1251.h"
+#include "engine/ByteSearch.h"
 #include "files/Error.h"
 #include "platform/Application.h"
 #include "platform/FindDialog.h"
@@ -279,14 +280,62 @@ void TMainForm::ReplaceDialogReplace()
     ReplaceDialogFind();
 }
 
+// A long text is searched and replaced beside the window, and put in once
+// the work has run to its end; cancelled, nothing changes.
 void TMainForm::ReplaceDialogReplaceAll()
 {
+    if (Work->Running())
+        return;
     const QString text = ReplaceDialog->FindText();
-    const int count = Edit->ReplaceAll(editor::Win1251::fromUnicode(text),
-                                       editor::Win1251::fromUnicode(ReplaceDialog->ReplaceText()),
-                                       ReplaceDialog->MatchCase(), ReplaceDialog->WholeWord());
+    const std::string pattern = editor::Win1251::fromUnicode(text);
+    const std::string replacement = editor::Win1251::fromUnicode(ReplaceDialog->ReplaceText());
+    const bool matchCase = ReplaceDialog->MatchCase();
+    const bool wholeWord = ReplaceDialog->WholeWord();
+    if (Edit->TextLength() < kWorkedAtOnce) {
+        ShowReplaced(text, Edit->ReplaceAll(pattern, replacement, matchCase, wholeWord));
+        return;
+    }
+    auto replaced = std::make_shared<std::string>();
+    auto count = std::make_shared<size_t>(0);
+    WorkOnText(
+        tr("Replacing"),
+        [=](std::string_view held, platform::LongWork::Progress& progress) {
+            *count = engine::ReplaceEveryMatch(held, pattern, replacement, matchCase, wholeWord, *replaced,
+                                               [&progress](size_t done, size_t total) {
+                                                   return progress.Report(qint64(done), qint64(total));
+                                               });
+        },
+        [=] {
+            if (*count != 0)
+                Edit->PutReplacedText(std::move(*replaced), replacement);
+            ShowReplaced(text, *count);
+        });
+}
+
+void TMainForm::ShowReplaced(const QString& pattern, size_t count)
+{
     ShowCaretPos();
-    ReplaceDialog->ShowOutcome(count == 0 ? tr("Cannot find \"%1\"").arg(text) : tr("Replaced: %1").arg(FormatSettings.toString(count)));
+    ReplaceDialog->ShowOutcome(count == 0 ? tr("Cannot find \"%1\"").arg(pattern)
+                                          : tr("Replaced: %1").arg(FormatSettings.toString(qulonglong(count))));
+}
+
+// `work` reads the held text on a worker thread, with progress and Cancel,
+// while nothing may change it; `apply` follows on this thread when the work
+// ran to its end. Should the text have changed all the same, what the work
+// made is no longer the text's, and is dropped.
+void TMainForm::WorkOnText(const QString& what, std::function<void(std::string_view, platform::LongWork::Progress&)> work,
+                           std::function<void()> apply)
+{
+    const std::string_view text = Edit->HeldText();
+    auto changed = std::make_shared<bool>(false);
+    const QMetaObject::Connection watch = connect(Edit, &editor::Memo::changed, this, [changed] { *changed = true; });
+    Work->Start(
+        what, [work = std::move(work), text](platform::LongWork::Progress& progress) { work(text, progress); },
+        [apply = std::move(apply), changed, watch](bool finished) {
+            disconnect(watch);
+            if (finished && !*changed)
+                apply();
+        });
 }
 
 void TMainForm::GoToLineItemClick()

@@ -95,14 +95,6 @@ spelling::ToRussian& TMainForm::RussianReader()
     return *Reader;
 }
 
-namespace {
-
-// A shorter text is converted at once; a longer one beside the window,
-// with progress and Cancel.
-constexpr size_t kConvertedAtOnce = 1024 * 1024;
-
-} // namespace
-
 // Latin words back to Cyrillic: the selection when there is one, which
 // stays selected, the whole text otherwise; one undoable change either way.
 // A long text is read on a worker thread while the text stays as it is;
@@ -114,7 +106,7 @@ void TMainForm::ToRussianItemClick()
     spelling::ToRussian& reader = RussianReader();
     const bool whole = Edit->SelLength() == 0;
     const int start = Edit->SelStart();
-    if ((whole ? Edit->TextLength() : size_t(Edit->SelLength())) < kConvertedAtOnce) {
+    if ((whole ? Edit->TextLength() : size_t(Edit->SelLength())) < kWorkedAtOnce) {
         const editor::WaitCursor wait;
         if (whole) {
             Edit->ConvertText([&reader](std::string_view text) { return reader.Convert(text); });
@@ -125,28 +117,25 @@ void TMainForm::ToRussianItemClick()
         ShowCaretPos();
         return;
     }
-    const std::string_view text = Edit->HeldText();
-    const std::string_view latin = whole ? text : text.substr(size_t(start), size_t(Edit->SelLength()));
     auto russian = std::make_shared<std::optional<std::string>>();
-    // Nothing should change the text meanwhile; should anything have, the
-    // result is no longer the text's.
-    auto changed = std::make_shared<bool>(false);
-    const QMetaObject::Connection watch = connect(Edit, &editor::Memo::changed, this, [changed] { *changed = true; });
-    Work->Start(
+    WorkOnText(
         tr("Converting to Russian"),
-        [&reader, latin, russian](platform::LongWork::Progress& progress) {
+        [&reader, whole, start, length = size_t(Edit->SelLength()), russian](std::string_view text,
+                                                                             platform::LongWork::Progress& progress) {
+            const std::string_view latin = whole ? text : text.substr(size_t(start), length);
             *russian = reader.Convert(latin, [&progress](size_t done, size_t total) {
                 return progress.Report(qint64(done), qint64(total));
             });
         },
-        [this, whole, start, latin, russian, changed, watch](bool finished) {
-            disconnect(watch);
-            if (!finished || !*russian || *changed)
+        [this, whole, start, russian] {
+            if (!*russian)
                 return;
-            if (whole)
+            if (whole) {
                 Edit->ConvertText([&russian](std::string_view) { return std::move(**russian); });
-            else
+            } else {
+                const std::string latin = Edit->SelText();
                 ConvertSelectionToRussian(start, latin, **russian);
+            }
             ShowCaretPos();
         });
 }

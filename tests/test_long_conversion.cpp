@@ -1,13 +1,14 @@
-// Convert To Russian on a long text, through the real window: it runs
-// beside the window with progress and Cancel, the text stays as it is while
-// it runs and when it is cancelled, and a finished conversion is one undo
-// step.
+// Whole-text work on a long text, through the real window (Convert To
+// Russian, Replace All): it runs beside the window with progress and
+// Cancel, the text stays as it is while it runs and when it is cancelled,
+// and finished work is one undo step.
 
 #include "MainUnit.h"
 #include "TestSupport.h"
 #include "WindowSupport.h"
 #include "editor/Memo.h"
 #include "platform/LongWork.h"
+#include "platform/ReplaceDialog.h"
 #include "platform/StatusBar.h"
 #include "text/recoding.h"
 
@@ -50,6 +51,28 @@ std::string Repeated(std::string_view phrase, std::size_t size)
     return text;
 }
 
+// `text` with every `pattern` replaced, the plain way.
+std::string ReplacedEverywhere(std::string text, std::string_view pattern, std::string_view replacement,
+                               std::size_t& count)
+{
+    count = 0;
+    for (std::size_t at = text.find(pattern); at != std::string::npos;
+         at = text.find(pattern, at + replacement.size())) {
+        text.replace(at, pattern.size(), replacement);
+        ++count;
+    }
+    return text;
+}
+
+void StartReplaceAll(ShownWindow& w, const QString& find, const QString& replacement)
+{
+    w->ReplaceDialog->SetFindText(find);
+    w->ReplaceDialog->SetReplaceText(replacement);
+    w->ReplaceDialog->SetMatchCase(true);
+    w->ReplaceDialog->SetWholeWord(false);
+    w->ReplaceDialogReplaceAll();
+}
+
 } // namespace
 
 class TestLongConversion : public QObject {
@@ -61,6 +84,9 @@ private slots:
     void aFinishedConversionIsOneUndoStep();
     void aLongSelectionIsConvertedAndStaysSelected();
     void closingCancelsTheConversion();
+    void replaceAllBesideTheWindow_data();
+    void replaceAllBesideTheWindow();
+    void replaceAllThatFindsNothing();
 };
 
 void TestLongConversion::progressShowsAndCancelLeavesTheText_data()
@@ -193,6 +219,82 @@ void TestLongConversion::closingCancelsTheConversion()
     QVERIFY(w->close());
     QVERIFY(!w->Work->Running());
     QVERIFY(w.text() == latin);
+}
+
+void TestLongConversion::replaceAllBesideTheWindow_data()
+{
+    QTest::addColumn<QString>("end");
+    QTest::newRow("runs to its end") << "end";
+    QTest::newRow("Esc") << "Esc";
+    QTest::newRow("Cancel button") << "button";
+    QTest::newRow("window closed") << "close";
+}
+
+// A long Replace All runs beside the window; keys typed meanwhile are
+// refused with a message and never reach the text, whole or half replaced;
+// a cancelled one leaves the text as it was, with nothing to undo; a
+// finished one is one undo step.
+void TestLongConversion::replaceAllBesideTheWindow()
+{
+    QFETCH(QString, end);
+    ShownWindow w;
+    const std::string text = Repeated("cat and dog, dog and cat\r\n", kLongText) + "the last cat";
+    std::size_t count = 0;
+    const std::string replaced = ReplacedEverywhere(text, "cat", "tiger", count);
+    w.setText(text);
+    const bool couldUndo = w->Edit->CanUndo();
+    w.select(4, 3);
+
+    StartReplaceAll(w, QStringLiteral("cat"), QStringLiteral("tiger"));
+    QVERIFY(w->Work->Running());
+    QVERIFY(w->Work->ProgressShown());
+    QCOMPARE(w->Work->Message(), QStringLiteral("Replacing"));
+    QTest::keyClicks(w->Edit, QStringLiteral("xyz"));
+    QVERIFY(w->Work->Message().contains(QStringLiteral("cannot change")));
+
+    if (end == QLatin1String("end")) {
+        w->Work->Wait();
+        QVERIFY(w.text().toStdString() == replaced);
+        QCOMPARE(w->ReplaceDialog->Outcome(), QStringLiteral("Replaced: %1").arg(QLocale::system().toString(qulonglong(count))));
+        QVERIFY(w.marked());
+        w->UndoItem->trigger();
+        QVERIFY(w.text().toStdString() == text);
+        QVERIFY(!w->Edit->Modified());
+        QCOMPARE(w->Edit->CanUndo(), couldUndo);
+        w->RedoItem->trigger();
+        QVERIFY(w.text().toStdString() == replaced);
+        return;
+    }
+    // Cancelled before the work could have reported its first slice.
+    if (end == QLatin1String("Esc"))
+        QTest::keyClick(w->Edit, Qt::Key_Escape);
+    else if (end == QLatin1String("button"))
+        QTest::mouseClick(w->Work->CancelButton(), Qt::LeftButton);
+    else
+        QVERIFY(w->close());
+    w->Work->Wait();
+    QVERIFY(!w->Work->ProgressShown());
+    QVERIFY(w.text().toStdString() == text);
+    QVERIFY(!w->Edit->Modified());
+    QCOMPARE(w->Edit->CanUndo(), couldUndo);
+    QCOMPARE(w->ReplaceDialog->Outcome(), QString());
+    QCOMPARE(w->Edit->SelStart(), 4);
+    QCOMPARE(w->Edit->SelLength(), 3);
+}
+
+void TestLongConversion::replaceAllThatFindsNothing()
+{
+    ShownWindow w;
+    const std::string text = Repeated("cat and dog\r\n", kLongText);
+    w.setText(text);
+    const bool couldUndo = w->Edit->CanUndo();
+    StartReplaceAll(w, QStringLiteral("mouse"), QStringLiteral("rat"));
+    QVERIFY(w->Work->Running());
+    w->Work->Wait();
+    QVERIFY(w.text().toStdString() == text);
+    QCOMPARE(w->ReplaceDialog->Outcome(), QStringLiteral("Cannot find \"mouse\""));
+    QVERIFY(!w->Edit->Modified());
+    QCOMPARE(w->Edit->CanUndo(), couldUndo);
 }
 
 QTEST_MAIN(TestLongConversion)

@@ -405,6 +405,54 @@ TEST_P(ReplaceEveryMatchCases, BuildsTheTextWithEveryMatchReplaced)
 
 INSTANTIATE_TEST_SUITE_P(Table, ReplaceEveryMatchCases, ::testing::ValuesIn(kReplaceCases), replaceCaseName);
 
+// A long text is searched slice by slice: a match across the end of a
+// slice, or whole words judged by a byte in the next slice, are found as in
+// one piece, and progress is told on the way.
+TEST(ReplaceEveryMatchLong, FindsMatchesAcrossSlicesAndTellsProgress)
+{
+    constexpr size_t kSlice = size_t(8) << 20;
+    std::string text(3 * kSlice, '.');
+    for (const size_t at : {kSlice - 2, 2 * kSlice - 1, 2 * kSlice + 5})
+        text.replace(at, 3, "cat");
+    text.replace(kSlice * 2 + 100, 4, "cats");
+    std::string out;
+    std::vector<std::pair<size_t, size_t>> told;
+    const size_t count = ReplaceEveryMatch(text, "cat", "dog", true, true, out, [&told](size_t done, size_t total) {
+        told.emplace_back(done, total);
+        return true;
+    });
+    EXPECT_EQ(count, 3u);
+    std::string expected = text;
+    for (const size_t at : {kSlice - 2, 2 * kSlice - 1, 2 * kSlice + 5})
+        expected.replace(at, 3, "dog");
+    EXPECT_TRUE(out == expected);
+    ASSERT_GE(told.size(), 3u);
+    for (size_t i = 0; i < told.size(); ++i) {
+        EXPECT_EQ(told[i].second, 2 * text.size());
+        EXPECT_LE(told[i].first, told[i].second);
+        if (i > 0)
+            EXPECT_GT(told[i].first, told[i - 1].first);
+    }
+}
+
+TEST(ReplaceEveryMatchLong, StopsWhenProgressSaysSoAndLeavesNothing)
+{
+    // Two slices without a match, a third with it, then the one match to
+    // write: a stop is heard at each report, while finding and while writing.
+    const std::string text = std::string(20 << 20, '.') + "cat";
+    for (const int answersTrue : {0, 1, 2}) {
+        std::string out = "left from before";
+        int told = 0;
+        const size_t count = ReplaceEveryMatch(text, "cat", "dog", true, false, out,
+                                               [&told, answersTrue](size_t, size_t) { return told++ < answersTrue; });
+        EXPECT_EQ(count, 0u) << answersTrue;
+        EXPECT_TRUE(out.empty()) << answersTrue;
+    }
+    std::string out;
+    EXPECT_EQ(ReplaceEveryMatch(text, "cat", "dog", true, false, out, [](size_t, size_t) { return true; }), 1u);
+    EXPECT_EQ(out.substr(out.size() - 4), ".dog");
+}
+
 // ---- Against a plain reference search ----------------------------------------
 
 // The byte a text or pattern byte is compared as, from the oracle's tables.

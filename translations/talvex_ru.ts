@@ -333,6 +333,10 @@ Save changes?</source>
         <translation>Перевод в кириллицу</translation>
     </message>
     <message>
+        <source>Replacing</source>
+        <translation>Замена</translation>
+    </message>
+    <message>
         <source>The personal dictionary %1 cannot be read: %2</source>
         <translation>Личный словарь %1 не читается: %2</translation>
     </message>

@@ -161,6 +161,10 @@ public:
     // how many. The caret keeps its offset. Raises Error "Text exceeds memo
     // capacity" when the result would not fit, leaving the text as it was.
     int ReplaceAll(std::string_view pattern, std::string_view replacement, bool matchCase, bool wholeWord);
+    // Puts in a text that ReplaceEveryMatch made of the held one with
+    // `replacement` (on another thread, while the text stayed as it was), as
+    // ReplaceAll would.
+    void PutReplacedText(std::string&& text, std::string_view replacement);
 
     // Lines, numbered from 0 here.
     int LineCount() const;

@@ -65,12 +65,17 @@ bool Memo::SelectionMatches(std::string_view pattern, bool matchCase, bool whole
 int Memo::ReplaceAll(std::string_view pattern, std::string_view replacement, bool matchCase, bool wholeWord)
 {
     const WaitCursor wait;
-    engine::Editor& document = m_view->Document();
     std::string text;
-    const size_t count
-        = engine::ReplaceEveryMatch(document.ContiguousText(), pattern, replacement, matchCase, wholeWord, text);
-    if (count == 0)
-        return 0;
+    const size_t count = engine::ReplaceEveryMatch(m_view->Document().ContiguousText(), pattern, replacement,
+                                                   matchCase, wholeWord, text);
+    if (count != 0)
+        PutReplacedText(std::move(text), replacement);
+    return int(count);
+}
+
+void Memo::PutReplacedText(std::string&& text, std::string_view replacement)
+{
+    engine::Editor& document = m_view->Document();
     // Matches never hold a line break; unless the replacement does, the new
     // text follows the line break rule as the old one did.
     if (replacement.find_first_of("\r\n") != npos)
@@ -79,7 +84,6 @@ int Memo::ReplaceAll(std::string_view pattern, std::string_view replacement, boo
         throw files::Error(files::CapacityMessage());
     if (document.ReplaceAll(std::move(text)))
         m_view->EnsureCaretVisible();
-    return int(count);
 }
 
 } // namespace editor

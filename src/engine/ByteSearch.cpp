@@ -127,9 +127,12 @@ public:
     }
 
     // The caller makes sure the pattern fits between `from` and the end.
-    size_t findFrom(size_t from) const
+    size_t findFrom(size_t from) const { return findFrom(from, m_textSize - m_patternSize); }
+
+    // The first start in [from, lastStart], where the caller makes sure the
+    // pattern fits at `lastStart`.
+    size_t findFrom(size_t from, size_t lastStart) const
     {
-        const size_t lastStart = m_textSize - m_patternSize;
         size_t start = from;
 #ifdef __SSE2__
         const size_t found = findInBlocks(start, lastStart);
@@ -277,19 +280,30 @@ bool IsMatchAt(std::string_view text, size_t pos, std::string_view pattern, bool
 }
 
 // The matches are found first, so that the result is allocated once at its
-// exact size and every byte of it written once.
+// exact size and every byte of it written once. Both passes go slice by
+// slice, so that progress is told, and a cancel heard, at least every slice.
 size_t ReplaceEveryMatch(std::string_view text, std::string_view pattern, std::string_view replacement,
-                         bool matchCase, bool wholeWord, std::string& out)
+                         bool matchCase, bool wholeWord, std::string& out, const ReplaceProgress& progress)
 {
     out.clear();
     if (!isSearchable(pattern) || pattern.size() > text.size())
         return 0;
+    constexpr size_t kSlice = size_t(8) << 20;
+    // Finding counts as the first half of the work, writing as the second.
+    const size_t total = 2 * text.size();
+    const auto goOn = [&progress, total](size_t done) { return !progress || progress(done, total); };
     const Matcher matcher(text, pattern, matchCase ? kExactKey : kFoldedKey, wholeWord);
     std::vector<size_t> matches;
-    for (size_t from = 0; pattern.size() <= text.size() - from;) {
-        const size_t found = matcher.findFrom(from);
-        if (found == std::string_view::npos)
-            break;
+    const size_t lastStart = text.size() - pattern.size();
+    for (size_t from = 0; from <= lastStart;) {
+        const size_t sliceLast = std::min(lastStart, from + kSlice - 1);
+        const size_t found = matcher.findFrom(from, sliceLast);
+        if (found == std::string_view::npos) {
+            from = sliceLast + 1;
+            if (!goOn(from))
+                return 0;
+            continue;
+        }
         matches.push_back(found);
         from = found + pattern.size();
     }
@@ -298,10 +312,18 @@ size_t ReplaceEveryMatch(std::string_view text, std::string_view pattern, std::s
     out.resize(text.size() - matches.size() * pattern.size() + matches.size() * replacement.size());
     char* write = out.data();
     size_t read = 0;
+    size_t told = 0;
     for (const size_t match : matches) {
         write = std::copy(text.data() + read, text.data() + match, write);
         write = std::copy(replacement.begin(), replacement.end(), write);
         read = match + pattern.size();
+        if (read - told >= kSlice) {
+            told = read;
+            if (!goOn(text.size() + read)) {
+                out = std::string();
+                return 0;
+            }
+        }
     }
     std::copy(text.data() + read, text.data() + text.size(), write);
     return matches.size();

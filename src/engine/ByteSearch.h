@@ -3,6 +3,7 @@
 // regard to case and as whole words only. Plain C++, no Qt.
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -31,9 +32,12 @@ bool IsMatchAt(std::string_view text, size_t pos, std::string_view pattern, bool
 // the start as FindForward finds them, each search going on after the match
 // it replaced (matches never overlap, and a replacement is never searched
 // again). The result is built in one pass into `out`; returns how many
-// were replaced (none: `out` is left empty).
+// were replaced (none: `out` is left empty). `progress`, when given, is told
+// how far the work has come now and then, from any thread the work runs on;
+// when it answers false, the work stops and leaves `out` empty.
+using ReplaceProgress = std::function<bool(size_t done, size_t total)>;
 size_t ReplaceEveryMatch(std::string_view text, std::string_view pattern, std::string_view replacement,
-                         bool matchCase, bool wholeWord, std::string& out);
+                         bool matchCase, bool wholeWord, std::string& out, const ReplaceProgress& progress = {});
 
 // The searches through a buffer's stored pieces, without joining them.
 class TextBuffer;
