@@ -298,7 +298,9 @@ private:
     bool SaveToCurrentFile();
     bool MayOverwrite();
     bool SaveAs();
-    void WriteDocument();
+    bool WriteDocument();
+    bool WriteDocumentFile();
+    bool WaitForFileWork(const QString& what, std::function<void()> work);
     void ReadDocument(const QString& name);
     void LoadDocumentFile(const QString& name, std::optional<cyrillic::Encoding> encoding = std::nullopt);
     void SetCurrentFile(const QString& name);

@@ -4,6 +4,9 @@
 
 #include "editor/Memo.h"
 #include "editor/WaitCursor.h"
+#include "engine/TextBuffer.h"
+#include "files/DocumentText.h"
+#include "files/ProgressWatch.h"
 #include "platform/Application.h"
 #include "platform/FindDialog.h"
 #include "platform/StatusBar.h"
@@ -11,6 +14,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCompleter>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -191,13 +195,13 @@ bool TMainForm::SaveBeforeDiscarding()
 }
 
 // Save to the document's own file; false when the user would rather not
-// write over another program's changes. The document then stays modified.
+// write over another program's changes, or cancels the save. The document
+// then stays modified.
 bool TMainForm::SaveToCurrentFile()
 {
     if (!MayOverwrite())
         return false;
-    WriteDocument();
-    return true;
+    return WriteDocument();
 }
 
 // A file that has gone is simply written again; one that is no longer what
@@ -208,38 +212,92 @@ bool TMainForm::MayOverwrite()
     return !now.exists || now == Recovery->FileOnDisk() || askToOverwrite(this, FileName);
 }
 
-// Save As; false when its dialog was cancelled. The new name is taken
-// before writing, so after a failed write the title already shows it. The
-// user chose the name, and agreed in the dialog to replace a file of that
-// name, so nothing more is asked.
+// Save As; false when its dialog or the save was cancelled. The new name is
+// taken before writing, so after a failed write the title already shows it.
+// The user chose the name, and agreed in the dialog to replace a file of
+// that name, so nothing more is asked.
 bool TMainForm::SaveAs()
 {
     const QString name = RunFileDialog(SaveDialog);
     if (name.isEmpty())
         return false;
     SetCurrentFile(name);
-    WriteDocument();
-    return true;
+    return WriteDocument();
 }
 
 // A failed write raises before the document counts as saved, and the file
 // on disk stays as it was; the document is marked modified even if it was
 // clean, since the file it is now named for does not hold it (a failed Save
-// As). The file is looked at again after every write,
-// even a failed one: what is on disk then is this program's own doing, and
-// a later Save must not take it for another program's change.
-void TMainForm::WriteDocument()
+// As). A cancelled write is such a failure, told by false and no message.
+// The file is looked at again after every write, even a failed one: what is
+// on disk then is this program's own doing, and a later Save must not take
+// it for another program's change.
+bool TMainForm::WriteDocument()
 {
-    const editor::WaitCursor wait;
+    bool written = false;
     try {
-        Edit->Lines().SaveToFile(FileName, Form);
+        written = WriteDocumentFile();
     } catch (...) {
         MarkModified();
         Recovery->SaveFailed(FileName);
         throw;
     }
+    if (!written) {
+        MarkModified();
+        Recovery->SaveFailed(FileName);
+        return false;
+    }
     Recovery->Saved(FileName);
     ClearModified();
+    return true;
+}
+
+// A long text is written beside the window, which goes on painting and shows
+// the progress, while the command waits for the end; false when cancelled.
+bool TMainForm::WriteDocumentFile()
+{
+    if (Edit->TextLength() < kWorkedAtOnce) {
+        const editor::WaitCursor wait;
+        Edit->Lines().SaveToFile(FileName, Form);
+        return true;
+    }
+    const std::shared_ptr<const engine::TextBuffer> text = Edit->Snapshot();
+    return WaitForFileWork(tr("Saving"), [text, name = FileName, form = Form] {
+        files::WriteDocument(name, text->Pieces(), form);
+    });
+}
+
+// Runs `work`, which reads or writes a document file, on a worker thread
+// with progress and Cancel, and waits for it while the window goes on; its
+// failure is raised here. False when it was cancelled before it ended.
+bool TMainForm::WaitForFileWork(const QString& what, std::function<void()> work)
+{
+    // How the work ended is its own to say: once the file is written, a
+    // cancel that came too late changes nothing.
+    struct Outcome {
+        bool ended = false;
+        std::exception_ptr error;
+    };
+    auto outcome = std::make_shared<Outcome>();
+    QEventLoop wait;
+    Work->Start(
+        what,
+        [work = std::move(work), outcome](platform::LongWork::Progress& progress) {
+            const files::ProgressWatch watch(
+                [&progress](size_t done, size_t total) { return progress.Report(qint64(done), qint64(total)); });
+            try {
+                work();
+                outcome->ended = true;
+            } catch (...) {
+                if (!progress.Cancelled())
+                    outcome->error = std::current_exception();
+            }
+        },
+        [&wait](bool) { wait.quit(); });
+    wait.exec();
+    if (outcome->error)
+        std::rethrow_exception(outcome->error);
+    return outcome->ended;
 }
 
 // The file is read before the document takes its name, so a failed read

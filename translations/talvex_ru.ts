@@ -337,6 +337,10 @@ Save changes?</source>
         <translation>Замена</translation>
     </message>
     <message>
+        <source>Saving</source>
+        <translation>Сохранение</translation>
+    </message>
+    <message>
         <source>The personal dictionary %1 cannot be read: %2</source>
         <translation>Личный словарь %1 не читается: %2</translation>
     </message>

@@ -3,9 +3,11 @@
 #include "Error.h"
 #include "FileErrors.h"
 #include "FileNames.h"
+#include "ProgressWatch.h"
 #include "SystemCalls.h"
 #include "engine/LargeBytes.h"
 
+#include <algorithm>
 #include <cerrno>
 
 #include <fcntl.h>
@@ -55,7 +57,7 @@ std::string ReadDocumentFile(const QString& fileName, qint64 maxBytes)
                 throw Error(CapacityMessage());
             bytes.resize(bytes.size() + 64 * 1024);
         }
-        const ssize_t n = ::read(fd.get(), bytes.data() + filled, bytes.size() - filled);
+        const ssize_t n = ::read(fd.get(), bytes.data() + filled, std::min(bytes.size() - filled, kWatchedStep));
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {
@@ -65,6 +67,8 @@ std::string ReadDocumentFile(const QString& fileName, qint64 maxBytes)
         if (n == 0)
             break;
         filled += static_cast<size_t>(n);
+        if (!ProgressWatch::Tell(filled, size))
+            fail(kReadError, ECANCELED, fileName);
     }
     bytes.resize(filled);
     if (bytes.size() > limit)

@@ -1,5 +1,7 @@
 #include "SystemCalls.h"
 
+#include "ProgressWatch.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -27,13 +29,22 @@ bool writeAt(int fd, std::string_view bytes, size_t offset, size_t& reached)
     return true;
 }
 
+// Step by step, each step told to the progress watch.
 bool writePieces(int fd, const TextPieces& text, size_t& reached)
 {
+    const size_t total = lengthOf(text);
     size_t offset = 0;
     for (const std::string_view piece : text) {
-        if (!writeAt(fd, piece, offset, reached))
-            return false;
-        offset += piece.size();
+        for (size_t at = 0; at < piece.size(); at += kWatchedStep) {
+            const std::string_view step = piece.substr(at, kWatchedStep);
+            if (!writeAt(fd, step, offset, reached))
+                return false;
+            offset += step.size();
+            if (!ProgressWatch::Tell(offset, total)) {
+                errno = ECANCELED;
+                return false;
+            }
+        }
     }
     return true;
 }
