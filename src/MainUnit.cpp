@@ -425,9 +425,12 @@ void TMainForm::FormCreate(const QStringList& arguments)
 {
     CreateKeyHints();
     Language = Russian;
-    // A file that cannot be read leaves an unnamed empty document.
+    // A file that cannot be read leaves an unnamed empty document; a long
+    // one is read once the window is on screen, with progress.
     QString name;
-    if (!arguments.isEmpty() && Application::Guard([&] { LoadDocumentFile(arguments.first()); }))
+    if (!arguments.isEmpty() && IsLongFile(arguments.first()))
+        m_fileToOpen = arguments.first();
+    else if (!arguments.isEmpty() && Application::Guard([&] { LoadDocumentFile(arguments.first()); }))
         name = arguments.first();
     StartDocument(name);
     if (!name.isEmpty())

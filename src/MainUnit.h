@@ -251,7 +251,12 @@ public:
     std::unique_ptr<recovery::Recovery> Recovery;
     // The questions about journals left by a run that has gone are asked
     // once the window is shown, over it; true until they are answered.
-    bool StartUpQuestionsPending() const { return m_startUpOffer != NoOffer || m_startUpQuestionsRunning; }
+    // A long file given on the command line waits to be read.
+    bool GivenFilePending() const { return !m_fileToOpen.isEmpty(); }
+    bool StartUpQuestionsPending() const
+    {
+        return m_startUpOffer != NoOffer || m_startUpQuestionsRunning || !m_fileToOpen.isEmpty();
+    }
 
     // What recovery asks of the window.
     bool OpenForRecovery(const QString& name) override;
@@ -302,7 +307,11 @@ private:
     bool WriteDocumentFile();
     bool WaitForFileWork(const QString& what, std::function<void()> work);
     void ReadDocument(const QString& name);
-    void LoadDocumentFile(const QString& name, std::optional<cyrillic::Encoding> encoding = std::nullopt);
+    bool LoadDocumentFile(const QString& name, std::optional<cyrillic::Encoding> encoding = std::nullopt);
+    static bool IsLongFile(const QString& name);
+    // A long file given on the command line, read once the window is shown.
+    QString m_fileToOpen;
+    void OpenGivenFile();
     void SetCurrentFile(const QString& name);
     void StartDocument(const QString& name);
     void ClearModified();

@@ -256,7 +256,7 @@ bool TMainForm::WriteDocument()
 // the progress, while the command waits for the end; false when cancelled.
 bool TMainForm::WriteDocumentFile()
 {
-    if (Edit->TextLength() < kWorkedAtOnce) {
+    if (Edit->TextLength() < kWorkedAtOnce || !isVisible()) {
         const editor::WaitCursor wait;
         Edit->Lines().SaveToFile(FileName, Form);
         return true;
@@ -279,6 +279,10 @@ bool TMainForm::WaitForFileWork(const QString& what, std::function<void()> work)
         std::exception_ptr error;
     };
     auto outcome = std::make_shared<Outcome>();
+    // Nothing else runs beside it: whole-text work still running (at the
+    // session's end, say) is given up first, the text then as it was.
+    Work->Cancel();
+    Work->Wait();
     QEventLoop wait;
     Work->Start(
         what,
@@ -300,26 +304,50 @@ bool TMainForm::WaitForFileWork(const QString& what, std::function<void()> work)
     return outcome->ended;
 }
 
-// The file is read before the document takes its name, so a failed read
-// leaves the name, the title, the text and the modified state as they were.
+// The file is read before the document takes its name, so a failed or
+// cancelled read leaves the name, the title, the text and the modified state
+// as they were.
 void TMainForm::ReadDocument(const QString& name)
 {
-    LoadDocumentFile(name);
+    if (!LoadDocumentFile(name))
+        return;
     StartDocument(name);
     Recovery->OfferLeftJournals(name);
 }
 
 // Reads the file into the editor, in its form or in the encoding given, and
 // remembers it as it was. It is looked at before reading, so a change made
-// while it is read is not missed.
-void TMainForm::LoadDocumentFile(const QString& name, std::optional<cyrillic::Encoding> encoding)
+// while it is read is not missed. A long file is read beside the shown
+// window, with progress; false when that was cancelled.
+bool TMainForm::LoadDocumentFile(const QString& name, std::optional<cyrillic::Encoding> encoding)
 {
-    const editor::WaitCursor wait;
     const files::FileIdentity before = files::IdentityOf(name);
-    const editor::FileForm read = Edit->Lines().LoadFromFile(name, encoding);
+    editor::FileForm read;
+    if (!IsLongFile(name) || !isVisible()) {
+        const editor::WaitCursor wait;
+        read = Edit->Lines().LoadFromFile(name, encoding);
+    } else {
+        auto document = std::make_shared<files::DocumentText>();
+        const bool ended = WaitForFileWork(tr("Opening"), [document, name, encoding] {
+            *document = encoding ? files::ReadDocumentAs(name, editor::Memo::MaxTextBytes, *encoding)
+                                 : files::ReadDocument(name, editor::Memo::MaxTextBytes);
+        });
+        if (!ended)
+            return false;
+        const editor::WaitCursor wait;
+        read = Edit->Lines().Load(std::move(*document));
+    }
     Form = read.form;
     ReadNote = read.note;
     Recovery->Opened(name, before);
+    return true;
+}
+
+// Long, but not beyond what the editor holds: that is refused at once.
+bool TMainForm::IsLongFile(const QString& name)
+{
+    const off_t size = files::IdentityOf(name).size;
+    return size >= off_t(kWorkedAtOnce) && size <= off_t(editor::Memo::MaxTextBytes);
 }
 
 // The one place where the document changes its name (empty for none); the

@@ -160,8 +160,8 @@ void TMainForm::ReopenAsItemClick(Encoding encoding)
             != QMessageBox::Yes)
         return;
     const QString name = FileName;
-    LoadDocumentFile(name, encoding);
-    StartDocument(name);
+    if (LoadDocumentFile(name, encoding))
+        StartDocument(name);
 }
 
 // Why the file just read is not in its form, before any suggestion the text

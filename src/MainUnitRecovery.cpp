@@ -26,8 +26,29 @@ void TMainForm::connectRecovery()
 void TMainForm::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
-    if (m_startUpOffer != NoOffer)
+    if (!m_fileToOpen.isEmpty())
+        QTimer::singleShot(0, this, &TMainForm::OpenGivenFile);
+    else if (m_startUpOffer != NoOffer)
         QTimer::singleShot(0, this, &TMainForm::offerLeftJournals);
+}
+
+// The long file of the command line; cancelled or failed, the document
+// stays unnamed and empty.
+void TMainForm::OpenGivenFile()
+{
+    if (m_fileToOpen.isEmpty() || m_startUpQuestionsRunning)
+        return;
+    m_startUpQuestionsRunning = true;
+    const QString name = m_fileToOpen;
+    bool read = false;
+    Application::Guard([&] { read = LoadDocumentFile(name); });
+    m_fileToOpen.clear();
+    m_startUpQuestionsRunning = false;
+    if (!read)
+        return;
+    StartDocument(name);
+    m_startUpOffer = OfferForFile;
+    offerLeftJournals();
 }
 
 void TMainForm::offerLeftJournals()
@@ -46,10 +67,12 @@ void TMainForm::offerLeftJournals()
 
 bool TMainForm::OpenForRecovery(const QString& name)
 {
+    bool read = false;
     return Application::Guard([&] {
-        LoadDocumentFile(name);
-        StartDocument(name);
-    });
+        read = LoadDocumentFile(name);
+        if (read)
+            StartDocument(name);
+    }) && read;
 }
 
 void TMainForm::ShowRecovered(std::string text, cyrillic::DocumentForm form)

@@ -41,6 +41,9 @@ int main(int argc, char* argv[])
     const QString file = arguments[1];
     TMainForm form(file == QLatin1String("-") ? QStringList() : QStringList{file});
     form.show();
+    // As a user would: the window shown and a long file read before a key.
+    while (form.GivenFilePending())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     for (const QString& step : arguments.mid(2)) {
         if (step.startsWith(QLatin1String("type:"))) {
             for (const char c : step.mid(5).toLatin1())

@@ -1,7 +1,9 @@
-// Saving a long document through the real window: the file is written
-// beside the window, which goes on painting with the progress in the status
-// bar; keys meanwhile are refused, never lost into a half-saved text; a save
-// cancelled halfway leaves the old file as it was and the document modified.
+// Opening and saving a long document through the real window: the file is
+// read or written beside the window, which goes on painting with the
+// progress in the status bar; keys meanwhile are refused, never lost into a
+// half-read or half-saved text. A save cancelled halfway leaves the old file
+// as it was and the document modified; a cancelled open leaves the document
+// as it was.
 
 #include "MainUnit.h"
 #include "RawFiles.h"
@@ -14,10 +16,12 @@
 
 #include <QAction>
 #include <QFile>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
 #include <string>
 
 using rawfiles::namesIn;
@@ -40,34 +44,44 @@ std::string Repeated(std::string_view phrase, std::size_t size)
     return text;
 }
 
-// The user presses Cancel as soon as the progress shows, before the work
-// has told of its first step.
-class CancelAtOnce : public QObject {
+// Runs `action` each time the progress shows, at once: before the work has
+// told of its first step.
+class WhenProgressShows : public QObject {
 public:
-    explicit CancelAtOnce(TMainForm& form) : m_form(form)
+    WhenProgressShows(TMainForm& form, std::function<void()> action) : m_action(std::move(action))
     {
         m_indicator = form.StatusBar->findChild<QWidget*>(QStringLiteral("LongWorkIndicator"));
         m_indicator->installEventFilter(this);
     }
-    ~CancelAtOnce() override { m_indicator->removeEventFilter(this); }
-    int cancelled = 0;
+    ~WhenProgressShows() override
+    {
+        if (m_indicator)
+            m_indicator->removeEventFilter(this);
+    }
+    int shown = 0;
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override
     {
         if (event->type() == QEvent::Show) {
-            m_form.Work->Cancel();
-            ++cancelled;
+            ++shown;
+            m_action();
         }
         return false;
     }
 
 private:
-    TMainForm& m_form;
-    QWidget* m_indicator = nullptr;
+    std::function<void()> m_action;
+    QPointer<QWidget> m_indicator;
 };
 
-// What the window shows while the save runs, seen from inside it, with keys
+// The user presses Cancel as soon as the progress shows.
+class CancelAtOnce : public WhenProgressShows {
+public:
+    explicit CancelAtOnce(TMainForm& form) : WhenProgressShows(form, [&form] { form.Work->Cancel(); }) {}
+};
+
+// What the window shows while the work runs, seen from inside it, with keys
 // typed meanwhile.
 struct SeenMeanwhile {
     bool running = false;
@@ -76,16 +90,21 @@ struct SeenMeanwhile {
     QString afterKeys;
 };
 
-void lookMeanwhile(TMainForm& form, SeenMeanwhile& seen)
-{
-    QTimer::singleShot(0, &form, [&form, &seen] {
-        seen.running = form.Work->Running();
-        seen.progressShown = form.Work->ProgressShown();
-        seen.message = form.Work->Message();
-        QTest::keyClicks(form.Edit, QStringLiteral("qq"));
-        seen.afterKeys = form.Work->Message();
-    });
-}
+class LookMeanwhile : public WhenProgressShows {
+public:
+    LookMeanwhile(TMainForm& form, SeenMeanwhile& seen)
+        : WhenProgressShows(form, [&form, &seen] {
+              QTimer::singleShot(0, &form, [&form, &seen] {
+                  seen.running = form.Work->Running();
+                  seen.progressShown = form.Work->ProgressShown();
+                  seen.message = form.Work->Message();
+                  QTest::keyClicks(form.Edit, QStringLiteral("qq"));
+                  seen.afterKeys = form.Work->Message();
+              });
+          })
+    {
+    }
+};
 
 } // namespace
 
@@ -96,6 +115,10 @@ private slots:
     void savesBesideTheWindow();
     void aCancelledSaveLeavesTheOldFile_data();
     void aCancelledSaveLeavesTheOldFile();
+    void opensBesideTheWindow();
+    void aCancelledOpenLeavesTheDocument_data();
+    void aCancelledOpenLeavesTheDocument();
+    void aLongFileOnTheCommandLineIsReadOnceShown();
 };
 
 void TestLongFiles::savesBesideTheWindow_data()
@@ -121,7 +144,7 @@ void TestLongFiles::savesBesideTheWindow()
     QVERIFY(w.marked());
 
     SeenMeanwhile seen;
-    lookMeanwhile(w.form(), seen);
+    const LookMeanwhile look(w.form(), seen);
     const QStringList boxes = answering({}, [&] { w->SaveItem->trigger(); });
     QCOMPARE(boxes, QStringList());
     QVERIFY(seen.running);
@@ -175,13 +198,103 @@ void TestLongFiles::aCancelledSaveLeavesTheOldFile()
         boxes.clear();
         QVERIFY(w->isVisible());
     }
-    QCOMPARE(cancel.cancelled, 1);
+    QCOMPARE(cancel.shown, 1);
     QCOMPARE(boxes, QStringList());
     QVERIFY(!w->Work->Running());
     QVERIFY(readRaw(QFile::encodeName(name)) == old.toStdString());
     QCOMPARE(namesIn(QFile::encodeName(dir.path())), QList<QByteArray>{"long.txt"});
     QVERIFY(w->Edit->Text() == typed);
     QVERIFY(w.marked());
+}
+
+void TestLongFiles::opensBesideTheWindow()
+{
+    QTemporaryDir dir;
+    const QString name = dir.filePath(QStringLiteral("long.txt"));
+    const std::string utf8 = Repeated("привет, мир\n", kLongText);
+    QVERIFY(writeRaw(QFile::encodeName(name), utf8));
+    ShownWindow w;
+    SeenMeanwhile seen;
+    const LookMeanwhile look(w.form(), seen);
+    const QStringList boxes = answering({QStringLiteral("pick ") + name}, [&] { w->OpenItem->trigger(); });
+    QCOMPARE(boxes.size(), 1); // the file dialog
+    QVERIFY(seen.running);
+    QVERIFY(seen.progressShown);
+    QCOMPARE(seen.message, QStringLiteral("Opening"));
+    QVERIFY(seen.afterKeys.contains(QStringLiteral("cannot change")));
+    QVERIFY(!w->Work->Running());
+    std::string shown;
+    for (const char c : cyrillic::Utf8ToWindows(utf8))
+        shown += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    QVERIFY(w->Edit->Text() == shown);
+    QVERIFY(w->windowTitle().startsWith(QStringLiteral("long.txt")));
+    QVERIFY(w.unmarked());
+}
+
+void TestLongFiles::aCancelledOpenLeavesTheDocument_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::newRow("Open") << "Open";
+    QTest::newRow("Reopen As") << "Reopen As";
+}
+
+void TestLongFiles::aCancelledOpenLeavesTheDocument()
+{
+    QFETCH(QString, command);
+    QTemporaryDir dir;
+    const QString first = dir.filePath(QStringLiteral("first.txt"));
+    const QString other = dir.filePath(QStringLiteral("other.txt"));
+    QVERIFY(writeRaw(QFile::encodeName(first), "a short one\r\n"));
+    QVERIFY(writeRaw(QFile::encodeName(other), Repeated("the other\r\n", kLongText)));
+    ShownWindow w({first});
+    QTest::keyClicks(w->Edit, QStringLiteral("1"));
+    const std::string typed = w->Edit->Text();
+    const QString title = w->windowTitle();
+
+    CancelAtOnce cancel(w.form());
+    QStringList boxes;
+    if (command == QLatin1String("Open")) {
+        // Save the changes first? No.
+        boxes = answering({QStringLiteral("No"), QStringLiteral("pick ") + other}, [&] { w->OpenItem->trigger(); });
+        QCOMPARE(boxes.size(), 2);
+    } else {
+        // A long file of its own, reopened as KOI8-R, changes given up.
+        QVERIFY(writeRaw(QFile::encodeName(first), Repeated("the first\r\n", kLongText)));
+        boxes = answering({QStringLiteral("Yes")}, [&] { w->ReopenAsItemClick(cyrillic::Encoding::Koi8R); });
+        QCOMPARE(boxes.size(), 1);
+    }
+    QCOMPARE(cancel.shown, 1);
+    QVERIFY(!w->Work->Running());
+    QVERIFY(w->Edit->Text() == typed);
+    QCOMPARE(w->windowTitle(), title);
+    QVERIFY(w.marked());
+}
+
+// The window shows at once, then reads the file with progress; cancelled,
+// it holds an unnamed empty document, never a named empty one that a save
+// would write over the file with.
+void TestLongFiles::aLongFileOnTheCommandLineIsReadOnceShown()
+{
+    QTemporaryDir dir;
+    const QString name = dir.filePath(QStringLiteral("long.txt"));
+    const std::string text = Repeated("the text\r\n", kLongText);
+    QVERIFY(writeRaw(QFile::encodeName(name), text));
+    {
+        auto form = std::make_unique<TMainForm>(QStringList{name});
+        QVERIFY(form->Edit->Text().empty());
+        ShownWindow w(std::move(form));
+        QVERIFY(w->Edit->Text() == text);
+        QVERIFY(w->windowTitle().startsWith(QStringLiteral("long.txt")));
+        QVERIFY(w.unmarked());
+    }
+    auto form = std::make_unique<TMainForm>(QStringList{name});
+    CancelAtOnce cancel(*form);
+    ShownWindow w(std::move(form));
+    QCOMPARE(cancel.shown, 1);
+    QVERIFY(w->Edit->Text().empty());
+    QVERIFY(w->windowTitle().startsWith(QStringLiteral("[no name]")));
+    QVERIFY(w.unmarked());
+    QVERIFY(readRaw(QFile::encodeName(name)) == text);
 }
 
 QTEST_MAIN(TestLongFiles)

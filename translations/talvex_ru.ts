@@ -341,6 +341,10 @@ Save changes?</source>
         <translation>Сохранение</translation>
     </message>
     <message>
+        <source>Opening</source>
+        <translation>Открытие</translation>
+    </message>
+    <message>
         <source>The personal dictionary %1 cannot be read: %2</source>
         <translation>Личный словарь %1 не читается: %2</translation>
     </message>

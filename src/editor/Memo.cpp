@@ -28,9 +28,12 @@ size_t clampedOffset(int64_t offset, size_t size)
 
 FileForm MemoLines::LoadFromFile(const QString& fileName, std::optional<cyrillic::Encoding> encoding)
 {
-    files::DocumentText document = encoding
-        ? files::ReadDocumentAs(fileName, Memo::MaxTextBytes, *encoding)
-        : files::ReadDocument(fileName, Memo::MaxTextBytes);
+    return Load(encoding ? files::ReadDocumentAs(fileName, Memo::MaxTextBytes, *encoding)
+                         : files::ReadDocument(fileName, Memo::MaxTextBytes));
+}
+
+FileForm MemoLines::Load(files::DocumentText&& document)
+{
     m_memo.loadBytes(std::move(document.text), document.count);
     return FileForm{document.form, files::ReadNote(document)};
 }

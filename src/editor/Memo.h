@@ -22,6 +22,10 @@
 class QMenu;
 class QPrinter;
 
+namespace files {
+struct DocumentText;
+}
+
 namespace spelling {
 class SpellChecker;
 } // namespace spelling
@@ -48,6 +52,9 @@ public:
     // exactly is read as Windows-1251 bytes. Raises Error "Cannot open file
     // %s", "Stream read error" or "Text exceeds memo capacity".
     FileForm LoadFromFile(const QString& fileName, std::optional<cyrillic::Encoding> encoding = std::nullopt);
+    // Takes a document read from its file elsewhere (on another thread), as
+    // LoadFromFile would. Raises Error "Text exceeds memo capacity".
+    FileForm Load(files::DocumentText&& document);
     // Writes the text encoded in the form (Windows-1251 with CR LF: byte for
     // byte), keeping the file's owner, links and attributes. Raises Error
     // "Cannot create file %s" or "Stream write error", with the file's name
