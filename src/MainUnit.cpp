@@ -9,6 +9,7 @@
 #include "files/RecoveryJournal.h"
 #include "spelling/SpellChecker.h"
 #include "spelling/ToRussian.h"
+#include "platform/AccessKeys.h"
 #include "platform/Application.h"
 #include "platform/FindDialog.h"
 #include "platform/Fonts.h"
@@ -63,6 +64,8 @@ TMainForm::TMainForm(const QStringList& arguments, QWidget* parent) : QMainWindo
 {
     InitTalvexResources();
     Application::SetMainWindow(this);
+    // Russian menus and dialogs answer to the Latin keys too.
+    platform::AccessKeys::Install();
     setWindowTitle(QStringLiteral("Talvex"));
     setWindowIcon(QIcon(QStringLiteral(":/icon/talvex-32.xpm")));
     setFont(platform::DesignFont(QStringLiteral("MS Sans Serif"), 11));

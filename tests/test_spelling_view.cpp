@@ -9,6 +9,7 @@
 #include "Translations.h"
 #include "WindowSupport.h"
 #include "editor/Memo.h"
+#include "platform/AccessKeys.h"
 #include "platform/StatusBar.h"
 #include "spelling/SpellChecker.h"
 #include "text/recoding.h"
@@ -380,7 +381,7 @@ private slots:
         QVERIFY2(ignore >= 1 && ignore <= 5, qPrintable(texts.join(QLatin1Char(','))));
         QCOMPARE(texts.first(), QStringLiteral("щетка"));
         QCOMPARE(texts.mid(ignore + 1),
-                 QStringList({QStringLiteral("&Add to Dictionary"), QStringLiteral("|"), QStringLiteral("Usual")}));
+                 QStringList({QStringLiteral("Add &to Dictionary"), QStringLiteral("|"), QStringLiteral("Usual")}));
 
         menu->actions().first()->trigger();
         menu->close();
@@ -459,12 +460,25 @@ private slots:
         QVERIFY(redIn(render(*w->Edit)).count > 0);
     }
 
-    // In Russian the menu of a misspelt word is Russian too, and "Ignore"
-    // takes an access key none of the usual items has.
-    void theMenuOfAMisspeltWordInRussian()
+    // The menu of a misspelt word speaks the interface's language, and its
+    // own items take access keys none of the usual items has: by the key of
+    // a Latin keyboard that reaches each (through the phonetic key table for
+    // a Russian letter). English keeps the command table's "&Cut" and "&Copy"
+    // on one key.
+    void theMenuOfAMisspeltWordHasItsOwnAccessKeys_data()
     {
-        const Translations russian(QLocale(QLocale::Russian, QLocale::Russia));
-        QVERIFY(russian.Translated());
+        QTest::addColumn<bool>("russian");
+        QTest::addColumn<QString>("ignore");
+        QTest::newRow("Russian") << true << QStringLiteral("&Пропустить");
+        QTest::newRow("English") << false << QStringLiteral("&Ignore");
+    }
+
+    void theMenuOfAMisspeltWordHasItsOwnAccessKeys()
+    {
+        QFETCH(bool, russian);
+        QFETCH(QString, ignore);
+        const Translations translations(russian ? QLocale(QLocale::Russian, QLocale::Russia) : QLocale(QLocale::English));
+        QCOMPARE(translations.Translated(), russian);
         const auto w = testsupport::ShownWindow::holding(W(QStringLiteral("малако")));
         QVERIFY(w.shown());
         QTRY_VERIFY(redIn(render(*w->Edit)).count > 0);
@@ -473,17 +487,22 @@ private slots:
         QMenu* menu = contextMenuAt(*w->Edit, centreOf(*w->Edit, ink));
         QVERIFY(menu != nullptr);
         const QStringList texts = textsOf(menu);
-        QMap<QChar, QString> keys;
+        QMap<int, QString> keys;
         for (const QString& item : texts) {
-            const qsizetype amp = item.indexOf(QLatin1Char('&'));
-            if (amp < 0 || amp + 1 >= item.size())
+            const QKeySequence mnemonic = QKeySequence::mnemonic(item);
+            if (mnemonic.isEmpty())
                 continue;
-            const QChar key = item.at(amp + 1).toLower();
-            QVERIFY2(!keys.contains(key), qPrintable(QStringLiteral("\"%1\" and \"%2\" share an access key").arg(keys[key], item)));
+            const int key = platform::LatinKeyOf(QChar(mnemonic[0].key()));
+            QVERIFY2(key != 0, qPrintable(QStringLiteral("no Latin key reaches \"%1\"").arg(item)));
+            const bool knownClash = !russian && item == QStringLiteral("&Copy");
+            QVERIFY2(!keys.contains(key) || knownClash,
+                     qPrintable(QStringLiteral("\"%1\" and \"%2\" share an access key").arg(keys[key], item)));
             keys.insert(key, item);
         }
-        QVERIFY2(texts.contains(QStringLiteral("&Пропустить")), qPrintable(texts.join(QLatin1Char(','))));
+        QVERIFY2(texts.contains(ignore), qPrintable(texts.join(QLatin1Char(','))));
         QVERIFY2(texts.contains(w->UndoPopupItem->text()), qPrintable(texts.join(QLatin1Char(','))));
+        QVERIFY2(texts.contains(w->SelectAllPopupItem->text()), qPrintable(texts.join(QLatin1Char(','))));
+        menu->close();
     }
 
     // Added words go to the personal dictionary, which the next start reads.
@@ -503,7 +522,7 @@ private slots:
             QVERIFY(menu != nullptr);
             QAction* add = nullptr;
             for (QAction* action : menu->actions())
-                if (action->text() == QStringLiteral("&Add to Dictionary"))
+                if (action->text() == QStringLiteral("Add &to Dictionary"))
                     add = action;
             QVERIFY2(add != nullptr, qPrintable(textsOf(menu).join(QLatin1Char(','))));
             add->trigger();

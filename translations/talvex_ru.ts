@@ -68,7 +68,7 @@
     </message>
     <message>
         <source>E&amp;xit</source>
-        <translation>В&amp;ыход</translation>
+        <translation>&amp;Выход</translation>
     </message>
     <message>
         <source>&amp;Cut</source>
@@ -104,7 +104,7 @@
     </message>
     <message>
         <source>Select &amp;All</source>
-        <translation>В&amp;ыделить всё</translation>
+        <translation>Выд&amp;елить всё</translation>
     </message>
     <message>
         <source>Date/&amp;Time</source>
@@ -140,7 +140,7 @@
     </message>
     <message>
         <source>&amp;KOI8-R To Windows</source>
-        <translation>&amp;KOI8-R в Windows</translation>
+        <translation>K&amp;OI8-R в Windows</translation>
     </message>
     <message>
         <source>&amp;UTF-8 To Windows</source>
@@ -426,7 +426,7 @@ Save changes?</source>
     </message>
     <message>
         <source>Line &amp;Breaks</source>
-        <translation>Пере&amp;воды строк</translation>
+        <translation>Пе&amp;реводы строк</translation>
     </message>
     <message>
         <source>Reopen &amp;As</source>
@@ -455,7 +455,7 @@ Save changes?</source>
         <translation>&amp;Пропустить</translation>
     </message>
     <message>
-        <source>&amp;Add to Dictionary</source>
+        <source>Add &amp;to Dictionary</source>
         <translation>&amp;Добавить в словарь</translation>
     </message>
     <message>

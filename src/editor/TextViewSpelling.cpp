@@ -244,7 +244,7 @@ QMenu* TextView::spellingMenu(const Misspelt& misspelt)
         m_speller->Ignore(word);
         forgetMarks();
     });
-    QAction* add = menu->addAction(tr("&Add to Dictionary"));
+    QAction* add = menu->addAction(tr("Add &to Dictionary"));
     connect(add, &QAction::triggered, this, [this, word = misspelt.word] { addToDictionary(word); });
     menu->addSeparator();
     if (m_memo->m_popup)
