@@ -353,9 +353,38 @@ bool AppendEncoded(DocumentForm form, std::string_view piece, std::string& out)
     return true;
 }
 
+namespace {
+
+// The part of the Russian sample detection scores: a few thousand words
+// tell the code page as well as more, and its cost is part of every opening.
+constexpr std::size_t kDetectionSample = 16 * 1024;
+
+// The sample cut to kDetectionSample after an ASCII byte, so that it cuts no
+// word and no UTF-8 sequence, as RussianSample cuts its own.
+std::string_view detectionSample(std::string_view sample)
+{
+    if (sample.size() <= kDetectionSample)
+        return sample;
+    std::size_t cut = kDetectionSample;
+    while (cut > kDetectionSample - 256 && static_cast<unsigned char>(sample[cut - 1]) >= 0x80)
+        --cut;
+    return sample.substr(0, cut > kDetectionSample - 256 ? cut : kDetectionSample);
+}
+
+} // namespace
+
+bool DetectsFromHead(std::string_view head)
+{
+    const std::string_view sample = RussianSample(head);
+    if (sample.empty())
+        return false;
+    const auto begin = static_cast<std::size_t>(sample.data() - head.data());
+    return head.size() > begin + kRussianSampleSize;
+}
+
 Encoding DetectEncoding(std::string_view bytes, bool notUtf8)
 {
-    const std::string_view sample = RussianSample(bytes);
+    const std::string_view sample = detectionSample(RussianSample(bytes));
     if (sample.empty())
         return Encoding::Windows1251; // ASCII: any of them reads it the same
     const bool cut = sample.data() + sample.size() < bytes.data() + bytes.size();

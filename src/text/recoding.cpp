@@ -359,7 +359,9 @@ TALVEX_GATHER inline bool decodeSixteen(const unsigned char* in, unsigned char* 
     return true;
 }
 
-// One of the two parts the fast decoder works on side by side.
+// One of the two parts the fast decoder works on side by side. The loop
+// keeps it in registers: the text is written through a pointer that may
+// alias anything, which would otherwise send it through memory every step.
 struct Part {
     std::size_t i;
     std::size_t end;
@@ -367,7 +369,16 @@ struct Part {
     unsigned loss;
 };
 
-TALVEX_GATHER inline void decodeStep(const unsigned char* in, unsigned char* out, Part& part)
+// The slow way for one character, out of line and on copies, so that the
+// part's own positions never have their address taken.
+__attribute__((noinline)) Part decodeSlowly(const unsigned char* in, unsigned char* out, Part part)
+{
+    decodeOne(in, part.end, part.i, out, part.o, part.loss);
+    return part;
+}
+
+TALVEX_GATHER __attribute__((always_inline)) inline void decodeStep(const unsigned char* in, unsigned char* out,
+                                                                    Part& part)
 {
     std::size_t used = 0;
     std::size_t stored = 0;
@@ -375,7 +386,7 @@ TALVEX_GATHER inline void decodeStep(const unsigned char* in, unsigned char* out
         part.i += used;
         part.o += stored;
     } else {
-        decodeOne(in, part.end, part.i, out, part.o, part.loss);
+        part = decodeSlowly(in, out, part);
     }
 }
 
@@ -388,18 +399,19 @@ TALVEX_GATHER std::size_t utf8ToWindowsGather(const unsigned char* in, std::size
                                               unsigned& loss)
 {
     const std::size_t middle = boundaryFrom(in, size, size / 2);
-    Part parts[2] = {{0, middle, 0, 0}, {middle, size, middle, 0}};
-    while (parts[0].i < parts[0].end && parts[1].i < parts[1].end) {
-        decodeStep(in, out, parts[0]);
-        decodeStep(in, out, parts[1]);
+    Part first{0, middle, 0, 0};
+    Part second{middle, size, middle, 0};
+    while (first.i < first.end && second.i < second.end) {
+        decodeStep(in, out, first);
+        decodeStep(in, out, second);
     }
-    for (Part& part : parts) {
-        while (part.i < part.end)
-            decodeStep(in, out, part);
-    }
-    std::memmove(out + parts[0].o, out + middle, parts[1].o - middle);
-    loss |= parts[0].loss | parts[1].loss;
-    return parts[0].o + (parts[1].o - middle);
+    while (first.i < first.end)
+        decodeStep(in, out, first);
+    while (second.i < second.end)
+        decodeStep(in, out, second);
+    std::memmove(out + first.o, out + middle, second.o - middle);
+    loss |= first.loss | second.loss;
+    return first.o + (second.o - middle);
 }
 #endif
 
@@ -427,6 +439,102 @@ bool processorGathers()
 std::size_t utf8ToWindows(const unsigned char* in, std::size_t size, unsigned char* out, unsigned& loss)
 {
     return utf8ToWindowsBy(processorGathers(), in, size, out, loss);
+}
+
+// ---------------------------------------------------------------------------
+// Line breaks made CR LF on the way from the decoder's text to the document
+
+// Where the breaks of a text being copied stand between two pieces of it.
+struct BreakState {
+    bool pendingCr = false; // the last byte was a CR whose LF is still to come
+    BreakTally tally;
+};
+
+// One byte the slow way; returns how many bytes it wrote.
+inline std::size_t copyBreakByte(unsigned char b, unsigned char* out, BreakState& state)
+{
+    std::size_t o = 0;
+    if (state.pendingCr) {
+        state.pendingCr = false;
+        out[o++] = '\n';
+        if (b == '\n') {
+            ++state.tally.pairs;
+            return o;
+        }
+        ++state.tally.loneCr; // its LF is the one just written
+    }
+    if (b == '\n') {
+        out[o++] = '\r';
+        ++state.tally.loneLf;
+    } else if (b == '\r') {
+        state.pendingCr = true;
+    }
+    out[o++] = b;
+    return o;
+}
+
+// Copies the text to `out` with every lone CR or LF made CR LF, counting the
+// breaks as they came; returns the length written. `out` has room for
+// twice the text and 16 bytes more. A decoded text holds CR and LF only
+// where the UTF-8 had them: no character decodes to either.
+std::size_t copyMakingBreaks(const unsigned char* in, std::size_t size, unsigned char* out, BreakState& state)
+{
+    std::size_t i = 0;
+    std::size_t o = 0;
+#if defined(__x86_64__)
+    for (; size - i >= 16; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+        auto lfs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n'))));
+        const auto crs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('\r'))));
+        if (state.pendingCr || (crs != 0 && ((crs << 1) != lfs || (crs & 0x8000) != 0))) {
+            // A break across the edge, or lone CRs: byte by byte.
+            for (int k = 0; k < 16; ++k)
+                o += copyBreakByte(in[i + k], out + o, state);
+            continue;
+        }
+        if (crs != 0 || lfs == 0) { // every break a CR LF already, or none
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + o), v);
+            o += 16;
+            for (unsigned pairs = crs; pairs != 0; pairs &= pairs - 1)
+                ++state.tally.pairs;
+            continue;
+        }
+        // Lone LFs: the run before each, then CR LF.
+        unsigned from = 0;
+        while (lfs != 0) {
+            const auto at = static_cast<unsigned>(__builtin_ctz(lfs));
+            lfs &= lfs - 1;
+            ++state.tally.loneLf;
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + o),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i + from)));
+            o += at - from;
+            out[o++] = '\r';
+            out[o++] = '\n';
+            from = at + 1;
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + o),
+                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i + from)));
+        o += 16 - from;
+    }
+#endif
+    for (; i < size; ++i)
+        o += copyBreakByte(in[i], out + o, state);
+    return o;
+}
+
+// How much of the bytes ends on a whole character: a sequence cut off by
+// the end is left out. Four continuation bytes in a row are no character
+// whatever follows, and are left for the decoder to find.
+std::size_t wholeCharacters(const unsigned char* in, std::size_t size)
+{
+    std::size_t back = 0;
+    while (back < 3 && back < size && isContinuation(in[size - 1 - back]))
+        ++back;
+    if (back == size)
+        return size;
+    const unsigned char lead = in[size - 1 - back];
+    const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    return back + 1 < length ? size - 1 - back : size;
 }
 
 // ---------------------------------------------------------------------------
@@ -498,6 +606,53 @@ std::string detail::Utf8ToWindowsPortable(std::string_view text)
     windows.resize(utf8ToWindowsBy(false, reinterpret_cast<const unsigned char*>(text.data()), text.size(),
                                    reinterpret_cast<unsigned char*>(windows.data()), loss));
     return windows;
+}
+
+// A slice of this size, and its text in the scratch, stay in the cache.
+constexpr std::size_t kDecodeSlice = 64 * 1024;
+constexpr std::size_t kScratchRoom = 64; // stores past a result
+
+std::size_t Utf8Decoder::Decode(std::string_view bytes, bool last, std::string& text)
+{
+    const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::size_t size = last ? bytes.size() : wholeCharacters(in, bytes.size());
+    // Slices end on whole characters, so that none is cut between two.
+    std::size_t done = 0;
+    while (done < size) {
+        std::size_t slice = std::min(kDecodeSlice, size - done);
+        if (done + slice < size)
+            slice = wholeCharacters(in + done, slice);
+        if (slice == 0) // a run of continuation bytes: malformed anyway
+            slice = std::min(kDecodeSlice, size - done);
+        decodeSlice(in + done, slice, text);
+        done += slice;
+    }
+    if (last && m_pendingCr) {
+        text.push_back('\n');
+        ++m_breaks.loneCr;
+        m_pendingCr = false;
+    }
+    return size;
+}
+
+// Decoded into the first half of the scratch, then copied with the line
+// breaks made CR LF into the second, and appended: each slice stays in the
+// cache, and the text is written once.
+void Utf8Decoder::decodeSlice(const unsigned char* in, std::size_t size, std::string& text)
+{
+    const std::size_t decodedRoom = size + kScratchRoom;
+    if (m_scratch.size() < decodedRoom + 2 * size + kScratchRoom)
+        m_scratch.resize(decodedRoom + 2 * size + kScratchRoom);
+    auto* decoded = reinterpret_cast<unsigned char*>(m_scratch.data());
+    auto* made = decoded + decodedRoom;
+    const std::size_t length = utf8ToWindowsBy(!m_portable && processorGathers(), in, size, decoded, m_loss);
+    BreakState state{m_pendingCr, {}};
+    const std::size_t madeLength = copyMakingBreaks(decoded, length, made, state);
+    text.append(reinterpret_cast<const char*>(made), madeLength);
+    m_pendingCr = state.pendingCr;
+    m_breaks.pairs += state.tally.pairs;
+    m_breaks.loneLf += state.tally.loneLf;
+    m_breaks.loneCr += state.tally.loneCr;
 }
 
 std::string Utf8ToWindows(std::string_view text)
