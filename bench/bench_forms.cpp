@@ -31,13 +31,19 @@ const std::string& windowsText()
     return text;
 }
 
-const QString& utf8File()
+const std::string& utf8LfBytes()
 {
-    static const QString name = [] {
+    static const std::string bytes = [] {
         std::string utf8 = cyrillic::WindowsToUtf8(windowsText());
         utf8.erase(std::remove(utf8.begin(), utf8.end(), '\r'), utf8.end());
-        return writeFile(QStringLiteral("utf8-lf.txt"), utf8);
+        return utf8;
     }();
+    return bytes;
+}
+
+const QString& utf8File()
+{
+    static const QString name = writeFile(QStringLiteral("utf8-lf.txt"), utf8LfBytes());
     return name;
 }
 
@@ -121,6 +127,16 @@ int openLargeUtf8(double gib)
     return 0;
 }
 
+// The floor of saving: the bytes of each form written as they are, by the
+// same careful save (a new file put in the old one's place, synced).
+void WriteBytes(benchmark::State& state, const std::string& bytes)
+{
+    const QString out = folder().filePath(QStringLiteral("saved.txt"));
+    for (auto _ : state)
+        files::WriteDocumentFile(out, files::TextPieces{bytes});
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(windowsText().size()));
+}
+
 void registerAll()
 {
     const auto add = [](const char* name, auto function) {
@@ -133,6 +149,8 @@ void registerAll()
     add("Detect50MB/Windows1251", [](auto& s) { Detect(s); });
     add("Save50MB/Windows1251CrLf", [](auto& s) { Save(s, {}); });
     add("Save50MB/Utf8Lf", [](auto& s) { Save(s, {cyrillic::Encoding::Utf8, cyrillic::LineBreaks::Lf}); });
+    add("Floor/WriteBytes/Windows1251CrLf", [](auto& s) { WriteBytes(s, windowsText()); });
+    add("Floor/WriteBytes/Utf8Lf", [](auto& s) { WriteBytes(s, utf8LfBytes()); });
     add("Save50MB/Utf8CrLf", [](auto& s) { Save(s, {cyrillic::Encoding::Utf8, cyrillic::LineBreaks::CrLf}); });
 }
 

@@ -317,16 +317,21 @@ void WriteDocument(const QString& fileName, const TextPieces& text, DocumentForm
         WriteDocumentFile(fileName, text); // the text as it is held, no copy
         return;
     }
+    // Room for the most the text can take (three bytes a character in
+    // UTF-8): pages never written are never taken from the system. Each
+    // slice is measured and encoded while it is in the cache.
+    constexpr std::size_t kSlice = 64 * 1024;
     const std::string_view mark = cyrillic::ByteOrderMark(form.encoding);
-    std::size_t size = mark.size();
+    std::size_t most = mark.size() + 64;
     for (const std::string_view piece : text)
-        size += cyrillic::EncodedSize(form, piece);
+        most += (cyrillic::IsSingleByte(form.encoding) ? 1 : 3) * piece.size();
     std::string bytes;
-    bytes.reserve(size + 3);
+    engine::ReserveLargeBytes(bytes, most);
     bytes.assign(mark);
     for (const std::string_view piece : text)
-        if (!cyrillic::AppendEncoded(form, piece, bytes))
-            refuseLacking(fileName, text, form.encoding);
+        for (std::size_t at = 0; at < piece.size(); at += kSlice)
+            if (!cyrillic::AppendEncoded(form, piece.substr(at, kSlice), bytes))
+                refuseLacking(fileName, text, form.encoding);
     WriteDocumentFile(fileName, TextPieces{bytes});
 }
 

@@ -321,6 +321,8 @@ bool EncodingHas(Encoding encoding, unsigned char byte)
 
 std::size_t EncodedSize(DocumentForm form, std::string_view piece)
 {
+    if (isUtf8(form.encoding))
+        return Utf8Size(piece, form.breaks == LineBreaks::Lf);
     const GlyphTable& table = glyphs(form);
     std::size_t size = 0;
     for (const char c : piece)
@@ -330,6 +332,10 @@ std::size_t EncodedSize(DocumentForm form, std::string_view piece)
 
 bool AppendEncoded(DocumentForm form, std::string_view piece, std::string& out)
 {
+    if (isUtf8(form.encoding)) { // it has every character
+        AppendUtf8(piece, form.breaks == LineBreaks::Lf, out);
+        return true;
+    }
     const GlyphTable& table = glyphs(form);
     std::size_t size = 0;
     unsigned char lacks = 0;

@@ -570,6 +570,110 @@ void windowsToUtf8(const unsigned char* in, std::size_t size, unsigned char* out
     }
 }
 
+// The same with the CR of each CR LF left out when `dropCr` (a text whose
+// every CR is the first half of a CR LF, written with LF).
+std::size_t utf8SizePortable(const unsigned char* in, std::size_t size, bool dropCr)
+{
+    std::size_t total = 0;
+    for (std::size_t i = 0; i < size; ++i)
+        total += (dropCr && in[i] == '\r') ? 0 : kUtf8[in[i]].length;
+    return total;
+}
+
+std::size_t windowsToUtf8Portable(const unsigned char* in, std::size_t size, unsigned char* out, bool dropCr)
+{
+    unsigned char* const start = out;
+    for (std::size_t i = 0; i < size; ++i) {
+        const Utf8Bytes bytes = kUtf8[in[i]];
+        std::memcpy(out, &bytes, 4);
+        out += (dropCr && in[i] == '\r') ? 0 : bytes.length;
+    }
+    return static_cast<std::size_t>(out - start);
+}
+
+#ifdef TALVEX_HAS_PEXT
+// Sixteen bytes at a time: each byte above 7F counts one more, the signs of
+// three bytes (80..BF only) one more again, and a CR left out one less.
+TALVEX_GATHER std::size_t utf8SizeGather(const unsigned char* in, std::size_t size, bool dropCr)
+{
+    std::size_t total = 0;
+    std::size_t i = 0;
+    const __m128i cr = _mm_set1_epi8('\r');
+    for (; size - i >= 16; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+        const auto high = static_cast<unsigned>(_mm_movemask_epi8(v));
+        total += 16 + static_cast<std::size_t>(__builtin_popcount(high));
+        if (dropCr)
+            total -= static_cast<std::size_t>(__builtin_popcount(
+                static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, cr)))));
+        // 80..BF: bit 7 set and bit 6 clear.
+        auto signs = high & ~static_cast<unsigned>(_mm_movemask_epi8(_mm_slli_epi16(v, 1)));
+        for (; signs != 0; signs &= signs - 1)
+            total += kUtf8[in[i + static_cast<std::size_t>(__builtin_ctz(signs))]].length == 3;
+    }
+    return total + utf8SizePortable(in + i, size - i, dropCr);
+}
+
+// Eight bytes of ASCII and the letters А..я, Ё ё at a time: А..п become
+// D0 90..D0 BF, р..я D1 80..D1 8F, Ё D0 81 and ё D1 91. Each byte is laid
+// out as a pair (the byte or the lead, then the continuation) and the pairs
+// are closed up with the bit gather. Writes sixteen bytes; false for
+// anything else (the signs and the other letters of 80..BF).
+TALVEX_GATHER inline bool encodeEight(const unsigned char* in, unsigned char* out, bool dropCr, std::size_t& stored)
+{
+    const __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in));
+    const auto bytes = [](int b) { return _mm_set1_epi8(static_cast<char>(b)); };
+    const __m128i high = _mm_cmplt_epi8(v, _mm_setzero_si128()); // 80..FF
+    const __m128i letters = _mm_cmpeq_epi8(_mm_and_si128(v, bytes(0xC0)), bytes(0xC0)); // C0..FF
+    const __m128i smallYo = _mm_cmpeq_epi8(v, bytes(0xB8));
+    const __m128i yo = _mm_or_si128(smallYo, _mm_cmpeq_epi8(v, bytes(0xA8)));
+    if (_mm_movemask_epi8(_mm_xor_si128(high, _mm_or_si128(letters, yo))) != 0)
+        return false;
+    const __m128i late = _mm_cmpeq_epi8(_mm_and_si128(v, bytes(0xF0)), bytes(0xF0)); // р..я
+    const __m128i lead = _mm_or_si128(bytes(0xD0), _mm_and_si128(_mm_or_si128(late, smallYo), bytes(0x01)));
+    const __m128i first = _mm_or_si128(_mm_and_si128(high, lead), _mm_andnot_si128(high, v));
+    const __m128i less = _mm_or_si128(_mm_and_si128(letters, _mm_or_si128(bytes(0x30), _mm_and_si128(late, bytes(0x40)))),
+                                      _mm_and_si128(yo, bytes(0x27)));
+    const __m128i second = _mm_sub_epi8(v, less);
+    const __m128i dropped = dropCr ? _mm_cmpeq_epi8(v, bytes('\r')) : _mm_setzero_si128();
+    const auto keptFirst = static_cast<unsigned>(~_mm_movemask_epi8(dropped)) & 0xFF;
+    const auto keptSecond = static_cast<unsigned>(_mm_movemask_epi8(high)) & 0xFF;
+    const std::uint64_t kept = _pdep_u64(keptFirst, 0x5555) | _pdep_u64(keptSecond, 0xAAAA);
+    const __m128i pairs = _mm_unpacklo_epi8(first, second);
+    const auto low = static_cast<std::uint64_t>(_mm_cvtsi128_si64(pairs));
+    const auto highHalf = static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(pairs, pairs)));
+    const std::uint64_t lowPacked = _pext_u64(low, _pdep_u64(kept & 0xFF, kOnes) * 0xFF);
+    const std::uint64_t highPacked = _pext_u64(highHalf, _pdep_u64(kept >> 8, kOnes) * 0xFF);
+    const auto lowCount = static_cast<std::size_t>(__builtin_popcountll(kept & 0xFF));
+    std::memcpy(out, &lowPacked, 8);
+    std::memcpy(out + lowCount, &highPacked, 8);
+    stored = lowCount + static_cast<std::size_t>(__builtin_popcountll(kept >> 8));
+    return true;
+}
+
+TALVEX_GATHER std::size_t windowsToUtf8Gather(const unsigned char* in, std::size_t size, unsigned char* out,
+                                              bool dropCr)
+{
+    std::size_t i = 0;
+    std::size_t o = 0;
+    for (; size - i >= 8; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, in + i, 8);
+        if ((word & kHighBits) == 0 && (!dropCr || zeroBytes(word ^ (0x0D * kOnes)) == 0)) {
+            std::memcpy(out + o, &word, 8);
+            o += 8;
+            continue;
+        }
+        std::size_t stored = 0;
+        if (encodeEight(in + i, out + o, dropCr, stored))
+            o += stored;
+        else
+            o += windowsToUtf8Portable(in + i, 8, out + o, dropCr);
+    }
+    return o + windowsToUtf8Portable(in + i, size - i, out + o, dropCr);
+}
+#endif
+
 } // namespace
 
 void RecodeKoi8(char* text, std::size_t length)
@@ -688,6 +792,46 @@ Lacked LackedInUtf8(std::string_view text, std::size_t most)
     }
     return lacked;
 }
+
+std::size_t Utf8Size(std::string_view text, bool dropCr)
+{
+    const auto* in = reinterpret_cast<const unsigned char*>(text.data());
+#ifdef TALVEX_HAS_PEXT
+    if (processorGathers())
+        return utf8SizeGather(in, text.size(), dropCr);
+#endif
+    return utf8SizePortable(in, text.size(), dropCr);
+}
+
+void AppendUtf8(std::string_view text, bool dropCr, std::string& out)
+{
+    // Room for the most the text can take, and the stores past the end:
+    // clearing it costs less than measuring the text first.
+    const std::size_t start = out.size();
+    out.resize(start + 3 * text.size() + 16);
+    const auto* in = reinterpret_cast<const unsigned char*>(text.data());
+    auto* at = reinterpret_cast<unsigned char*>(out.data() + start);
+    std::size_t size = 0;
+#ifdef TALVEX_HAS_PEXT
+    if (processorGathers())
+        size = windowsToUtf8Gather(in, text.size(), at, dropCr);
+    else
+#endif
+        size = windowsToUtf8Portable(in, text.size(), at, dropCr);
+    out.resize(start + size);
+}
+
+namespace detail {
+void AppendUtf8Portable(std::string_view text, bool dropCr, std::string& out)
+{
+    const std::size_t start = out.size();
+    const std::size_t size = utf8SizePortable(reinterpret_cast<const unsigned char*>(text.data()), text.size(), dropCr);
+    out.resize(start + size + 4);
+    windowsToUtf8Portable(reinterpret_cast<const unsigned char*>(text.data()), text.size(),
+                          reinterpret_cast<unsigned char*>(out.data() + start), dropCr);
+    out.resize(start + size);
+}
+} // namespace detail
 
 void WindowsToUtf8(std::string_view text, std::string& utf8)
 {

@@ -98,6 +98,17 @@ Lacked LackedInUtf8(std::string_view text, std::size_t most);
 std::string WindowsToUtf8(std::string_view text);
 void WindowsToUtf8(std::string_view text, std::string& utf8);
 
+// The UTF-8 of the text appended to `out`, the CR of each CR LF left out
+// when `dropCr` (the text's every CR is the first half of a CR LF); it
+// takes room for three bytes a character for a while, so give it a slice
+// of a long text at a time. Utf8Size tells the size exactly.
+std::size_t Utf8Size(std::string_view text, bool dropCr);
+void AppendUtf8(std::string_view text, bool dropCr, std::string& out);
+namespace detail {
+// AppendUtf8 for processors without a bit gather, for tests.
+void AppendUtf8Portable(std::string_view text, bool dropCr, std::string& out);
+} // namespace detail
+
 // The recodings a garbled text may need: each reads the text as that encoding
 // and gives it in Windows-1251.
 enum class Recoding { Dos, Koi8, Utf8 };
