@@ -22,7 +22,7 @@ namespace {
 // The first bytes read of a file: detection's sample and well beyond it.
 constexpr std::size_t kHead = 1024 * 1024;
 // What is read at a time while UTF-8 is decoded as it comes.
-constexpr std::size_t kPiece = 256 * 1024;
+constexpr std::size_t kPiece = 128 * 1024;
 
 bool isUtf8(Encoding encoding) { return encoding == Encoding::Utf8 || encoding == Encoding::Utf8Bom; }
 

@@ -311,6 +311,14 @@ std::size_t boundaryFrom(const unsigned char* in, std::size_t size, std::size_t 
     return at;
 }
 
+// The text decoded in two runs: [0, firstEnd) and [secondBegin, secondEnd)
+// of the output.
+struct TwoRuns {
+    std::size_t firstEnd;
+    std::size_t secondBegin;
+    std::size_t secondEnd;
+};
+
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define TALVEX_HAS_PEXT 1
 #define TALVEX_GATHER __attribute__((target("bmi2,popcnt")))
@@ -355,7 +363,9 @@ TALVEX_GATHER inline bool decodeSixteen(const unsigned char* in, unsigned char* 
     std::memcpy(out, &lowPacked, 8);
     std::memcpy(out + lowCount, &highPacked, 8);
     stored = lowCount + static_cast<std::size_t>(__builtin_popcountll(kept >> 8));
-    used = lastLead ? 15 : 16;
+    // From the byte itself rather than the vector work, so that the next
+    // step's address waits for one load only.
+    used = (in[15] & 0xFE) == 0xD0 ? 15 : 16;
     return true;
 }
 
@@ -393,9 +403,8 @@ TALVEX_GATHER __attribute__((always_inline)) inline void decodeStep(const unsign
 // Two halves of the text are decoded side by side, so that each one's wait
 // for its next bytes overlaps the other's work. Each half writes where it
 // begins in `out`, which its result cannot overrun, and sixteen bytes may be
-// stored past a result, which the room of `size` bytes always holds; the
-// second half is moved up at the end.
-TALVEX_GATHER std::size_t utf8ToWindowsGather(const unsigned char* in, std::size_t size, unsigned char* out,
+// stored past a result, which the room of `size` bytes always holds.
+TALVEX_GATHER TwoRuns utf8ToWindowsGatherRuns(const unsigned char* in, std::size_t size, unsigned char* out,
                                               unsigned& loss)
 {
     const std::size_t middle = boundaryFrom(in, size, size / 2);
@@ -409,9 +418,17 @@ TALVEX_GATHER std::size_t utf8ToWindowsGather(const unsigned char* in, std::size
         decodeStep(in, out, first);
     while (second.i < second.end)
         decodeStep(in, out, second);
-    std::memmove(out + first.o, out + middle, second.o - middle);
     loss |= first.loss | second.loss;
-    return first.o + (second.o - middle);
+    return TwoRuns{first.o, middle, second.o};
+}
+
+// The same, the second run moved up to follow the first.
+TALVEX_GATHER std::size_t utf8ToWindowsGather(const unsigned char* in, std::size_t size, unsigned char* out,
+                                              unsigned& loss)
+{
+    const TwoRuns runs = utf8ToWindowsGatherRuns(in, size, out, loss);
+    std::memmove(out + runs.firstEnd, out + runs.secondBegin, runs.secondEnd - runs.secondBegin);
+    return runs.firstEnd + (runs.secondEnd - runs.secondBegin);
 }
 #endif
 
@@ -449,6 +466,14 @@ struct BreakState {
     bool pendingCr = false; // the last byte was a CR whose LF is still to come
     BreakTally tally;
 };
+
+inline unsigned bitsIn(unsigned x)
+{
+    x = x - ((x >> 1) & 0x5555u);
+    x = (x & 0x3333u) + ((x >> 2) & 0x3333u);
+    x = (x + (x >> 4)) & 0x0F0Fu;
+    return (x + (x >> 8)) & 0x1Fu;
+}
 
 // One byte the slow way; returns how many bytes it wrote.
 inline std::size_t copyBreakByte(unsigned char b, unsigned char* out, BreakState& state)
@@ -495,8 +520,7 @@ std::size_t copyMakingBreaks(const unsigned char* in, std::size_t size, unsigned
         if (crs != 0 || lfs == 0) { // every break a CR LF already, or none
             _mm_storeu_si128(reinterpret_cast<__m128i*>(out + o), v);
             o += 16;
-            for (unsigned pairs = crs; pairs != 0; pairs &= pairs - 1)
-                ++state.tally.pairs;
+            state.tally.pairs += bitsIn(crs);
             continue;
         }
         // Lone LFs: the run before each, then CR LF.
@@ -739,20 +763,30 @@ std::size_t Utf8Decoder::Decode(std::string_view bytes, bool last, std::string& 
     return size;
 }
 
-// Decoded into the first half of the scratch, then copied with the line
-// breaks made CR LF into the second, and appended: each slice stays in the
-// cache, and the text is written once.
+// Decoded into the scratch, then copied with the line breaks made CR LF
+// onto the end of the text, which is made long enough for every LF to
+// become CR LF and then cut back: clearing that room while it is in the
+// cache costs less than a second copy.
 void Utf8Decoder::decodeSlice(const unsigned char* in, std::size_t size, std::string& text)
 {
-    const std::size_t decodedRoom = size + kScratchRoom;
-    if (m_scratch.size() < decodedRoom + 2 * size + kScratchRoom)
-        m_scratch.resize(decodedRoom + 2 * size + kScratchRoom);
+    if (m_scratch.size() < size + kScratchRoom)
+        m_scratch.resize(size + kScratchRoom);
     auto* decoded = reinterpret_cast<unsigned char*>(m_scratch.data());
-    auto* made = decoded + decodedRoom;
-    const std::size_t length = utf8ToWindowsBy(!m_portable && processorGathers(), in, size, decoded, m_loss);
+    // The decoder's two runs are copied as they lie, not joined first.
+    TwoRuns runs{0, 0, 0};
+#ifdef TALVEX_HAS_PEXT
+    if (!m_portable && processorGathers())
+        runs = utf8ToWindowsGatherRuns(in, size, decoded, m_loss);
+    else
+#endif
+        runs.firstEnd = utf8ToWindowsPortable(in, size, decoded, m_loss);
     BreakState state{m_pendingCr, {}};
-    const std::size_t madeLength = copyMakingBreaks(decoded, length, made, state);
-    text.append(reinterpret_cast<const char*>(made), madeLength);
+    const std::size_t start = text.size();
+    text.resize(start + 2 * (runs.firstEnd + runs.secondEnd - runs.secondBegin) + kScratchRoom);
+    auto* made = reinterpret_cast<unsigned char*>(text.data() + start);
+    std::size_t length = copyMakingBreaks(decoded, runs.firstEnd, made, state);
+    length += copyMakingBreaks(decoded + runs.secondBegin, runs.secondEnd - runs.secondBegin, made + length, state);
+    text.resize(start + length);
     m_pendingCr = state.pendingCr;
     m_breaks.pairs += state.tally.pairs;
     m_breaks.loneLf += state.tally.loneLf;
