@@ -152,6 +152,39 @@ TEST(Forms, DetectionFindsEachEncodingOfProse)
     }
 }
 
+// Readings that are close: KOI8-R in small letters reads in Windows-1251 as
+// a shout in capitals, whose small letters the scorer finds nearly as
+// Russian; Ukrainian in ISO-8859-5 has letters Russian lacks. A shout in
+// Windows-1251 stays Windows-1251.
+TEST(Forms, DetectionTellsCloseReadingsApart)
+{
+    struct Case {
+        const char* name;
+        const char* utf8;
+        const char* converter;
+        Encoding expected;
+    } cases[] = {
+        {"KOI8-R in small letters", "вечером объявление чащах экземпляр южных", "KOI8-R", Encoding::Koi8R},
+        {"Windows-1251 in capitals", "ВЕЧЕРОМ ОБЪЯВЛЕНИЕ ЧАЩАХ ЭКЗЕМПЛЯР ЮЖНЫХ", "CP1251", Encoding::Windows1251},
+        {"Ukrainian in ISO-8859-5",
+         "Син прийшов зі школи і каже батькові: тату, нам у школі задали розповісти, що таке "
+         "багатозадачність. Чи не міг би ти мені показати? Батько відповів, що зараз він зайнятий, але "
+         "ввечері все пояснить.",
+         "ISO-8859-5", Encoding::Iso88595},
+        {"Ukrainian in Windows-1251",
+         "Син прийшов зі школи і каже батькові: тату, нам у школі задали розповісти, що таке "
+         "багатозадачність.",
+         "CP1251", Encoding::Windows1251},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const testsupport::Converter convert(c.converter, "UTF-8");
+        const auto bytes = convert(c.utf8);
+        ASSERT_TRUE(bytes);
+        EXPECT_EQ(DetectEncoding(*bytes), c.expected);
+    }
+}
+
 TEST(Forms, DetectionLeavesWhatIsNotClearAsWindows1251)
 {
     EXPECT_EQ(DetectEncoding(""), Encoding::Windows1251);

@@ -237,17 +237,43 @@ bool readSample(Encoding encoding, std::string_view sample, std::string& text)
     return all != 0;
 }
 
-// A text in capitals only (a heading, a shout) scores as its small letters:
-// the scorer expects mostly small ones, and a KOI8-R reading of capitals is
-// all small.
-long windowsScore(std::string_view sample)
+// The Cyrillic letters of a Windows-1251 text: the Russian ones and those
+// of Ukrainian and Belarusian (Ґ І Ї Є Ў and their small letters). Another
+// code page's reading that finds the latter has as many letters as the
+// Russian ones of the Windows-1251 reading (ISO-8859-5 of Ukrainian),
+// though the scorer, which knows Russian, still has to prefer it.
+std::size_t cyrillicLetters(std::string_view text)
+{
+    std::size_t others = 0;
+    for (const char c : text) {
+        switch (static_cast<unsigned char>(c)) {
+        case 0xA5: case 0xB4: case 0xB2: case 0xB3: case 0xAF: case 0xBF: case 0xAA: case 0xBA: case 0xA1: case 0xA2:
+            ++others;
+            break;
+        default:
+            break;
+        }
+    }
+    return RussianLetters(text) + others;
+}
+
+// How the Windows-1251 reading of a sample scores, and whether as a text in
+// capitals only (a heading, a shout) scored as its small letters: the
+// scorer expects mostly small ones, and a KOI8-R reading of capitals is all
+// small.
+struct WindowsScore {
+    long score;
+    bool asSmall;
+};
+
+WindowsScore windowsScore(std::string_view sample)
 {
     std::string small(sample);
     bool capitals = false;
     for (char& c : small) {
         const auto b = static_cast<unsigned char>(c);
         if (b >= 0xE0 || b == 0xB8)
-            return RussianScore(sample); // a small letter: the case tells
+            return {RussianScore(sample), false}; // a small letter: the case tells
         if (b >= 0xC0 || b == 0xA8) {
             c = static_cast<char>(b == 0xA8 ? 0xB8 : b + 0x20);
             capitals = true;
@@ -255,11 +281,13 @@ long windowsScore(std::string_view sample)
     }
     const long asIs = RussianScore(sample);
     if (!capitals)
-        return asIs;
+        return {asIs, false};
     // Only when the small letters read as clean Russian (about two points a
     // letter): KOI8-R read as Windows-1251 is capitals too, of garbled words.
     const long asSmall = RussianScore(small);
-    return asSmall >= 3 * long(RussianLetters(small)) / 2 ? std::max(asIs, asSmall) : asIs;
+    if (asSmall >= 3 * long(RussianLetters(small)) / 2 && asSmall > asIs)
+        return {asSmall, true};
+    return {asIs, false};
 }
 
 } // namespace
@@ -401,19 +429,25 @@ Encoding DetectEncoding(std::string_view bytes, bool notUtf8)
     // as many Russian letters: reading fewer is no evidence. Better means by
     // more than the noise of the bytes the two readings differ in: Mac
     // Cyrillic differs from Windows-1251 in its capitals and a few more.
-    const long asWindows = windowsScore(sample);
+    const WindowsScore asWindows = windowsScore(sample);
     const std::size_t windowsLetters = RussianLetters(sample);
     Encoding best = Encoding::Windows1251;
     long bestExcess = 0;
     std::string text;
     for (const Encoding candidate : kOtherSingleBytes) {
-        if (!readSample(candidate, sample, text) || RussianLetters(text) < windowsLetters)
+        if (!readSample(candidate, sample, text) || cyrillicLetters(text) < windowsLetters)
             continue;
         const long score = RussianScore(text);
         long differing = 0;
         for (std::size_t i = 0; i < text.size(); ++i)
             differing += text[i] != sample[i];
-        const long excess = score - (asWindows + std::min(ClearMarginOver(differing), 2 + differing));
+        // A shout read as its small letters and a reading in small letters
+        // are scored alike: the better one wins. Measured on Debian's
+        // Russian prose, no Windows-1251 shout came within nine points of
+        // its KOI8-R reading, while KOI8-R in small letters beats its shout
+        // reading by a point or more.
+        const long margin = asWindows.asSmall ? 1 : std::min(ClearMarginOver(differing), 2 + differing);
+        const long excess = score - (asWindows.score + margin);
         // Evidence is a reading that is Russian, not merely less garbled.
         if (score > 0 && excess >= bestExcess) {
             best = candidate;
