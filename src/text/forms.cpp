@@ -242,18 +242,18 @@ bool readSample(Encoding encoding, std::string_view sample, std::string& text)
 // code page's reading that finds the latter has as many letters as the
 // Russian ones of the Windows-1251 reading (ISO-8859-5 of Ukrainian),
 // though the scorer, which knows Russian, still has to prefer it.
+constexpr std::array<unsigned char, 256> kOtherCyrillicLetters = [] {
+    std::array<unsigned char, 256> table{};
+    for (const int b : {0xA5, 0xB4, 0xB2, 0xB3, 0xAF, 0xBF, 0xAA, 0xBA, 0xA1, 0xA2})
+        table[b] = 1;
+    return table;
+}();
+
 std::size_t cyrillicLetters(std::string_view text)
 {
     std::size_t others = 0;
-    for (const char c : text) {
-        switch (static_cast<unsigned char>(c)) {
-        case 0xA5: case 0xB4: case 0xB2: case 0xB3: case 0xAF: case 0xBF: case 0xAA: case 0xBA: case 0xA1: case 0xA2:
-            ++others;
-            break;
-        default:
-            break;
-        }
-    }
+    for (const char c : text)
+        others += kOtherCyrillicLetters[static_cast<unsigned char>(c)];
     return RussianLetters(text) + others;
 }
 
