@@ -5,6 +5,10 @@
 // The goals: opening UTF-8 costs at most 1.3 x opening Windows-1251,
 // saving UTF-8 at most 1.5 x saving Windows-1251, detection at most 2% of
 // opening Windows-1251.
+//
+// With TALVEX_BENCH_GIB=N it opens once a UTF-8 file with LF of about N GiB
+// instead and tells the process's peak memory beside the file and its text
+// (the goal: at most 1.15 x the text + the file + 100 MB).
 
 #include "BenchDocuments.h"
 #include "files/DocumentFile.h"
@@ -12,6 +16,10 @@
 #include "text/recoding.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <fstream>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -23,13 +31,19 @@ const std::string& windowsText()
     return text;
 }
 
-const QString& utf8File()
+const std::string& utf8LfBytes()
 {
-    static const QString name = [] {
+    static const std::string bytes = [] {
         std::string utf8 = cyrillic::WindowsToUtf8(windowsText());
         utf8.erase(std::remove(utf8.begin(), utf8.end(), '\r'), utf8.end());
-        return writeFile(QStringLiteral("utf8-lf.txt"), utf8);
+        return utf8;
     }();
+    return bytes;
+}
+
+const QString& utf8File()
+{
+    static const QString name = writeFile(QStringLiteral("utf8-lf.txt"), utf8LfBytes());
     return name;
 }
 
@@ -75,6 +89,54 @@ void Save(benchmark::State& state, cyrillic::DocumentForm form)
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(windowsText().size()));
 }
 
+long peakKiB()
+{
+    struct rusage usage {};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// The file is written a piece at a time, so that making it takes no memory
+// to speak of, and the prose is the benchmark's own.
+int openLargeUtf8(double gib)
+{
+    const std::string piece = [] {
+        std::string utf8 = cyrillic::WindowsToUtf8(russianDocument(100000));
+        utf8.erase(std::remove(utf8.begin(), utf8.end(), '\r'), utf8.end());
+        return utf8;
+    }();
+    const QString path = folder().filePath(QStringLiteral("large-utf8.txt"));
+    const auto wanted = static_cast<std::size_t>(gib * 1024 * 1024 * 1024);
+    std::size_t size = 0;
+    {
+        std::ofstream out(path.toStdString(), std::ios::binary);
+        for (; size + piece.size() <= wanted; size += piece.size())
+            out.write(piece.data(), std::streamsize(piece.size()));
+        if (!out)
+            return 1;
+    }
+    const long before = peakKiB();
+    editor::Memo memo;
+    memo.Lines().LoadFromFile(path);
+    const std::size_t text = memo.TextLength();
+    const long peak = peakKiB();
+    const double mib = 1024.0 * 1024.0;
+    std::printf("file %.1f MiB, text %.1f MiB: peak %.1f MiB (%.1f MiB before opening); goal at most %.1f MiB\n",
+                double(size) / mib, double(text) / mib, double(peak) / 1024.0, double(before) / 1024.0,
+                (1.15 * double(text) + double(size)) / mib + 100.0);
+    return 0;
+}
+
+// The floor of saving: the bytes of each form written as they are, by the
+// same careful save (a new file put in the old one's place, synced).
+void WriteBytes(benchmark::State& state, const std::string& bytes)
+{
+    const QString out = folder().filePath(QStringLiteral("saved.txt"));
+    for (auto _ : state)
+        files::WriteDocumentFile(out, files::TextPieces{bytes});
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(windowsText().size()));
+}
+
 void registerAll()
 {
     const auto add = [](const char* name, auto function) {
@@ -87,6 +149,8 @@ void registerAll()
     add("Detect50MB/Windows1251", [](auto& s) { Detect(s); });
     add("Save50MB/Windows1251CrLf", [](auto& s) { Save(s, {}); });
     add("Save50MB/Utf8Lf", [](auto& s) { Save(s, {cyrillic::Encoding::Utf8, cyrillic::LineBreaks::Lf}); });
+    add("Floor/WriteBytes/Windows1251CrLf", [](auto& s) { WriteBytes(s, windowsText()); });
+    add("Floor/WriteBytes/Utf8Lf", [](auto& s) { WriteBytes(s, utf8LfBytes()); });
     add("Save50MB/Utf8CrLf", [](auto& s) { Save(s, {cyrillic::Encoding::Utf8, cyrillic::LineBreaks::CrLf}); });
 }
 
@@ -98,6 +162,8 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     quietOffscreenWarnings();
+    if (const QByteArray gib = qgetenv("TALVEX_BENCH_GIB"); !gib.isEmpty())
+        return openLargeUtf8(gib.toDouble());
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

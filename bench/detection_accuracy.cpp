@@ -17,6 +17,7 @@
 // (bench/detection_accuracy.sh installs them).
 
 #include "ByteStrings.h"
+#include "DocumentRule.h"
 #include "files/DocumentText.h"
 #include "text/recoding.h"
 
@@ -111,11 +112,12 @@ std::optional<std::string> encoded(const Target& target, const std::string& utf8
     return convert(utf8);
 }
 
-// What the program shows of the bytes, in UTF-8, line breaks as they are.
+// What the program shows of the bytes, in UTF-8, line breaks made CR LF as
+// the editor holds them.
 std::string ours(const std::string& bytes)
 {
     const files::DocumentText document = files::DecodeDocument(bytes, std::nullopt);
-    return cyrillic::WindowsToUtf8(document.text);
+    return testsupport::documentText(cyrillic::WindowsToUtf8(document.text));
 }
 
 // The bytes read by the converter in the encoding a tool named; empty when
@@ -219,7 +221,7 @@ int main(int argc, char** argv)
             const auto started = std::chrono::steady_clock::now();
             const bool showMisses = std::getenv("TALVEX_SHOW_MISSES") != nullptr;
             for (std::size_t i = 0; i < files.size(); ++i) {
-                const bool right = ours(contents[i]) == originals[i];
+                const bool right = ours(contents[i]) == testsupport::documentText(originals[i]);
                 talvex.add(right);
                 if (!right && showMisses)
                     std::fprintf(stderr, "missed %s: [%s] read as %d\n", target.name, originals[i].c_str(),

@@ -5,12 +5,15 @@
 // line breaks, and saving refused for characters the encoding lacks.
 
 #include "FormOracle.h"
+#include "DocumentRule.h"
 #include "TestSupport.h"
 #include "editor/Memo.h"
+#include "files/DocumentText.h"
 #include "files/Error.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -81,6 +84,9 @@ private slots:
     void fileThatWouldNotSurviveOpensAsBytes();
     void savingRefusesCharactersTheEncodingLacks();
     void reopeningInAnotherEncoding();
+    void largeFilesReadInPieces_data();
+    void largeFilesReadInPieces();
+    void capacityAppliesToTheTextHeld();
 
 private:
     QString path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
@@ -242,6 +248,84 @@ void TestFileForms::reopeningInAnotherEncoding()
     QCOMPARE(asUtf8.note, QStringLiteral("Not UTF-8: opened as bytes, saved unchanged."));
     QCOMPARE(asUtf8.form.encoding, Encoding::Windows1251);
     QVERIFY(memo->Text() == kSentence);
+}
+
+void TestFileForms::largeFilesReadInPieces_data()
+{
+    // Lines of prose well past the first megabyte, which is read before
+    // the rest and tells the encoding.
+    std::string windows;
+    while (windows.size() < 3 * 1024 * 1024)
+        windows += kSentence + "\r\n" + kSecond + "\r\n\r\n";
+    const std::string utf8 = fileBytes({Encoding::Utf8, LineBreaks::Lf}, windows);
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("encoding");
+    QTest::addColumn<int>("breaks");
+    QTest::addColumn<QByteArray>("shown");
+    QTest::addColumn<QString>("note");
+    const auto bytes = [](const std::string& b) { return QByteArray::fromStdString(b); };
+    QTest::addRow("UTF-8, LF") << bytes(utf8) << int(Encoding::Utf8) << int(LineBreaks::Lf) << bytes(windows)
+                               << QString();
+    QTest::addRow("UTF-8, CR LF, a BOM")
+        << bytes(fileBytes({Encoding::Utf8Bom, LineBreaks::CrLf}, windows)) << int(Encoding::Utf8Bom)
+        << int(LineBreaks::CrLf) << bytes(windows) << QString();
+    const std::string ascii(1536 * 1024, 'a');
+    QTest::addRow("UTF-8 after more than a megabyte of ASCII")
+        << bytes(ascii + utf8) << int(Encoding::Utf8) << int(LineBreaks::Lf) << bytes(ascii + windows) << QString();
+    // Found wrong far from the head: the file is read as its bytes.
+    const std::string broken = utf8 + "\xFF";
+    QTest::addRow("UTF-8 broken at the end") << bytes(broken) << int(Encoding::Windows1251) << int(LineBreaks::Lf)
+                                             << bytes(testsupport::documentText(broken)) << QString();
+    const std::string lacking = utf8 + "\xE4\xB8\x96";
+    QTest::addRow("UTF-8 with a character Windows-1251 lacks at the end")
+        << bytes(lacking) << int(Encoding::Windows1251) << int(LineBreaks::Lf)
+        << bytes(testsupport::documentText(lacking))
+        << QStringLiteral("UTF-8 with characters Windows-1251 lacks: opened as bytes, saved unchanged.");
+}
+
+void TestFileForms::largeFilesReadInPieces()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, encoding);
+    QFETCH(int, breaks);
+    QFETCH(QByteArray, shown);
+    QFETCH(QString, note);
+    const QString name = path("large.txt");
+    write(name, bytes.toStdString());
+    const editor::FileForm read = memo->Lines().LoadFromFile(name);
+    QCOMPARE(read.note, note);
+    QCOMPARE(int(read.form.encoding), encoding);
+    QCOMPARE(int(read.form.breaks), breaks);
+    QVERIFY(memo->Text() == shown.toStdString());
+    const QString out = path("large-out.txt");
+    memo->Lines().SaveToFile(out, read.form);
+    QVERIFY(readBytes(out) == bytes.toStdString());
+}
+
+// A UTF-8 file of Russian takes about twice its text: it opens when its
+// text fits, however big the file; a file in a single-byte code page is
+// its text.
+void TestFileForms::capacityAppliesToTheTextHeld()
+{
+    std::string windows;
+    while (windows.size() < 2 * 1024 * 1024)
+        windows += kSentence + "\r\n";
+    const QString utf8 = path("utf8.txt");
+    write(utf8, fileBytes({Encoding::Utf8, LineBreaks::CrLf}, windows));
+    const qint64 fits = qint64(windows.size()) + 1024;
+    QVERIFY(QFileInfo(utf8).size() > 3 * fits / 2);
+    const files::DocumentText document = files::ReadDocument(utf8, fits);
+    QCOMPARE(document.form.encoding, Encoding::Utf8);
+    QVERIFY(document.text == windows);
+    QVERIFY_THROWS_EXCEPTION(files::Error, files::ReadDocument(utf8, qint64(windows.size()) - 1));
+    const QString single = path("windows.txt");
+    write(single, windows);
+    QVERIFY_THROWS_EXCEPTION(files::Error, files::ReadDocument(single, qint64(windows.size()) - 1));
+    QVERIFY(files::ReadDocument(single, qint64(windows.size())).text == windows);
+    // Lone LFs made CR LF count against the capacity too.
+    const QString lf = path("lf.txt");
+    write(lf, fileBytes({Encoding::Utf8, LineBreaks::Lf}, windows));
+    QVERIFY_THROWS_EXCEPTION(files::Error, files::ReadDocument(lf, qint64(windows.size()) - 1));
 }
 
 QTEST_MAIN(TestFileForms)

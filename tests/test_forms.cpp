@@ -2,6 +2,7 @@
 // against the C library's converter, the exact round trip, the guess of a
 // file's encoding and line breaks, and the stored form.
 
+#include "DocumentRule.h"
 #include "FormOracle.h"
 #include "text/forms.h"
 #include "text/recoding.h"
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 using namespace cyrillic;
 using testsupport::converterUtf8;
@@ -150,6 +152,39 @@ TEST(Forms, DetectionFindsEachEncodingOfProse)
     }
 }
 
+// Readings that are close: KOI8-R in small letters reads in Windows-1251 as
+// a shout in capitals, whose small letters the scorer finds nearly as
+// Russian; Ukrainian in ISO-8859-5 has letters Russian lacks. A shout in
+// Windows-1251 stays Windows-1251.
+TEST(Forms, DetectionTellsCloseReadingsApart)
+{
+    struct Case {
+        const char* name;
+        const char* utf8;
+        const char* converter;
+        Encoding expected;
+    } cases[] = {
+        {"KOI8-R in small letters", "вечером объявление чащах экземпляр южных", "KOI8-R", Encoding::Koi8R},
+        {"Windows-1251 in capitals", "ВЕЧЕРОМ ОБЪЯВЛЕНИЕ ЧАЩАХ ЭКЗЕМПЛЯР ЮЖНЫХ", "CP1251", Encoding::Windows1251},
+        {"Ukrainian in ISO-8859-5",
+         "Син прийшов зі школи і каже батькові: тату, нам у школі задали розповісти, що таке "
+         "багатозадачність. Чи не міг би ти мені показати? Батько відповів, що зараз він зайнятий, але "
+         "ввечері все пояснить.",
+         "ISO-8859-5", Encoding::Iso88595},
+        {"Ukrainian in Windows-1251",
+         "Син прийшов зі школи і каже батькові: тату, нам у школі задали розповісти, що таке "
+         "багатозадачність.",
+         "CP1251", Encoding::Windows1251},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const testsupport::Converter convert(c.converter, "UTF-8");
+        const auto bytes = convert(c.utf8);
+        ASSERT_TRUE(bytes);
+        EXPECT_EQ(DetectEncoding(*bytes), c.expected);
+    }
+}
+
 TEST(Forms, DetectionLeavesWhatIsNotClearAsWindows1251)
 {
     EXPECT_EQ(DetectEncoding(""), Encoding::Windows1251);
@@ -185,4 +220,126 @@ TEST(Forms, StoredFormsAreTwoStableBytes)
         }
     EXPECT_FALSE(LoadForm({7, 0}));
     EXPECT_FALSE(LoadForm({0, 2}));
+}
+
+namespace {
+
+// What the decoder made of UTF-8 given in pieces.
+struct Decoded {
+    std::string text;
+    unsigned loss = 0;
+    BreakTally breaks;
+};
+
+// The bytes fed as a file reader feeds them: what a piece leaves undecoded
+// comes again before the next one. Pieces end at `cuts`.
+Decoded decodeInPieces(const std::string& bytes, const std::vector<std::size_t>& cuts, bool portable)
+{
+    Utf8Decoder decoder;
+    if (portable)
+        decoder.UsePortable();
+    Decoded decoded;
+    std::string pending;
+    std::size_t from = 0;
+    for (std::size_t k = 0; k <= cuts.size(); ++k) {
+        const std::size_t to = k < cuts.size() ? cuts[k] : bytes.size();
+        pending += bytes.substr(from, to - from);
+        from = to;
+        const bool last = k == cuts.size();
+        const std::size_t used = decoder.Decode(pending, last, decoded.text);
+        EXPECT_LE(pending.size() - used, last ? 0u : 3u) << "a piece leaves at most a cut character";
+        pending.erase(0, used);
+    }
+    decoded.loss = decoder.Loss();
+    decoded.breaks = decoder.Breaks();
+    return decoded;
+}
+
+// The breaks of bytes counted the plain way.
+BreakTally tallyOf(const std::string& bytes)
+{
+    BreakTally tally;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') {
+            ++tally.pairs;
+            ++i;
+        } else if (bytes[i] == '\r') {
+            ++tally.loneCr;
+        } else if (bytes[i] == '\n') {
+            ++tally.loneLf;
+        }
+    }
+    return tally;
+}
+
+std::string longProse(const char* breaks)
+{
+    std::string windows;
+    for (int n = 0; windows.size() < 200 * 1024; ++n)
+        windows += kProse.substr(0, 20 + std::size_t(n * 37) % (kProse.size() - 20)) + (n % 9 == 0 ? "\xAB\x97\xB9" : "")
+            + breaks + (n % 13 == 0 ? breaks : "");
+    return windows;
+}
+
+} // namespace
+
+// UTF-8 decoded piece by piece, its line breaks made CR LF in the same pass,
+// gives what the converter and the editor's break rule give, wherever the
+// pieces are cut (inside a character, between CR and LF), with the fast
+// decoder and the portable one; what does not decode exactly is told.
+TEST(Forms, Utf8DecodedInPiecesIsTheWholeDecodedWithBreaksMade)
+{
+    struct Case {
+        const char* name;
+        std::string utf8;
+        unsigned loss;
+    };
+    const Case cases[] = {
+        {"prose, LF", encodedByConverter(Encoding::Utf8, longProse("\n")), 0},
+        {"prose, CR LF", encodedByConverter(Encoding::Utf8, longProse("\r\n")), 0},
+        {"prose, lone CRs", encodedByConverter(Encoding::Utf8, longProse("\r")), 0},
+        {"breaks of every kind side by side", "\r\n\n\r\r\n\r\r\xD0\x96\n\r\xE2\x80\x94\r", 0},
+        {"short signs", "\xD0\x81\xD1\x91\xE2\x84\x96\xE2\x82\xAC\xC2\x98\xC2\xA0\xD2\x90", 0},
+        {"a character Windows-1251 lacks", "ab\xE4\xB8\x96\ncd", kLacking},
+        {"beyond the first plane", "\xF0\x9F\x98\x80\r\n", kLacking},
+        {"overlong", "a\xC0\xAF\n", kMalformed},
+        {"overlong of three", "\xE0\x80\xAF", kMalformed},
+        {"surrogate", "\xED\xA0\x80", kMalformed},
+        {"a lone continuation", "\n\x80", kMalformed},
+        {"five continuations", "\xD0\x96\x80\x80\x80\x80\x80", kMalformed},
+        {"cut off at the end", "abc\xE2\x80", kMalformed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::vector<std::size_t>> cutsTried = {{}};
+        if (c.utf8.size() < 64) {
+            for (std::size_t at = 0; at <= c.utf8.size(); ++at)
+                cutsTried.push_back({at});
+            std::vector<std::size_t> everyByte;
+            for (std::size_t at = 1; at < c.utf8.size(); ++at)
+                everyByte.push_back(at);
+            cutsTried.push_back(everyByte);
+        } else {
+            std::vector<std::size_t> odd; // pieces of odd sizes cut anywhere
+            for (std::size_t at = 1; at < c.utf8.size(); at += 4093 + at % 7)
+                odd.push_back(at);
+            cutsTried.push_back(odd);
+        }
+        const auto windows = converterWindows(c.utf8);
+        for (const bool portable : {false, true})
+            for (const auto& cuts : cutsTried) {
+                SCOPED_TRACE(testing::Message() << (portable ? "portable, " : "") << cuts.size() << " cuts, first "
+                                                << (cuts.empty() ? 0 : cuts[0]));
+                const Decoded decoded = decodeInPieces(c.utf8, cuts, portable);
+                EXPECT_EQ(decoded.loss, c.loss);
+                const BreakTally expected = tallyOf(c.utf8);
+                EXPECT_EQ(decoded.breaks.pairs, expected.pairs);
+                EXPECT_EQ(decoded.breaks.loneLf, expected.loneLf);
+                EXPECT_EQ(decoded.breaks.loneCr, expected.loneCr);
+                if (c.loss == 0) {
+                    ASSERT_TRUE(windows);
+                    ASSERT_EQ(decoded.text, testsupport::documentText(*windows));
+                }
+            }
+    }
 }

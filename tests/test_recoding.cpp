@@ -773,3 +773,30 @@ TEST(RepairRussianText, LargeTextsAreDecidedFromASampleAndFullyRepaired)
         EXPECT_EQ(ChooseRepair(original).steps, 0);
     }
 }
+
+// Writing UTF-8 fast (eight letters at a time) gives what the table gives
+// byte by byte, with CRs kept or left out, on every byte in every place.
+TEST(Recoding, Utf8WrittenFastIsTheTablesUtf8)
+{
+    std::string text;
+    for (int b = 0; b < 256; ++b) {
+        text += char(b);
+        text += "\xCF\xF0\xE8\xE2\xE5\xF2, \xFF\xF0\xEE\xF1\xF2\xFC!\r\n"; // Привет, ярость!
+        text.append(std::size_t(b % 11), char(0xC0 + b % 64));
+    }
+    for (const bool dropCr : {false, true})
+        for (std::size_t from = 0; from < 9; ++from) {
+            SCOPED_TRACE(testing::Message() << "dropCr " << dropCr << " from " << from);
+            const std::string_view piece = std::string_view(text).substr(from);
+            std::string expected = WindowsToUtf8(piece);
+            if (dropCr)
+                expected.erase(std::remove(expected.begin(), expected.end(), '\r'), expected.end());
+            std::string fast = "kept";
+            AppendUtf8(piece, dropCr, fast);
+            EXPECT_EQ(fast, "kept" + expected);
+            EXPECT_EQ(Utf8Size(piece, dropCr), expected.size());
+            std::string portable;
+            detail::AppendUtf8Portable(piece, dropCr, portable);
+            EXPECT_EQ(portable, expected);
+        }
+}

@@ -418,12 +418,15 @@ void TestTranslations::altWithALatinKeyAnswersARussianQuestion()
     bool answered = false;
     QTimer::singleShot(0, w.operator->(), [&] {
         QMessageBox* box = nullptr;
-        QTest::qWaitFor([&] {
+        const bool active = QTest::qWaitFor([&] {
             box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             return box && box->isActiveWindow();
         });
-        if (!box)
+        if (!active) {
+            if (box)
+                QTest::keyClick(box, Qt::Key_Escape);
             return;
+        }
         asked = box->button(QMessageBox::No)->text();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_N, Qt::AltModifier);
         answered = QTest::qWaitFor([&] { return !box->isVisible(); });

@@ -4,7 +4,7 @@
 #include "FileErrors.h"
 #include "FileNames.h"
 #include "ProgressWatch.h"
-#include "SystemCalls.h"
+#include "ReadFile.h"
 #include "engine/LargeBytes.h"
 
 #include <algorithm>
@@ -18,61 +18,94 @@ namespace files {
 
 namespace {
 
-
 QString openError(const QString& fileName)
 {
     return QCoreApplication::translate("files", "Cannot open file %1").arg(fileName);
 }
 
-} // namespace
-
-using detail::fail;
-using detail::FileDescriptor;
-using detail::kReadError;
-using detail::requireRegularFile;
-
-// Anything but a regular file (a directory, FIFO or device) is refused at
-// once rather than waited on.
-std::string ReadDocumentFile(const QString& fileName, qint64 maxBytes)
+int openForReading(const QString& fileName)
 {
     const QByteArray path = EncodeFileName(fileName);
-    const FileDescriptor fd(::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    struct stat st {};
-    requireRegularFile(fd.get(), st, openError, fileName);
-    if (st.st_size > maxBytes)
-        throw Error(CapacityMessage());
+    return ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+}
 
-    const auto limit = static_cast<size_t>(maxBytes);
-    // Room for the last read to find the end without growing the string,
-    // and for line breaks made whole (a lone LF becomes CR LF) in place.
-    const size_t size = static_cast<size_t>(st.st_size);
-    std::string bytes;
-    engine::ReserveLargeBytes(bytes, size + size / 8 + 64 * 1024);
-    bytes.resize(size + 1);
+} // namespace
+
+namespace detail {
+
+ReadFile::ReadFile(const QString& fileName) : m_fileName(fileName), m_fd(openForReading(fileName))
+{
+    struct stat st {};
+    requireRegularFile(m_fd.get(), st, openError, fileName);
+    m_size = static_cast<size_t>(st.st_size);
+}
+
+size_t ReadFile::Read(char* into, size_t most)
+{
     size_t filled = 0;
-    for (;;) {
-        if (filled == bytes.size()) {
-            // The file may have grown since fstat: keep reading.
-            if (bytes.size() >= limit + 1)
-                throw Error(CapacityMessage());
-            bytes.resize(bytes.size() + 64 * 1024);
-        }
-        const ssize_t n = ::read(fd.get(), bytes.data() + filled, std::min(bytes.size() - filled, kWatchedStep));
+    while (filled < most) {
+        const ssize_t n = ::read(m_fd.get(), into + filled, std::min(most - filled, kWatchedStep));
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {
             const int error = errno;
-            fail(kReadError, error, fileName);
+            fail(kReadError, error, m_fileName);
         }
         if (n == 0)
             break;
         filled += static_cast<size_t>(n);
-        if (!ProgressWatch::Tell(filled, size))
-            fail(kReadError, ECANCELED, fileName);
+        m_position += static_cast<size_t>(n);
+        if (!ProgressWatch::Tell(m_position, std::max(m_position, m_size)))
+            fail(kReadError, ECANCELED, m_fileName);
+    }
+    return filled;
+}
+
+void ReadFile::ReadRest(std::string& bytes, size_t maxBytes)
+{
+    size_t filled = bytes.size();
+    // One byte more than the file had, for the last read to find the end
+    // without growing the string.
+    bytes.resize(std::max(filled, m_size) + 1);
+    for (;;) {
+        if (filled == bytes.size()) {
+            // The file may have grown since it was opened: keep reading.
+            if (bytes.size() >= maxBytes + 1)
+                throw Error(CapacityMessage());
+            bytes.resize(bytes.size() + 64 * 1024);
+        }
+        const size_t n = Read(bytes.data() + filled, bytes.size() - filled);
+        if (n == 0)
+            break;
+        filled += n;
     }
     bytes.resize(filled);
-    if (bytes.size() > limit)
+    if (bytes.size() > maxBytes)
         throw Error(CapacityMessage());
+}
+
+void ReadFile::Rewind()
+{
+    if (::lseek(m_fd.get(), 0, SEEK_SET) != 0) {
+        const int error = errno;
+        fail(kReadError, error, m_fileName);
+    }
+    m_position = 0;
+}
+
+} // namespace detail
+
+std::string ReadDocumentFile(const QString& fileName, qint64 maxBytes)
+{
+    detail::ReadFile file(fileName);
+    const auto limit = static_cast<size_t>(maxBytes);
+    if (file.SizeWhenOpened() > limit)
+        throw Error(CapacityMessage());
+    // Room for line breaks made whole (a lone LF becomes CR LF) in place.
+    const size_t size = file.SizeWhenOpened();
+    std::string bytes;
+    engine::ReserveLargeBytes(bytes, size + size / 8 + 64 * 1024);
+    file.ReadRest(bytes, limit);
     return bytes;
 }
 

@@ -1,10 +1,13 @@
 #include "DocumentText.h"
 
 #include "Error.h"
+#include "ReadFile.h"
+#include "engine/LargeBytes.h"
 #include "text/recoding.h"
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -16,33 +19,44 @@ using cyrillic::Encoding;
 
 namespace {
 
-// Room past the text for its lone breaks to become CR LF in place.
-void reserveForBreaks(std::string& text, std::size_t size)
+// The first bytes read of a file: detection's sample and well beyond it.
+constexpr std::size_t kHead = 1024 * 1024;
+// What is read at a time while UTF-8 is decoded as it comes.
+constexpr std::size_t kPiece = 128 * 1024;
+
+bool isUtf8(Encoding encoding) { return encoding == Encoding::Utf8 || encoding == Encoding::Utf8Bom; }
+
+Decoding resultOf(unsigned loss)
 {
-    text.reserve(size + size / 8 + 64 * 1024);
+    return (loss & cyrillic::kMalformed) ? Decoding::Invalid
+        : (loss & cyrillic::kLacking)    ? Decoding::Lacking
+                                         : Decoding::Exact;
 }
 
-// Decodes `bytes` in `encoding` into `document`; false when it does not
-// decode exactly, `bytes` then kept as they are.
-Decoding decodeInto(Encoding encoding, std::string& bytes, DocumentText& document)
+// Room for a file's bytes and for their lone breaks to become CR LF in place.
+void reserveForBytes(std::string& bytes, std::size_t size)
 {
-    if (cyrillic::IsSingleByte(encoding)) {
-        const Decoding result = cyrillic::DecodeInPlace(encoding, bytes);
-        if (result == Decoding::Exact)
-            document.text = std::move(bytes);
-        return result;
-    }
-    std::string text;
-    reserveForBreaks(text, bytes.size());
-    const Decoding result = cyrillic::DecodeBytes(encoding, bytes, text);
-    if (result == Decoding::Exact) {
-        document.text = std::move(text);
-        std::string().swap(bytes); // the file's bytes are not needed any more
-    }
-    return result;
+    engine::ReserveLargeBytes(bytes, size + size / 8 + 64 * 1024);
 }
 
-// The line breaks of the decoded text, counted once for the editor too.
+// Room for the text of UTF-8 bytes: at most two bytes a byte (a lone LF
+// becomes CR LF), or what the capacity lets it reach. Pages never written
+// are never taken from the system.
+void reserveForUtf8Text(std::string& text, std::size_t size, std::size_t maxBytes)
+{
+    engine::ReserveLargeBytes(text, std::min(2 * size, maxBytes + 2 * kHead) + 64 * 1024);
+}
+
+// The form's line breaks from the breaks as they came in the file.
+void settleBreaks(std::size_t breaks, std::size_t lone, bool anyCr, DocumentText& document)
+{
+    const cyrillic::BreakStyle style = cyrillic::BreakStyleOf(breaks, lone, anyCr);
+    document.form.breaks = cyrillic::BreaksFor(style, document.form.encoding);
+    document.mixedBreaks = style == cyrillic::BreakStyle::Mixed;
+}
+
+// The line breaks of a text that holds them as in the file, counted once
+// for the editor too.
 void findBreaks(DocumentText& document)
 {
     const std::string& text = document.text;
@@ -50,9 +64,161 @@ void findBreaks(DocumentText& document)
     // A CR can be only among lone breaks when every break is one.
     const bool allLone = document.count.breaks > 0 && document.count.missing == document.count.breaks;
     const bool anyCr = !allLone || std::memchr(text.data(), '\r', text.size()) != nullptr;
-    const cyrillic::BreakStyle style = cyrillic::BreakStyleOf(document.count.breaks, document.count.missing, anyCr);
-    document.form.breaks = cyrillic::BreaksFor(style, document.form.encoding);
-    document.mixedBreaks = style == cyrillic::BreakStyle::Mixed;
+    settleBreaks(document.count.breaks, document.count.missing, anyCr, document);
+}
+
+// The text decoded from UTF-8 comes with its breaks CR LF already; the
+// decoder counted them as they came.
+void takeBreaks(const cyrillic::BreakTally& tally, DocumentText& document)
+{
+    document.count.breaks = tally.pairs + tally.loneLf + tally.loneCr;
+    document.count.missing = 0;
+    settleBreaks(document.count.breaks, tally.loneLf + tally.loneCr, tally.pairs + tally.loneCr > 0, document);
+}
+
+// The bytes of a UTF-8 file without its mark; false when a mark is wanted
+// and missing.
+bool withoutMark(Encoding encoding, std::string_view& bytes)
+{
+    if (encoding != Encoding::Utf8Bom)
+        return true;
+    const std::string_view mark = cyrillic::ByteOrderMark(encoding);
+    if (bytes.substr(0, mark.size()) != mark)
+        return false;
+    bytes.remove_prefix(mark.size());
+    return true;
+}
+
+// Decodes the bytes held whole in `encoding` into `document`; `bytes` are
+// kept as they are unless the result is Exact.
+Decoding decodeHeld(Encoding encoding, std::string& bytes, DocumentText& document)
+{
+    document.form.encoding = encoding;
+    if (cyrillic::IsSingleByte(encoding)) {
+        const Decoding result = cyrillic::DecodeInPlace(encoding, bytes);
+        if (result == Decoding::Exact) {
+            document.text = std::move(bytes);
+            findBreaks(document);
+        }
+        return result;
+    }
+    std::string_view utf8 = bytes;
+    if (!withoutMark(encoding, utf8))
+        return Decoding::Invalid;
+    std::string text;
+    reserveForUtf8Text(text, utf8.size(), 2 * utf8.size());
+    cyrillic::Utf8Decoder decoder;
+    decoder.Decode(utf8, true, text);
+    const Decoding result = resultOf(decoder.Loss());
+    if (result == Decoding::Exact) {
+        document.text = std::move(text);
+        takeBreaks(decoder.Breaks(), document);
+        std::string().swap(bytes); // the file's bytes are not needed any more
+    }
+    return result;
+}
+
+// A file that was not read in its form exactly: its bytes as they are.
+void keepBytes(Encoding tried, Decoding failure, std::string bytes, DocumentText& document)
+{
+    document = DocumentText{};
+    document.notDecoded = tried;
+    document.failure = failure;
+    document.text = std::move(bytes);
+    findBreaks(document);
+}
+
+void requireCapacity(const DocumentText& document, std::size_t maxBytes)
+{
+    if (document.text.size() + document.count.missing > maxBytes)
+        throw Error(CapacityMessage());
+}
+
+// The file read whole from its start, then decoded as DecodeDocument does.
+DocumentText readWhole(detail::ReadFile& file, std::string bytes, std::optional<Encoding> encoding,
+                       std::size_t limit)
+{
+    file.ReadRest(bytes, limit);
+    return DecodeDocument(std::move(bytes), encoding);
+}
+
+// UTF-8 decoded piece by piece as it is read, after the head already read:
+// the file is never held whole beside its text. When it turns out not to
+// be UTF-8 exactly, it is read again whole, as any other file.
+DocumentText readUtf8(detail::ReadFile& file, std::string head, bool whole, Encoding encoding,
+                      std::optional<Encoding> asked, std::size_t maxBytes)
+{
+    DocumentText document;
+    document.form.encoding = encoding;
+    std::string_view bytes = head;
+    bool decodes = withoutMark(encoding, bytes);
+    std::string text;
+    cyrillic::Utf8Decoder decoder;
+    if (decodes) {
+        reserveForUtf8Text(text, file.SizeWhenOpened(), maxBytes);
+        const std::size_t used = decoder.Decode(bytes, whole, text);
+        std::string piece;
+        std::size_t carried = bytes.size() - used;
+        if (!whole)
+            piece.assign(bytes.substr(used)).resize(kPiece + 4);
+        std::string().swap(head);
+        for (bool last = whole; !last && decoder.Loss() == 0;) {
+            if (text.size() > maxBytes)
+                throw Error(CapacityMessage());
+            const std::size_t read = file.Read(piece.data() + carried, kPiece);
+            last = read < kPiece;
+            const std::size_t size = carried + read;
+            const std::size_t done = decoder.Decode(std::string_view(piece.data(), size), last, text);
+            carried = size - done;
+            std::memmove(piece.data(), piece.data() + done, carried);
+        }
+        decodes = decoder.Loss() == 0;
+    }
+    if (decodes) {
+        document.text = std::move(text);
+        takeBreaks(decoder.Breaks(), document);
+        return document;
+    }
+    std::string().swap(text);
+    std::string().swap(head);
+    file.Rewind();
+    std::string all;
+    reserveForBytes(all, file.SizeWhenOpened());
+    return readWhole(file, std::move(all), asked, maxBytes);
+}
+
+DocumentText readDocument(const QString& fileName, std::size_t maxBytes, std::optional<Encoding> asked)
+{
+    detail::ReadFile file(fileName);
+    const std::size_t size = file.SizeWhenOpened();
+    // No text within the capacity takes more than three bytes a character
+    // in any form, but for a mark: the capacity applies to the text held.
+    if (size / 3 > maxBytes + 1)
+        throw Error(CapacityMessage());
+    std::string bytes;
+    if (size <= maxBytes)
+        reserveForBytes(bytes, size);
+    // A byte more than the file had, to find its end in the same read.
+    const std::size_t wanted = std::min(size + 1, kHead);
+    bytes.resize(wanted);
+    bytes.resize(file.Read(bytes.data(), wanted));
+    const bool whole = bytes.size() < wanted;
+
+    std::optional<Encoding> encoding = asked;
+    if (!encoding && (whole || cyrillic::DetectsFromHead(bytes)))
+        encoding = cyrillic::DetectEncoding(bytes);
+    if (encoding && isUtf8(*encoding))
+        return readUtf8(file, std::move(bytes), whole, *encoding, asked, maxBytes);
+    // A single-byte code page, or Russian found too far in to tell from
+    // the head: the file is read whole (a UTF-8 one up to what its text
+    // may take).
+    const std::size_t limit = encoding ? maxBytes : 3 * maxBytes + 3;
+    if (size > limit)
+        throw Error(CapacityMessage());
+    if (bytes.capacity() < size + 1)
+        reserveForBytes(bytes, size);
+    DocumentText document = readWhole(file, std::move(bytes), encoding, limit);
+    return document;
 }
 
 QString charactersOf(const std::array<bool, 256>& lacking)
@@ -90,36 +256,28 @@ DocumentText DecodeDocument(std::string bytes, std::optional<Encoding> encoding)
 {
     DocumentText document;
     Encoding tried = encoding ? *encoding : cyrillic::DetectEncoding(bytes);
-    Decoding result = decodeInto(tried, bytes, document);
+    Decoding result = decodeHeld(tried, bytes, document);
     if (result == Decoding::Invalid && !encoding) {
         // UTF-8 in its sample, but not throughout.
         tried = cyrillic::DetectEncoding(bytes, true);
-        result = decodeInto(tried, bytes, document);
+        result = decodeHeld(tried, bytes, document);
     }
-    if (result == Decoding::Exact) {
-        document.form.encoding = tried;
-    } else {
-        document.notDecoded = tried;
-        document.failure = result;
-        document.text = std::move(bytes);
-    }
-    findBreaks(document);
+    if (result != Decoding::Exact)
+        keepBytes(tried, result, std::move(bytes), document);
     return document;
 }
 
 DocumentText ReadDocument(const QString& fileName, qint64 maxBytes)
 {
-    DocumentText document = DecodeDocument(ReadDocumentFile(fileName, maxBytes), std::nullopt);
-    if (document.text.size() + document.count.missing > static_cast<std::size_t>(maxBytes))
-        throw Error(CapacityMessage());
+    DocumentText document = readDocument(fileName, static_cast<std::size_t>(maxBytes), std::nullopt);
+    requireCapacity(document, static_cast<std::size_t>(maxBytes));
     return document;
 }
 
 DocumentText ReadDocumentAs(const QString& fileName, qint64 maxBytes, Encoding encoding)
 {
-    DocumentText document = DecodeDocument(ReadDocumentFile(fileName, maxBytes), encoding);
-    if (document.text.size() + document.count.missing > static_cast<std::size_t>(maxBytes))
-        throw Error(CapacityMessage());
+    DocumentText document = readDocument(fileName, static_cast<std::size_t>(maxBytes), encoding);
+    requireCapacity(document, static_cast<std::size_t>(maxBytes));
     return document;
 }
 
@@ -159,16 +317,21 @@ void WriteDocument(const QString& fileName, const TextPieces& text, DocumentForm
         WriteDocumentFile(fileName, text); // the text as it is held, no copy
         return;
     }
+    // Room for the most the text can take (three bytes a character in
+    // UTF-8): pages never written are never taken from the system. Each
+    // slice is measured and encoded while it is in the cache.
+    constexpr std::size_t kSlice = 64 * 1024;
     const std::string_view mark = cyrillic::ByteOrderMark(form.encoding);
-    std::size_t size = mark.size();
+    std::size_t most = mark.size() + 64;
     for (const std::string_view piece : text)
-        size += cyrillic::EncodedSize(form, piece);
+        most += (cyrillic::IsSingleByte(form.encoding) ? 1 : 3) * piece.size();
     std::string bytes;
-    bytes.reserve(size + 3);
+    engine::ReserveLargeBytes(bytes, most);
     bytes.assign(mark);
     for (const std::string_view piece : text)
-        if (!cyrillic::AppendEncoded(form, piece, bytes))
-            refuseLacking(fileName, text, form.encoding);
+        for (std::size_t at = 0; at < piece.size(); at += kSlice)
+            if (!cyrillic::AppendEncoded(form, piece.substr(at, kSlice), bytes))
+                refuseLacking(fileName, text, form.encoding);
     WriteDocumentFile(fileName, TextPieces{bytes});
 }
 

@@ -17,8 +17,9 @@
 namespace files {
 
 struct DocumentText {
-    // Windows-1251, line breaks still as in the file: `count` tells what the
-    // editor's CR LF rule makes of them.
+    // Windows-1251, line breaks as in the file, or already CR LF when it
+    // was decoded from UTF-8: `count` tells what the editor's CR LF rule
+    // makes of them (nothing missing then).
     std::string text;
     engine::BreakCount count;
     cyrillic::DocumentForm form;

@@ -237,17 +237,43 @@ bool readSample(Encoding encoding, std::string_view sample, std::string& text)
     return all != 0;
 }
 
-// A text in capitals only (a heading, a shout) scores as its small letters:
-// the scorer expects mostly small ones, and a KOI8-R reading of capitals is
-// all small.
-long windowsScore(std::string_view sample)
+// The Cyrillic letters of a Windows-1251 text: the Russian ones and those
+// of Ukrainian and Belarusian (Ґ І Ї Є Ў and their small letters). Another
+// code page's reading that finds the latter has as many letters as the
+// Russian ones of the Windows-1251 reading (ISO-8859-5 of Ukrainian),
+// though the scorer, which knows Russian, still has to prefer it.
+constexpr std::array<unsigned char, 256> kOtherCyrillicLetters = [] {
+    std::array<unsigned char, 256> table{};
+    for (const int b : {0xA5, 0xB4, 0xB2, 0xB3, 0xAF, 0xBF, 0xAA, 0xBA, 0xA1, 0xA2})
+        table[b] = 1;
+    return table;
+}();
+
+std::size_t cyrillicLetters(std::string_view text)
+{
+    std::size_t others = 0;
+    for (const char c : text)
+        others += kOtherCyrillicLetters[static_cast<unsigned char>(c)];
+    return RussianLetters(text) + others;
+}
+
+// How the Windows-1251 reading of a sample scores, and whether as a text in
+// capitals only (a heading, a shout) scored as its small letters: the
+// scorer expects mostly small ones, and a KOI8-R reading of capitals is all
+// small.
+struct WindowsScore {
+    long score;
+    bool asSmall;
+};
+
+WindowsScore windowsScore(std::string_view sample)
 {
     std::string small(sample);
     bool capitals = false;
     for (char& c : small) {
         const auto b = static_cast<unsigned char>(c);
         if (b >= 0xE0 || b == 0xB8)
-            return RussianScore(sample); // a small letter: the case tells
+            return {RussianScore(sample), false}; // a small letter: the case tells
         if (b >= 0xC0 || b == 0xA8) {
             c = static_cast<char>(b == 0xA8 ? 0xB8 : b + 0x20);
             capitals = true;
@@ -255,11 +281,13 @@ long windowsScore(std::string_view sample)
     }
     const long asIs = RussianScore(sample);
     if (!capitals)
-        return asIs;
+        return {asIs, false};
     // Only when the small letters read as clean Russian (about two points a
     // letter): KOI8-R read as Windows-1251 is capitals too, of garbled words.
     const long asSmall = RussianScore(small);
-    return asSmall >= 3 * long(RussianLetters(small)) / 2 ? std::max(asIs, asSmall) : asIs;
+    if (asSmall >= 3 * long(RussianLetters(small)) / 2 && asSmall > asIs)
+        return {asSmall, true};
+    return {asIs, false};
 }
 
 } // namespace
@@ -321,6 +349,8 @@ bool EncodingHas(Encoding encoding, unsigned char byte)
 
 std::size_t EncodedSize(DocumentForm form, std::string_view piece)
 {
+    if (isUtf8(form.encoding))
+        return Utf8Size(piece, form.breaks == LineBreaks::Lf);
     const GlyphTable& table = glyphs(form);
     std::size_t size = 0;
     for (const char c : piece)
@@ -330,6 +360,10 @@ std::size_t EncodedSize(DocumentForm form, std::string_view piece)
 
 bool AppendEncoded(DocumentForm form, std::string_view piece, std::string& out)
 {
+    if (isUtf8(form.encoding)) { // it has every character
+        AppendUtf8(piece, form.breaks == LineBreaks::Lf, out);
+        return true;
+    }
     const GlyphTable& table = glyphs(form);
     std::size_t size = 0;
     unsigned char lacks = 0;
@@ -353,9 +387,38 @@ bool AppendEncoded(DocumentForm form, std::string_view piece, std::string& out)
     return true;
 }
 
+namespace {
+
+// The part of the Russian sample detection scores: a few thousand words
+// tell the code page as well as more, and its cost is part of every opening.
+constexpr std::size_t kDetectionSample = 16 * 1024;
+
+// The sample cut to kDetectionSample after an ASCII byte, so that it cuts no
+// word and no UTF-8 sequence, as RussianSample cuts its own.
+std::string_view detectionSample(std::string_view sample)
+{
+    if (sample.size() <= kDetectionSample)
+        return sample;
+    std::size_t cut = kDetectionSample;
+    while (cut > kDetectionSample - 256 && static_cast<unsigned char>(sample[cut - 1]) >= 0x80)
+        --cut;
+    return sample.substr(0, cut > kDetectionSample - 256 ? cut : kDetectionSample);
+}
+
+} // namespace
+
+bool DetectsFromHead(std::string_view head)
+{
+    const std::string_view sample = RussianSample(head);
+    if (sample.empty())
+        return false;
+    const auto begin = static_cast<std::size_t>(sample.data() - head.data());
+    return head.size() > begin + kRussianSampleSize;
+}
+
 Encoding DetectEncoding(std::string_view bytes, bool notUtf8)
 {
-    const std::string_view sample = RussianSample(bytes);
+    const std::string_view sample = detectionSample(RussianSample(bytes));
     if (sample.empty())
         return Encoding::Windows1251; // ASCII: any of them reads it the same
     const bool cut = sample.data() + sample.size() < bytes.data() + bytes.size();
@@ -366,19 +429,25 @@ Encoding DetectEncoding(std::string_view bytes, bool notUtf8)
     // as many Russian letters: reading fewer is no evidence. Better means by
     // more than the noise of the bytes the two readings differ in: Mac
     // Cyrillic differs from Windows-1251 in its capitals and a few more.
-    const long asWindows = windowsScore(sample);
+    const WindowsScore asWindows = windowsScore(sample);
     const std::size_t windowsLetters = RussianLetters(sample);
     Encoding best = Encoding::Windows1251;
     long bestExcess = 0;
     std::string text;
     for (const Encoding candidate : kOtherSingleBytes) {
-        if (!readSample(candidate, sample, text) || RussianLetters(text) < windowsLetters)
+        if (!readSample(candidate, sample, text) || cyrillicLetters(text) < windowsLetters)
             continue;
         const long score = RussianScore(text);
         long differing = 0;
         for (std::size_t i = 0; i < text.size(); ++i)
             differing += text[i] != sample[i];
-        const long excess = score - (asWindows + std::min(ClearMarginOver(differing), 2 + differing));
+        // A shout read as its small letters and a reading in small letters
+        // are scored alike: the better one wins. Measured on Debian's
+        // Russian prose, no Windows-1251 shout came within nine points of
+        // its KOI8-R reading, while KOI8-R in small letters beats its shout
+        // reading by a point or more.
+        const long margin = asWindows.asSmall ? 1 : std::min(ClearMarginOver(differing), 2 + differing);
+        const long excess = score - (asWindows.score + margin);
         // Evidence is a reading that is Russian, not merely less garbled.
         if (score > 0 && excess >= bestExcess) {
             best = candidate;

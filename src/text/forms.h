@@ -89,6 +89,10 @@ bool EncodingHas(Encoding encoding, unsigned char byte);
 // clearly better as Russian.
 Encoding DetectEncoding(std::string_view bytes, bool notUtf8 = false);
 
+// Whether DetectEncoding of `head`, the first bytes of a longer file, is
+// what it would be of the whole file: its sample lies inside the head.
+bool DetectsFromHead(std::string_view head);
+
 // The line breaks a file's bytes use.
 enum class BreakStyle : unsigned char {
     None,  // no CR, no LF

@@ -311,6 +311,14 @@ std::size_t boundaryFrom(const unsigned char* in, std::size_t size, std::size_t 
     return at;
 }
 
+// The text decoded in two runs: [0, firstEnd) and [secondBegin, secondEnd)
+// of the output.
+struct TwoRuns {
+    std::size_t firstEnd;
+    std::size_t secondBegin;
+    std::size_t secondEnd;
+};
+
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define TALVEX_HAS_PEXT 1
 #define TALVEX_GATHER __attribute__((target("bmi2,popcnt")))
@@ -355,11 +363,15 @@ TALVEX_GATHER inline bool decodeSixteen(const unsigned char* in, unsigned char* 
     std::memcpy(out, &lowPacked, 8);
     std::memcpy(out + lowCount, &highPacked, 8);
     stored = lowCount + static_cast<std::size_t>(__builtin_popcountll(kept >> 8));
-    used = lastLead ? 15 : 16;
+    // From the byte itself rather than the vector work, so that the next
+    // step's address waits for one load only.
+    used = (in[15] & 0xFE) == 0xD0 ? 15 : 16;
     return true;
 }
 
-// One of the two parts the fast decoder works on side by side.
+// One of the two parts the fast decoder works on side by side. The loop
+// keeps it in registers: the text is written through a pointer that may
+// alias anything, which would otherwise send it through memory every step.
 struct Part {
     std::size_t i;
     std::size_t end;
@@ -367,7 +379,16 @@ struct Part {
     unsigned loss;
 };
 
-TALVEX_GATHER inline void decodeStep(const unsigned char* in, unsigned char* out, Part& part)
+// The slow way for one character, out of line and on copies, so that the
+// part's own positions never have their address taken.
+__attribute__((noinline)) Part decodeSlowly(const unsigned char* in, unsigned char* out, Part part)
+{
+    decodeOne(in, part.end, part.i, out, part.o, part.loss);
+    return part;
+}
+
+TALVEX_GATHER __attribute__((always_inline)) inline void decodeStep(const unsigned char* in, unsigned char* out,
+                                                                    Part& part)
 {
     std::size_t used = 0;
     std::size_t stored = 0;
@@ -375,31 +396,39 @@ TALVEX_GATHER inline void decodeStep(const unsigned char* in, unsigned char* out
         part.i += used;
         part.o += stored;
     } else {
-        decodeOne(in, part.end, part.i, out, part.o, part.loss);
+        part = decodeSlowly(in, out, part);
     }
 }
 
 // Two halves of the text are decoded side by side, so that each one's wait
 // for its next bytes overlaps the other's work. Each half writes where it
 // begins in `out`, which its result cannot overrun, and sixteen bytes may be
-// stored past a result, which the room of `size` bytes always holds; the
-// second half is moved up at the end.
-TALVEX_GATHER std::size_t utf8ToWindowsGather(const unsigned char* in, std::size_t size, unsigned char* out,
+// stored past a result, which the room of `size` bytes always holds.
+TALVEX_GATHER TwoRuns utf8ToWindowsGatherRuns(const unsigned char* in, std::size_t size, unsigned char* out,
                                               unsigned& loss)
 {
     const std::size_t middle = boundaryFrom(in, size, size / 2);
-    Part parts[2] = {{0, middle, 0, 0}, {middle, size, middle, 0}};
-    while (parts[0].i < parts[0].end && parts[1].i < parts[1].end) {
-        decodeStep(in, out, parts[0]);
-        decodeStep(in, out, parts[1]);
+    Part first{0, middle, 0, 0};
+    Part second{middle, size, middle, 0};
+    while (first.i < first.end && second.i < second.end) {
+        decodeStep(in, out, first);
+        decodeStep(in, out, second);
     }
-    for (Part& part : parts) {
-        while (part.i < part.end)
-            decodeStep(in, out, part);
-    }
-    std::memmove(out + parts[0].o, out + middle, parts[1].o - middle);
-    loss |= parts[0].loss | parts[1].loss;
-    return parts[0].o + (parts[1].o - middle);
+    while (first.i < first.end)
+        decodeStep(in, out, first);
+    while (second.i < second.end)
+        decodeStep(in, out, second);
+    loss |= first.loss | second.loss;
+    return TwoRuns{first.o, middle, second.o};
+}
+
+// The same, the second run moved up to follow the first.
+TALVEX_GATHER std::size_t utf8ToWindowsGather(const unsigned char* in, std::size_t size, unsigned char* out,
+                                              unsigned& loss)
+{
+    const TwoRuns runs = utf8ToWindowsGatherRuns(in, size, out, loss);
+    std::memmove(out + runs.firstEnd, out + runs.secondBegin, runs.secondEnd - runs.secondBegin);
+    return runs.firstEnd + (runs.secondEnd - runs.secondBegin);
 }
 #endif
 
@@ -427,6 +456,109 @@ bool processorGathers()
 std::size_t utf8ToWindows(const unsigned char* in, std::size_t size, unsigned char* out, unsigned& loss)
 {
     return utf8ToWindowsBy(processorGathers(), in, size, out, loss);
+}
+
+// ---------------------------------------------------------------------------
+// Line breaks made CR LF on the way from the decoder's text to the document
+
+// Where the breaks of a text being copied stand between two pieces of it.
+struct BreakState {
+    bool pendingCr = false; // the last byte was a CR whose LF is still to come
+    BreakTally tally;
+};
+
+inline unsigned bitsIn(unsigned x)
+{
+    x = x - ((x >> 1) & 0x5555u);
+    x = (x & 0x3333u) + ((x >> 2) & 0x3333u);
+    x = (x + (x >> 4)) & 0x0F0Fu;
+    return (x + (x >> 8)) & 0x1Fu;
+}
+
+// One byte the slow way; returns how many bytes it wrote.
+inline std::size_t copyBreakByte(unsigned char b, unsigned char* out, BreakState& state)
+{
+    std::size_t o = 0;
+    if (state.pendingCr) {
+        state.pendingCr = false;
+        out[o++] = '\n';
+        if (b == '\n') {
+            ++state.tally.pairs;
+            return o;
+        }
+        ++state.tally.loneCr; // its LF is the one just written
+    }
+    if (b == '\n') {
+        out[o++] = '\r';
+        ++state.tally.loneLf;
+    } else if (b == '\r') {
+        state.pendingCr = true;
+    }
+    out[o++] = b;
+    return o;
+}
+
+// Copies the text to `out` with every lone CR or LF made CR LF, counting the
+// breaks as they came; returns the length written. `out` has room for
+// twice the text and 16 bytes more. A decoded text holds CR and LF only
+// where the UTF-8 had them: no character decodes to either.
+std::size_t copyMakingBreaks(const unsigned char* in, std::size_t size, unsigned char* out, BreakState& state)
+{
+    std::size_t i = 0;
+    std::size_t o = 0;
+#if defined(__x86_64__)
+    for (; size - i >= 16; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+        auto lfs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n'))));
+        const auto crs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('\r'))));
+        if (state.pendingCr || (crs != 0 && ((crs << 1) != lfs || (crs & 0x8000) != 0))) {
+            // A break across the edge, or lone CRs: byte by byte.
+            for (int k = 0; k < 16; ++k)
+                o += copyBreakByte(in[i + k], out + o, state);
+            continue;
+        }
+        if (crs != 0 || lfs == 0) { // every break a CR LF already, or none
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + o), v);
+            o += 16;
+            state.tally.pairs += bitsIn(crs);
+            continue;
+        }
+        // Lone LFs: the run before each, then CR LF.
+        unsigned from = 0;
+        while (lfs != 0) {
+            const auto at = static_cast<unsigned>(__builtin_ctz(lfs));
+            lfs &= lfs - 1;
+            ++state.tally.loneLf;
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + o),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i + from)));
+            o += at - from;
+            out[o++] = '\r';
+            out[o++] = '\n';
+            from = at + 1;
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + o),
+                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i + from)));
+        o += 16 - from;
+    }
+#endif
+    for (; i < size; ++i)
+        o += copyBreakByte(in[i], out + o, state);
+    return o;
+}
+
+// How much of the bytes ends on a whole character: a sequence cut off by
+// the end is left out. Four continuation bytes in a row are no character
+// whatever follows, and are left for the decoder to find.
+std::size_t wholeCharacters(const unsigned char* in, std::size_t size)
+{
+    std::size_t back = 0;
+    while (back < 3 && back < size && isContinuation(in[size - 1 - back]))
+        ++back;
+    if (back == size)
+        return size;
+    const unsigned char lead = in[size - 1 - back];
+    const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    return back + 1 < length ? size - 1 - back : size;
 }
 
 // ---------------------------------------------------------------------------
@@ -461,6 +593,110 @@ void windowsToUtf8(const unsigned char* in, std::size_t size, unsigned char* out
         out += bytes.length;
     }
 }
+
+// The same with the CR of each CR LF left out when `dropCr` (a text whose
+// every CR is the first half of a CR LF, written with LF).
+std::size_t utf8SizePortable(const unsigned char* in, std::size_t size, bool dropCr)
+{
+    std::size_t total = 0;
+    for (std::size_t i = 0; i < size; ++i)
+        total += (dropCr && in[i] == '\r') ? 0 : kUtf8[in[i]].length;
+    return total;
+}
+
+std::size_t windowsToUtf8Portable(const unsigned char* in, std::size_t size, unsigned char* out, bool dropCr)
+{
+    unsigned char* const start = out;
+    for (std::size_t i = 0; i < size; ++i) {
+        const Utf8Bytes bytes = kUtf8[in[i]];
+        std::memcpy(out, &bytes, 4);
+        out += (dropCr && in[i] == '\r') ? 0 : bytes.length;
+    }
+    return static_cast<std::size_t>(out - start);
+}
+
+#ifdef TALVEX_HAS_PEXT
+// Sixteen bytes at a time: each byte above 7F counts one more, the signs of
+// three bytes (80..BF only) one more again, and a CR left out one less.
+TALVEX_GATHER std::size_t utf8SizeGather(const unsigned char* in, std::size_t size, bool dropCr)
+{
+    std::size_t total = 0;
+    std::size_t i = 0;
+    const __m128i cr = _mm_set1_epi8('\r');
+    for (; size - i >= 16; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+        const auto high = static_cast<unsigned>(_mm_movemask_epi8(v));
+        total += 16 + static_cast<std::size_t>(__builtin_popcount(high));
+        if (dropCr)
+            total -= static_cast<std::size_t>(__builtin_popcount(
+                static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, cr)))));
+        // 80..BF: bit 7 set and bit 6 clear.
+        auto signs = high & ~static_cast<unsigned>(_mm_movemask_epi8(_mm_slli_epi16(v, 1)));
+        for (; signs != 0; signs &= signs - 1)
+            total += kUtf8[in[i + static_cast<std::size_t>(__builtin_ctz(signs))]].length == 3;
+    }
+    return total + utf8SizePortable(in + i, size - i, dropCr);
+}
+
+// Eight bytes of ASCII and the letters А..я, Ё ё at a time: А..п become
+// D0 90..D0 BF, р..я D1 80..D1 8F, Ё D0 81 and ё D1 91. Each byte is laid
+// out as a pair (the byte or the lead, then the continuation) and the pairs
+// are closed up with the bit gather. Writes sixteen bytes; false for
+// anything else (the signs and the other letters of 80..BF).
+TALVEX_GATHER inline bool encodeEight(const unsigned char* in, unsigned char* out, bool dropCr, std::size_t& stored)
+{
+    const __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in));
+    const auto bytes = [](int b) { return _mm_set1_epi8(static_cast<char>(b)); };
+    const __m128i high = _mm_cmplt_epi8(v, _mm_setzero_si128()); // 80..FF
+    const __m128i letters = _mm_cmpeq_epi8(_mm_and_si128(v, bytes(0xC0)), bytes(0xC0)); // C0..FF
+    const __m128i smallYo = _mm_cmpeq_epi8(v, bytes(0xB8));
+    const __m128i yo = _mm_or_si128(smallYo, _mm_cmpeq_epi8(v, bytes(0xA8)));
+    if (_mm_movemask_epi8(_mm_xor_si128(high, _mm_or_si128(letters, yo))) != 0)
+        return false;
+    const __m128i late = _mm_cmpeq_epi8(_mm_and_si128(v, bytes(0xF0)), bytes(0xF0)); // р..я
+    const __m128i lead = _mm_or_si128(bytes(0xD0), _mm_and_si128(_mm_or_si128(late, smallYo), bytes(0x01)));
+    const __m128i first = _mm_or_si128(_mm_and_si128(high, lead), _mm_andnot_si128(high, v));
+    const __m128i less = _mm_or_si128(_mm_and_si128(letters, _mm_or_si128(bytes(0x30), _mm_and_si128(late, bytes(0x40)))),
+                                      _mm_and_si128(yo, bytes(0x27)));
+    const __m128i second = _mm_sub_epi8(v, less);
+    const __m128i dropped = dropCr ? _mm_cmpeq_epi8(v, bytes('\r')) : _mm_setzero_si128();
+    const auto keptFirst = static_cast<unsigned>(~_mm_movemask_epi8(dropped)) & 0xFF;
+    const auto keptSecond = static_cast<unsigned>(_mm_movemask_epi8(high)) & 0xFF;
+    const std::uint64_t kept = _pdep_u64(keptFirst, 0x5555) | _pdep_u64(keptSecond, 0xAAAA);
+    const __m128i pairs = _mm_unpacklo_epi8(first, second);
+    const auto low = static_cast<std::uint64_t>(_mm_cvtsi128_si64(pairs));
+    const auto highHalf = static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(pairs, pairs)));
+    const std::uint64_t lowPacked = _pext_u64(low, _pdep_u64(kept & 0xFF, kOnes) * 0xFF);
+    const std::uint64_t highPacked = _pext_u64(highHalf, _pdep_u64(kept >> 8, kOnes) * 0xFF);
+    const auto lowCount = static_cast<std::size_t>(__builtin_popcountll(kept & 0xFF));
+    std::memcpy(out, &lowPacked, 8);
+    std::memcpy(out + lowCount, &highPacked, 8);
+    stored = lowCount + static_cast<std::size_t>(__builtin_popcountll(kept >> 8));
+    return true;
+}
+
+TALVEX_GATHER std::size_t windowsToUtf8Gather(const unsigned char* in, std::size_t size, unsigned char* out,
+                                              bool dropCr)
+{
+    std::size_t i = 0;
+    std::size_t o = 0;
+    for (; size - i >= 8; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, in + i, 8);
+        if ((word & kHighBits) == 0 && (!dropCr || zeroBytes(word ^ (0x0D * kOnes)) == 0)) {
+            std::memcpy(out + o, &word, 8);
+            o += 8;
+            continue;
+        }
+        std::size_t stored = 0;
+        if (encodeEight(in + i, out + o, dropCr, stored))
+            o += stored;
+        else
+            o += windowsToUtf8Portable(in + i, 8, out + o, dropCr);
+    }
+    return o + windowsToUtf8Portable(in + i, size - i, out + o, dropCr);
+}
+#endif
 
 } // namespace
 
@@ -500,6 +736,63 @@ std::string detail::Utf8ToWindowsPortable(std::string_view text)
     return windows;
 }
 
+// A slice of this size, and its text in the scratch, stay in the cache.
+constexpr std::size_t kDecodeSlice = 64 * 1024;
+constexpr std::size_t kScratchRoom = 64; // stores past a result
+
+std::size_t Utf8Decoder::Decode(std::string_view bytes, bool last, std::string& text)
+{
+    const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::size_t size = last ? bytes.size() : wholeCharacters(in, bytes.size());
+    // Slices end on whole characters, so that none is cut between two.
+    std::size_t done = 0;
+    while (done < size) {
+        std::size_t slice = std::min(kDecodeSlice, size - done);
+        if (done + slice < size)
+            slice = wholeCharacters(in + done, slice);
+        if (slice == 0) // a run of continuation bytes: malformed anyway
+            slice = std::min(kDecodeSlice, size - done);
+        decodeSlice(in + done, slice, text);
+        done += slice;
+    }
+    if (last && m_pendingCr) {
+        text.push_back('\n');
+        ++m_breaks.loneCr;
+        m_pendingCr = false;
+    }
+    return size;
+}
+
+// Decoded into the scratch, then copied with the line breaks made CR LF
+// onto the end of the text, which is made long enough for every LF to
+// become CR LF and then cut back: clearing that room while it is in the
+// cache costs less than a second copy.
+void Utf8Decoder::decodeSlice(const unsigned char* in, std::size_t size, std::string& text)
+{
+    if (m_scratch.size() < size + kScratchRoom)
+        m_scratch.resize(size + kScratchRoom);
+    auto* decoded = reinterpret_cast<unsigned char*>(m_scratch.data());
+    // The decoder's two runs are copied as they lie, not joined first.
+    TwoRuns runs{0, 0, 0};
+#ifdef TALVEX_HAS_PEXT
+    if (!m_portable && processorGathers())
+        runs = utf8ToWindowsGatherRuns(in, size, decoded, m_loss);
+    else
+#endif
+        runs.firstEnd = utf8ToWindowsPortable(in, size, decoded, m_loss);
+    BreakState state{m_pendingCr, {}};
+    const std::size_t start = text.size();
+    text.resize(start + 2 * (runs.firstEnd + runs.secondEnd - runs.secondBegin) + kScratchRoom);
+    auto* made = reinterpret_cast<unsigned char*>(text.data() + start);
+    std::size_t length = copyMakingBreaks(decoded, runs.firstEnd, made, state);
+    length += copyMakingBreaks(decoded + runs.secondBegin, runs.secondEnd - runs.secondBegin, made + length, state);
+    text.resize(start + length);
+    m_pendingCr = state.pendingCr;
+    m_breaks.pairs += state.tally.pairs;
+    m_breaks.loneLf += state.tally.loneLf;
+    m_breaks.loneCr += state.tally.loneCr;
+}
+
 std::string Utf8ToWindows(std::string_view text)
 {
     std::string windows;
@@ -533,6 +826,46 @@ Lacked LackedInUtf8(std::string_view text, std::size_t most)
     }
     return lacked;
 }
+
+std::size_t Utf8Size(std::string_view text, bool dropCr)
+{
+    const auto* in = reinterpret_cast<const unsigned char*>(text.data());
+#ifdef TALVEX_HAS_PEXT
+    if (processorGathers())
+        return utf8SizeGather(in, text.size(), dropCr);
+#endif
+    return utf8SizePortable(in, text.size(), dropCr);
+}
+
+void AppendUtf8(std::string_view text, bool dropCr, std::string& out)
+{
+    // Room for the most the text can take, and the stores past the end:
+    // clearing it costs less than measuring the text first.
+    const std::size_t start = out.size();
+    out.resize(start + 3 * text.size() + 16);
+    const auto* in = reinterpret_cast<const unsigned char*>(text.data());
+    auto* at = reinterpret_cast<unsigned char*>(out.data() + start);
+    std::size_t size = 0;
+#ifdef TALVEX_HAS_PEXT
+    if (processorGathers())
+        size = windowsToUtf8Gather(in, text.size(), at, dropCr);
+    else
+#endif
+        size = windowsToUtf8Portable(in, text.size(), at, dropCr);
+    out.resize(start + size);
+}
+
+namespace detail {
+void AppendUtf8Portable(std::string_view text, bool dropCr, std::string& out)
+{
+    const std::size_t start = out.size();
+    const std::size_t size = utf8SizePortable(reinterpret_cast<const unsigned char*>(text.data()), text.size(), dropCr);
+    out.resize(start + size + 4);
+    windowsToUtf8Portable(reinterpret_cast<const unsigned char*>(text.data()), text.size(),
+                          reinterpret_cast<unsigned char*>(out.data() + start), dropCr);
+    out.resize(start + size);
+}
+} // namespace detail
 
 void WindowsToUtf8(std::string_view text, std::string& utf8)
 {

@@ -43,6 +43,42 @@ constexpr unsigned kMalformed = 1;
 constexpr unsigned kLacking = 2;
 unsigned Utf8ToWindowsTelling(std::string_view text, std::string& windows);
 
+// The line breaks of a text as it came: CR LF pairs, lone LFs, lone CRs.
+struct BreakTally {
+    std::size_t pairs = 0;
+    std::size_t loneLf = 0;
+    std::size_t loneCr = 0;
+};
+
+// UTF-8 decoded into Windows-1251 piece by piece, as a file is read, with
+// its line breaks made CR LF on the way (a lone CR or LF becomes CR LF, the
+// editor's rule), in one pass that also finds what Utf8ToWindowsTelling
+// finds and counts the breaks as they came. A piece may end inside a
+// character: what is left of it is given again at the start of the next.
+class Utf8Decoder {
+public:
+    // Appends the text of `bytes` to `text` and returns how many bytes it
+    // used: all of them when `last`, else up to the last whole character.
+    // Reserve room in `text` beforehand: at most two bytes a byte.
+    std::size_t Decode(std::string_view bytes, bool last, std::string& text);
+    // kMalformed, kLacking: with neither, the text gives the bytes back
+    // exactly (see BreakTally for the line breaks).
+    unsigned Loss() const { return m_loss; }
+    const BreakTally& Breaks() const { return m_breaks; }
+
+    // The decoder for processors without a bit gather, for tests.
+    void UsePortable() { m_portable = true; }
+
+private:
+    void decodeSlice(const unsigned char* in, std::size_t size, std::string& text);
+
+    std::string m_scratch;
+    BreakTally m_breaks;
+    unsigned m_loss = 0;
+    bool m_pendingCr = false; // the last byte was a CR whose LF is still to come
+    bool m_portable = false;
+};
+
 namespace detail {
 // UTF-8 To Windows by the decoder for processors without a bit gather, which
 // this one may not be using; for tests.
@@ -61,6 +97,17 @@ Lacked LackedInUtf8(std::string_view text, std::size_t most);
 // Utf8ToWindows(WindowsToUtf8(text)) == text for any bytes.
 std::string WindowsToUtf8(std::string_view text);
 void WindowsToUtf8(std::string_view text, std::string& utf8);
+
+// The UTF-8 of the text appended to `out`, the CR of each CR LF left out
+// when `dropCr` (the text's every CR is the first half of a CR LF); it
+// takes room for three bytes a character for a while, so give it a slice
+// of a long text at a time. Utf8Size tells the size exactly.
+std::size_t Utf8Size(std::string_view text, bool dropCr);
+void AppendUtf8(std::string_view text, bool dropCr, std::string& out);
+namespace detail {
+// AppendUtf8 for processors without a bit gather, for tests.
+void AppendUtf8Portable(std::string_view text, bool dropCr, std::string& out);
+} // namespace detail
 
 // The recodings a garbled text may need: each reads the text as that encoding
 // and gives it in Windows-1251.

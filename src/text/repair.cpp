@@ -230,7 +230,6 @@ long score(std::string_view sample)
 
 // Bytes of the sample: enough for reliable statistics, small enough that
 // trying every candidate on it is instant.
-constexpr std::size_t kSampleSize = 64 * 1024;
 
 // Where the first byte above 7F is, or size if there is none.
 std::size_t firstHighByte(std::string_view text)
@@ -259,7 +258,7 @@ std::string_view sampleOf(std::string_view text, std::size_t firstHigh)
     while (begin > 0 && firstHigh - begin < 64 && !isHigh(text[begin - 1])
            && text[begin - 1] != ' ' && text[begin - 1] != '\n')
         --begin;
-    std::size_t end = std::min(text.size(), begin + kSampleSize);
+    std::size_t end = std::min(text.size(), begin + kRussianSampleSize);
     if (end < text.size()) {
         std::size_t cut = end;
         while (cut > end - 256 && isHigh(text[cut - 1]))

@@ -36,6 +36,7 @@ bool HasRussianLetters(std::string_view text);
 // its first byte above 7F on, at most 64 KiB, cutting no word or UTF-8
 // sequence; empty when the text has no byte above 7F.
 std::string_view RussianSample(std::string_view text);
+constexpr std::size_t kRussianSampleSize = 64 * 1024;
 
 // How much the Windows-1251 text reads like Russian, as ChooseRepair
 // scores it: about two points a letter for clean Russian, less for every
