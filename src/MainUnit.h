@@ -202,6 +202,10 @@ public:
     // A text shorter than this is worked on at once; a longer one beside the
     // window, with progress and Cancel.
     static constexpr size_t kWorkedAtOnce = 1024 * 1024;
+    // A conversion of a slice of the text, appended to `out`.
+    using SliceConvert = std::function<void(std::string_view slice, std::string& out)>;
+    void ConvertWholeText(const QString& what, SliceConvert convert, std::function<void()> after = {});
+    void RecodeWholeText(std::function<void(char*, size_t)> recode);
     void WorkOnText(const QString& what, std::function<void(std::string_view, platform::LongWork::Progress&)> work,
                     std::function<void()> apply);
     // Convert To Russian, made at its first use; it reads with the spell
@@ -226,6 +230,7 @@ public:
     void ShowLacked(const QString& characters);
     void ShowConversionLacked(const cyrillic::Lacked& lacked, const QString& done = {});
     static cyrillic::Lacked LackedByUtf8(std::string_view text);
+    static void AddLacked(cyrillic::Lacked& lacked, const cyrillic::Lacked& more);
     static cyrillic::Lacked LackedByRepair(const cyrillic::Repair& repair, std::string_view text);
     void SuggestRepair();
 

@@ -9,6 +9,8 @@
 #include <QLocale>
 #include <QStringList>
 
+#include <algorithm>
+
 namespace {
 
 // The different characters a message names; past them it says "…".
@@ -54,6 +56,18 @@ void TMainForm::ShowConversionLacked(const cyrillic::Lacked& lacked, const QStri
         different << QString::fromStdString(character);
     const QString message = lackedMessage(lacked.count, different);
     ShowStatusMessage(done.isEmpty() ? message : tr("%1; %2").arg(done, message));
+}
+
+// What a later slice lacked, added to what the slices before it lacked.
+void TMainForm::AddLacked(cyrillic::Lacked& lacked, const cyrillic::Lacked& more)
+{
+    lacked.count += more.count;
+    for (const std::string& character : more.first) {
+        if (lacked.first.size() > size_t(kLackedShown))
+            break;
+        if (std::find(lacked.first.begin(), lacked.first.end(), character) == lacked.first.end())
+            lacked.first.push_back(character);
+    }
 }
 
 cyrillic::Lacked TMainForm::LackedByUtf8(std::string_view text)

@@ -81,9 +81,8 @@ void TMainForm::StatusBarPanelClick(int index)
 
 void TMainForm::ToLatinItemClick()
 {
-    const editor::WaitCursor wait;
-    Edit->ConvertText([](std::string_view text) { return cyrillic::Transliterate(text); });
-    ShowCaretPos();
+    ConvertWholeText(tr("Converting to Latin"),
+                     [](std::string_view slice, std::string& out) { out += cyrillic::Transliterate(slice); });
 }
 
 spelling::ToRussian& TMainForm::RussianReader()
@@ -166,35 +165,116 @@ void TMainForm::ToWinItemClick()
 
 void TMainForm::Recode(bool ToDos)
 {
-    const editor::WaitCursor wait;
-    Edit->TransformText([ToDos](char* text, size_t length) { cyrillic::Recode(text, length, ToDos); });
-    ShowCaretPos();
+    RecodeWholeText([ToDos](char* text, size_t length) { cyrillic::Recode(text, length, ToDos); });
 }
 
 void TMainForm::KoiToWinItemClick()
 {
-    const editor::WaitCursor wait;
-    Edit->TransformText([](char* text, size_t length) { cyrillic::RecodeKoi8(text, length); });
-    ShowCaretPos();
+    RecodeWholeText([](char* text, size_t length) { cyrillic::RecodeKoi8(text, length); });
 }
 
 void TMainForm::UtfToWinItemClick()
 {
-    const editor::WaitCursor wait;
-    cyrillic::Lacked lacked;
-    Edit->ConvertText([&lacked](std::string_view text) {
-        lacked = LackedByUtf8(text);
-        return cyrillic::Utf8ToWindows(text);
-    });
-    ShowCaretPos();
-    ShowConversionLacked(lacked);
+    auto lacked = std::make_shared<cyrillic::Lacked>();
+    ConvertWholeText(
+        tr("Converting"),
+        [lacked](std::string_view slice, std::string& out) {
+            AddLacked(*lacked, LackedByUtf8(slice));
+            out += cyrillic::Utf8ToWindows(slice);
+        },
+        [this, lacked] { ShowConversionLacked(*lacked); });
 }
 
 void TMainForm::WinToUtfItemClick()
 {
-    const editor::WaitCursor wait;
-    Edit->ConvertText([](std::string_view text) { return cyrillic::WindowsToUtf8(text); });
-    ShowCaretPos();
+    ConvertWholeText(tr("Converting"),
+                     [](std::string_view slice, std::string& out) { out += cyrillic::WindowsToUtf8(slice); });
+}
+
+namespace {
+
+// Whole-text conversions read a long text a slice at a time, each slice
+// ending with a line break (no conversion looks beyond a line, and no UTF-8
+// character holds one), with progress after each; nullopt when cancelled.
+constexpr size_t kConvertedSlice = 4 * 1024 * 1024;
+
+std::optional<std::string> convertByLines(std::string_view text, const TMainForm::SliceConvert& convert,
+                                          platform::LongWork::Progress& progress)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (size_t at = 0; at < text.size();) {
+        size_t end = std::min(text.size(), at + kConvertedSlice);
+        const size_t lineEnd = text.find('\n', end == text.size() ? end : end - 1);
+        end = lineEnd == std::string_view::npos ? text.size() : std::max(end, lineEnd + 1);
+        convert(text.substr(at, end - at), out);
+        at = end;
+        if (!progress.Report(qint64(at), qint64(text.size())))
+            return std::nullopt;
+    }
+    return out;
+}
+
+} // namespace
+
+// A short text is converted at once; a long one slice by slice beside the
+// window, then put in as one undoable change. `after` follows a conversion
+// that was put in.
+void TMainForm::ConvertWholeText(const QString& what, SliceConvert convert, std::function<void()> after)
+{
+    if (Work->Running())
+        return;
+    if (Edit->TextLength() < kWorkedAtOnce) {
+        const editor::WaitCursor wait;
+        Edit->ConvertText([&convert](std::string_view text) {
+            std::string out;
+            convert(text, out);
+            return out;
+        });
+        ShowCaretPos();
+        if (after)
+            after();
+        return;
+    }
+    auto converted = std::make_shared<std::optional<std::string>>();
+    WorkOnText(
+        what,
+        [convert = std::move(convert), converted](std::string_view text, platform::LongWork::Progress& progress) {
+            *converted = convertByLines(text, convert, progress);
+        },
+        [this, converted, after = std::move(after)] {
+            if (!*converted)
+                return;
+            Edit->ConvertText([&converted](std::string_view) { return std::move(**converted); });
+            ShowCaretPos();
+            if (after)
+                after();
+        });
+}
+
+// A recoding keeps the length: a short text is recoded in place, a long one
+// beside the window; the selection stays either way.
+void TMainForm::RecodeWholeText(std::function<void(char*, size_t)> recode)
+{
+    if (Edit->TextLength() < kWorkedAtOnce) {
+        const editor::WaitCursor wait;
+        Edit->TransformText(recode);
+        ShowCaretPos();
+        return;
+    }
+    const int start = Edit->SelStart();
+    const int length = Edit->SelLength();
+    ConvertWholeText(
+        tr("Recoding"),
+        [recode = std::move(recode)](std::string_view slice, std::string& out) {
+            const size_t at = out.size();
+            out += slice;
+            recode(out.data() + at, slice.size());
+        },
+        [this, start, length] {
+            Edit->SetSelStart(start);
+            Edit->SetSelLength(length);
+        });
 }
 
 namespace {

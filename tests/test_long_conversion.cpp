@@ -10,6 +10,8 @@
 #include "platform/LongWork.h"
 #include "platform/ReplaceDialog.h"
 #include "platform/StatusBar.h"
+#include "text/cyrillic.h"
+#include "text/forms.h"
 #include "text/recoding.h"
 
 #include <QAction>
@@ -87,6 +89,9 @@ private slots:
     void replaceAllBesideTheWindow_data();
     void replaceAllBesideTheWindow();
     void replaceAllThatFindsNothing();
+    void conversionsBesideTheWindow_data();
+    void conversionsBesideTheWindow();
+    void utf8ToWindowsTellsWhatEverySliceLacked();
 };
 
 void TestLongConversion::progressShowsAndCancelLeavesTheText_data()
@@ -295,6 +300,90 @@ void TestLongConversion::replaceAllThatFindsNothing()
     QCOMPARE(w->ReplaceDialog->Outcome(), QStringLiteral("Cannot find \"mouse\""));
     QVERIFY(!w->Edit->Modified());
     QCOMPARE(w->Edit->CanUndo(), couldUndo);
+}
+
+void TestLongConversion::conversionsBesideTheWindow_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QByteArray>("converted");
+    QTest::addColumn<bool>("keepsSelection");
+    // Long lines and short ones, so that slices end within a line's reach.
+    const std::string russian = Repeated(cyrillic::Utf8ToWindows("Щука в реке, ёж в лесу.\r\n")
+                                             + std::string(300, 'x') + cyrillic::Utf8ToWindows("ЖЁЛТЫЙ\r\n"),
+                                         kLongText);
+    std::string dos = russian;
+    cyrillic::Recode(dos, true);
+    std::string koi;
+    QVERIFY(cyrillic::AppendEncoded({cyrillic::Encoding::Koi8R, cyrillic::LineBreaks::CrLf}, russian, koi));
+    const std::string utf8 = cyrillic::WindowsToUtf8(russian);
+    const auto bytes = [](const std::string& s) { return QByteArray::fromStdString(s); };
+    QTest::newRow("Windows To DOS") << "ToDos" << "Recoding" << bytes(russian) << bytes(dos) << true;
+    QTest::newRow("DOS To Windows") << "ToWin" << "Recoding" << bytes(dos) << bytes(russian) << true;
+    QTest::newRow("KOI8-R To Windows") << "KoiToWin" << "Recoding" << bytes(koi) << bytes(russian) << true;
+    QTest::newRow("Windows To UTF-8") << "WinToUtf" << "Converting" << bytes(russian) << bytes(utf8) << false;
+    QTest::newRow("UTF-8 To Windows") << "UtfToWin" << "Converting" << bytes(utf8) << bytes(russian) << false;
+    QTest::newRow("Convert To Latin") << "ToLatin" << "Converting to Latin" << bytes(russian)
+                                      << bytes(cyrillic::Transliterate(russian)) << false;
+}
+
+// Each whole-text conversion of a long text runs beside the window; its
+// result is the conversion of the whole text at once, one undo step; a
+// recoding keeps the selection. Cancelled, nothing changes.
+void TestLongConversion::conversionsBesideTheWindow()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, message);
+    QFETCH(QByteArray, text);
+    QFETCH(QByteArray, converted);
+    QFETCH(bool, keepsSelection);
+    ShownWindow w;
+    QAction* item = command == "ToDos" ? w->ToDosItem
+                  : command == "ToWin" ? w->ToWinItem
+                  : command == "KoiToWin" ? w->KoiToWinItem
+                  : command == "WinToUtf" ? w->WinToUtfItem
+                  : command == "UtfToWin" ? w->UtfToWinItem
+                                          : w->ToLatinItem;
+    for (const bool cancel : {true, false}) {
+        w.setText(text.toStdString());
+        const bool couldUndo = w->Edit->CanUndo();
+        w.select(5, 7);
+        item->trigger();
+        QVERIFY(w->Work->Running());
+        QCOMPARE(w->Work->Message(), message);
+        if (cancel) {
+            QTest::keyClick(w->Edit, Qt::Key_Escape);
+            w->Work->Wait();
+            QVERIFY(w.text() == text);
+            QCOMPARE(w->Edit->CanUndo(), couldUndo);
+            continue;
+        }
+        w->Work->Wait();
+        QVERIFY(w.text() == converted);
+        QVERIFY(w.marked());
+        if (keepsSelection) {
+            QCOMPARE(w->Edit->SelStart(), 5);
+            QCOMPARE(w->Edit->SelLength(), 7);
+        }
+        w->UndoItem->trigger();
+        QVERIFY(w.text() == text);
+    }
+}
+
+// The characters Windows-1251 lacks are told from every slice of a long
+// text, not only the last one's.
+void TestLongConversion::utf8ToWindowsTellsWhatEverySliceLacked()
+{
+    ShownWindow w;
+    const std::string text = "caf\xc3\xa9\r\n" + Repeated("plain line\r\n", 6 * 1024 * 1024) + "\xe4\xb8\xad\r\n";
+    w.setText(text);
+    w->UtfToWinItem->trigger();
+    QVERIFY(w->Work->Running());
+    w->Work->Wait();
+    const QString shown = w->StatusBar->PanelText(TMainForm::MessagePanel);
+    QVERIFY2(shown.startsWith(QStringLiteral("2 characters")), qPrintable(shown));
+    QVERIFY2(shown.contains(QStringLiteral("é")) && shown.contains(QStringLiteral("中")), qPrintable(shown));
 }
 
 QTEST_MAIN(TestLongConversion)

@@ -337,6 +337,18 @@ Save changes?</source>
         <translation>Замена</translation>
     </message>
     <message>
+        <source>Converting to Latin</source>
+        <translation>Перевод в латиницу</translation>
+    </message>
+    <message>
+        <source>Converting</source>
+        <translation>Перекодировка</translation>
+    </message>
+    <message>
+        <source>Recoding</source>
+        <translation>Перекодировка</translation>
+    </message>
+    <message>
         <source>Saving</source>
         <translation>Сохранение</translation>
     </message>
