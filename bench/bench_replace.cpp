@@ -9,16 +9,21 @@
 #include "MainUnit.h"
 #include "platform/FindDialog.h"
 #include "platform/GoToLineDialog.h"
+#include "platform/LongWork.h"
 #include "platform/ReplaceDialog.h"
 
 #include <QAction>
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QTest>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -51,8 +56,33 @@ const QString& firstWordFile()
 
 // ---- Replace All ----------------------------------------------------------
 
-// The Replace All button of the dialog, then the paint; the undo that
-// brings the text back is not timed. Checks the count the dialog shows.
+// The longest gap between ticks of a timer that asks to tick every
+// millisecond: how long the event loop was held up, in milliseconds.
+class EventLoopGaps {
+public:
+    EventLoopGaps()
+    {
+        m_clock.start();
+        m_timer.setInterval(1);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            m_longest = std::max(m_longest, m_clock.nsecsElapsed() - m_last);
+            m_last = m_clock.nsecsElapsed();
+        });
+        m_timer.start();
+    }
+    double Longest() const { return double(std::max(m_longest, m_clock.nsecsElapsed() - m_last)) / 1e6; }
+
+private:
+    QElapsedTimer m_clock;
+    QTimer m_timer;
+    qint64 m_last = 0;
+    qint64 m_longest = 0;
+};
+
+// The Replace All button of the dialog, the work beside the window to its
+// end, then the paint; the undo that brings the text back is not timed.
+// Checks the count the dialog shows, and tells the longest time the window
+// did not answer meanwhile (its event loop held up).
 void ReplaceAll(benchmark::State& state, const char* find, bool expectMatches)
 {
     ShownWindow window;
@@ -66,17 +96,22 @@ void ReplaceAll(benchmark::State& state, const char* find, bool expectMatches)
     settle();
     for (auto _ : state) {
         const int before = window.paints.Count();
+        EventLoopGaps gaps;
         timeIteration(state, [&] {
             QTest::mouseClick(button, Qt::LeftButton);
+            while (window.form.Work->Running())
+                QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
             QApplication::processEvents();
         });
+        state.counters["longest_held_ms"] = std::max(state.counters["longest_held_ms"].value, gaps.Longest());
         const QString outcome = dialog.Outcome();
         const bool replaced = outcome.startsWith(QLatin1String("Replaced: "));
         if (replaced != expectMatches) {
             state.SkipWithError(("the dialog said: " + outcome.toStdString()).c_str());
             break;
         }
-        state.counters["replaced"] = replaced ? outcome.mid(10).toDouble() : 0;
+        // The count is written with the locale's digit grouping.
+        state.counters["replaced"] = replaced ? outcome.mid(10).remove(QRegularExpression(QStringLiteral("\\D"))).toDouble() : 0;
         if (expectMatches) {
             if (!window.paints.PaintedSince(state, before))
                 break;
