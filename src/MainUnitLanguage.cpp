@@ -344,6 +344,18 @@ void TMainForm::RepairItemClick()
                                       : tr("The text has no Russian letters to repair."));
         return;
     }
+    if (Edit->TextLength() >= kWorkedAtOnce) {
+        // Line by line: no mix-up of code pages reaches across a line break.
+        auto lacked = std::make_shared<cyrillic::Lacked>();
+        ConvertWholeText(
+            tr("Repairing"),
+            [repair, lacked](std::string_view slice, std::string& out) {
+                AddLacked(*lacked, LackedByRepair(repair, slice));
+                out += cyrillic::ApplyRepair(repair, slice);
+            },
+            [this, repair, lacked] { ShowConversionLacked(*lacked, tr("Repaired: %1").arg(mixUpName(repair))); });
+        return;
+    }
     const editor::WaitCursor wait;
     cyrillic::Lacked lacked;
     if (cyrillic::KeepsLength(repair)) {

@@ -324,6 +324,7 @@ void TestLongConversion::conversionsBesideTheWindow_data()
     QTest::newRow("KOI8-R To Windows") << "KoiToWin" << "Recoding" << bytes(koi) << bytes(russian) << true;
     QTest::newRow("Windows To UTF-8") << "WinToUtf" << "Converting" << bytes(russian) << bytes(utf8) << false;
     QTest::newRow("UTF-8 To Windows") << "UtfToWin" << "Converting" << bytes(utf8) << bytes(russian) << false;
+    QTest::newRow("Repair Russian Text") << "Repair" << "Repairing" << bytes(utf8) << bytes(russian) << false;
     QTest::newRow("Convert To Latin") << "ToLatin" << "Converting to Latin" << bytes(russian)
                                       << bytes(cyrillic::Transliterate(russian)) << false;
 }
@@ -344,6 +345,7 @@ void TestLongConversion::conversionsBesideTheWindow()
                   : command == "KoiToWin" ? w->KoiToWinItem
                   : command == "WinToUtf" ? w->WinToUtfItem
                   : command == "UtfToWin" ? w->UtfToWinItem
+                  : command == "Repair" ? w->RepairItem
                                           : w->ToLatinItem;
     for (const bool cancel : {true, false}) {
         w.setText(text.toStdString());

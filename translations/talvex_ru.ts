@@ -349,6 +349,10 @@ Save changes?</source>
         <translation>Перекодировка</translation>
     </message>
     <message>
+        <source>Repairing</source>
+        <translation>Исправление</translation>
+    </message>
+    <message>
         <source>Saving</source>
         <translation>Сохранение</translation>
     </message>
