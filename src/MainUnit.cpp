@@ -458,6 +458,14 @@ void TMainForm::FormDestroy()
 
 void TMainForm::closeEvent(QCloseEvent* event)
 {
+    // Closing again while a save or an open, asked for on the way to
+    // closing, waits for its file: that is cancelled, and the window stays,
+    // the command that waits then ending with nothing lost.
+    if (m_waitingForFile) {
+        Work->Cancel();
+        event->ignore();
+        return;
+    }
     // Closing cancels a long conversion first: the text is then as it was.
     Work->Cancel();
     Work->Wait();

@@ -316,6 +316,8 @@ private:
     static bool IsLongFile(const QString& name);
     // A long file given on the command line, read once the window is shown.
     QString m_fileToOpen;
+    // A command waits for a file read or written beside the window.
+    bool m_waitingForFile = false;
     void OpenGivenFile();
     void SetCurrentFile(const QString& name);
     void StartDocument(const QString& name);

@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QCompleter>
 #include <QEventLoop>
+#include <QScopedValueRollback>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -284,6 +285,7 @@ bool TMainForm::WaitForFileWork(const QString& what, std::function<void()> work)
     Work->Cancel();
     Work->Wait();
     QEventLoop wait;
+    const QScopedValueRollback<bool> waiting(m_waitingForFile, true);
     Work->Start(
         what,
         [work = std::move(work), outcome](platform::LongWork::Progress& progress) {

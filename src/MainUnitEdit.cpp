@@ -427,10 +427,12 @@ void TMainForm::changeEvent(QEvent* event)
     if (event->type() == QEvent::LocaleChange)
         FormatSettings = QLocale::system();
     if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
-        // Reloading must wait while a conversion reads the text.
+        // Reloading must wait while a conversion reads the text, or a save
+        // writes the file: until the command that waits for it has taken
+        // the file it wrote for its own.
         if (Work->Running())
             connect(Work, &platform::LongWork::finished, Recovery.get(), &recovery::Recovery::CheckFileOnDisk,
-                    Qt::SingleShotConnection);
+                    Qt::ConnectionType(Qt::SingleShotConnection | Qt::QueuedConnection));
         else
             QTimer::singleShot(0, Recovery.get(), &recovery::Recovery::CheckFileOnDisk);
     }

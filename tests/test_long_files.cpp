@@ -167,6 +167,7 @@ void TestLongFiles::aCancelledSaveLeavesTheOldFile_data()
     QTest::newRow("Save") << "Save";
     QTest::newRow("Save As a new name") << "Save As";
     QTest::newRow("closing, Yes to saving") << "close";
+    QTest::newRow("Save, closing the window meanwhile") << "Save, close";
 }
 
 // Cancelled halfway: the old file keeps every byte, no other file is left
@@ -183,11 +184,22 @@ void TestLongFiles::aCancelledSaveLeavesTheOldFile()
     QTest::keyClicks(w->Edit, QStringLiteral("1"));
     const std::string typed = w->Edit->Text();
 
-    CancelAtOnce cancel(w.form());
+    // Closing while the save runs cancels it, and is refused itself.
+    bool closed = true;
+    WhenProgressShows cancel(w.form(), [&] {
+        if (command == QLatin1String("Save, close"))
+            closed = w->close();
+        else
+            w->Work->Cancel();
+    });
     QStringList boxes;
     const QString other = dir.filePath(QStringLiteral("other.txt"));
-    if (command == QLatin1String("Save")) {
+    if (command.startsWith(QLatin1String("Save,")) || command == QLatin1String("Save")) {
         boxes = answering({}, [&] { w->SaveItem->trigger(); });
+        if (command == QLatin1String("Save, close")) {
+            QVERIFY(!closed);
+            QVERIFY(w->isVisible());
+        }
     } else if (command == QLatin1String("Save As")) {
         boxes = answering({QStringLiteral("pick ") + other}, [&] { w->SaveAsItem->trigger(); });
         QCOMPARE(boxes.size(), 1); // the file dialog
