@@ -230,12 +230,19 @@ public:
     void SuggestRepair();
 
     // Spell checking of the text on screen; on at start when the Russian
-    // dictionary is installed.
+    // dictionary is installed. The dictionaries are read on a worker thread
+    // once the window has been painted and the text has something to check;
+    // until they are attached no word is judged.
     std::shared_ptr<spelling::SpellChecker> SpellChecker;
     QFuture<std::shared_ptr<spelling::SpellChecker>> SpellCheckerLoading;
     void StartSpelling();
+    void LoadSpellingWhenNeeded();
     spelling::SpellChecker& UseSpellChecker();
     void SpellingItemClick();
+    // Whether the dictionaries are being read or have been.
+    bool SpellingStarted() const { return SpellCheckerLoading.isValid(); }
+    // Whether they are attached and the text's words are judged.
+    bool SpellingReady() const { return SpellChecker != nullptr; }
 
     // Keyboard hint panel.
     void CreateKeyHints();
@@ -265,9 +272,14 @@ public:
     void Reload() override;
     void MarkModified() override;
 
+signals:
+    // The dictionaries are attached: the words on screen are judged now.
+    void spellingReady();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
@@ -311,6 +323,9 @@ private:
     static bool IsLongFile(const QString& name);
     // A long file given on the command line, read once the window is shown.
     QString m_fileToOpen;
+    // The window has been painted once: what waits for the first paint may start.
+    bool m_painted = false;
+    QMetaObject::Connection m_spellingTrigger;
     void OpenGivenFile();
     void SetCurrentFile(const QString& name);
     void StartDocument(const QString& name);
