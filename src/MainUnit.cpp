@@ -27,6 +27,7 @@
 #include <QFrame>
 #include <QMenuBar>
 #include <QToolBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -474,6 +475,17 @@ void TMainForm::closeEvent(QCloseEvent* event)
     event->setAccepted(CanClose);
     if (CanClose)
         Recovery->Closing();
+}
+
+// What waits for the window to show starts after its first paint, from the
+// event loop, so that it never holds that paint up.
+void TMainForm::paintEvent(QPaintEvent* event)
+{
+    QMainWindow::paintEvent(event);
+    if (m_painted)
+        return;
+    m_painted = true;
+    QTimer::singleShot(0, this, &TMainForm::LoadSpellingWhenNeeded);
 }
 
 void TMainForm::resizeEvent(QResizeEvent* event)

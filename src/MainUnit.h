@@ -235,12 +235,19 @@ public:
     void SuggestRepair();
 
     // Spell checking of the text on screen; on at start when the Russian
-    // dictionary is installed.
+    // dictionary is installed. The dictionaries are read on a worker thread
+    // once the window has been painted and the text has something to check;
+    // until they are attached no word is judged.
     std::shared_ptr<spelling::SpellChecker> SpellChecker;
     QFuture<std::shared_ptr<spelling::SpellChecker>> SpellCheckerLoading;
     void StartSpelling();
+    void LoadSpellingWhenNeeded();
     spelling::SpellChecker& UseSpellChecker();
     void SpellingItemClick();
+    // Whether the dictionaries are being read or have been.
+    bool SpellingStarted() const { return SpellCheckerLoading.isValid(); }
+    // Whether they are attached and the text's words are judged.
+    bool SpellingReady() const { return SpellChecker != nullptr; }
 
     // Keyboard hint panel.
     void CreateKeyHints();
@@ -270,9 +277,14 @@ public:
     void Reload() override;
     void MarkModified() override;
 
+signals:
+    // The dictionaries are attached: the words on screen are judged now.
+    void spellingReady();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
@@ -318,6 +330,9 @@ private:
     QString m_fileToOpen;
     // A command waits for a file read or written beside the window.
     bool m_waitingForFile = false;
+    // The window has been painted once: what waits for the first paint may start.
+    bool m_painted = false;
+    QMetaObject::Connection m_spellingTrigger;
     void OpenGivenFile();
     void SetCurrentFile(const QString& name);
     void StartDocument(const QString& name);

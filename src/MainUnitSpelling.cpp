@@ -62,9 +62,8 @@ QString personalWordsMessage(const spelling::SpellChecker& checker)
 } // namespace
 
 // Without the Russian dictionary the item stays off and disabled, and its
-// tool tip, shown in the menu, names the package that provides it. The
-// dictionaries load meanwhile either way: Convert To Russian reads with the
-// English one too.
+// tool tip, shown in the menu, names the package that provides it. Nothing
+// is read here: finding the dictionary only looks at the folders.
 void TMainForm::StartSpelling()
 {
     const std::vector<std::string> folders = spelling::DictionaryFolders();
@@ -77,7 +76,20 @@ void TMainForm::StartSpelling()
         ViewMenu->setToolTipsVisible(true);
     }
     Edit->SetSpellChecking(found);
-    SpellCheckerLoading = spellCheckerLoading(folders, spelling::PersonalWordsPath());
+    m_spellingTrigger = connect(Edit, &editor::Memo::changed, this, &TMainForm::LoadSpellingWhenNeeded);
+}
+
+// The dictionaries cost a fifth of a second and tens of megabytes: they are
+// read only once the window has been painted, so that it shows without
+// waiting, and once the text has words to check, so that an empty new
+// document starts without them. The window goes on meanwhile; the marks
+// come when the reading ends.
+void TMainForm::LoadSpellingWhenNeeded()
+{
+    if (SpellingStarted() || !m_painted || Edit->TextLength() == 0)
+        return;
+    disconnect(m_spellingTrigger);
+    SpellCheckerLoading = spellCheckerLoading(spelling::DictionaryFolders(), spelling::PersonalWordsPath());
     auto* watcher = new QFutureWatcher<std::shared_ptr<spelling::SpellChecker>>(this);
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
         // A personal dictionary that could not all be read is told once;
@@ -89,12 +101,18 @@ void TMainForm::StartSpelling()
     watcher->setFuture(SpellCheckerLoading);
 }
 
-// The loaded dictionaries, waiting for them if they are still being read.
+// The loaded dictionaries. A command that needs them (Convert To Russian)
+// before they are read starts the reading and waits for it.
 spelling::SpellChecker& TMainForm::UseSpellChecker()
 {
     if (!SpellChecker) {
+        if (!SpellingStarted()) {
+            disconnect(m_spellingTrigger);
+            SpellCheckerLoading = spellCheckerLoading(spelling::DictionaryFolders(), spelling::PersonalWordsPath());
+        }
         SpellChecker = SpellCheckerLoading.result();
         Edit->SetSpellChecker(SpellChecker.get());
+        emit spellingReady();
     }
     return *SpellChecker;
 }

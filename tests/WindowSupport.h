@@ -18,6 +18,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPointer>
+#include <QSignalSpy>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
@@ -102,6 +103,15 @@ public:
         m_form->Edit->SetSelStart(0);
         m_form->Edit->SetModified(false);
         m_form->StatusBar->SetPanelText(TMainForm::ModifiedPanel, QString());
+    }
+    // Waits, without a fixed sleep, until the window's dictionaries are
+    // attached; false when they never came.
+    bool spellingReady() const
+    {
+        if (m_form->SpellingReady())
+            return true;
+        QSignalSpy ready(m_form.get(), &TMainForm::spellingReady);
+        return ready.wait(60000) || m_form->SpellingReady();
     }
     // The editor's bytes, as a test failure prints them readably.
     QByteArray text() const { return QByteArray::fromStdString(m_form->Edit->Text()); }

@@ -460,6 +460,22 @@ private slots:
         QVERIFY(redIn(render(*w->Edit)).count > 0);
     }
 
+    // An empty new document starts without the dictionaries: they are read
+    // once it has words, and the marks follow when they are attached. Until
+    // then a word is not judged: nothing is marked, nor offered as misspelt.
+    void theDictionariesWaitForWordsToCheck()
+    {
+        testsupport::ShownWindow w;
+        QVERIFY(w.shown());
+        QCoreApplication::processEvents(); // what waits for the first paint runs
+        QVERIFY(!w->SpellingStarted());
+        QVERIFY(!w->SpellingReady());
+        w.type(QStringLiteral("malako "));
+        QVERIFY(w->SpellingStarted());
+        QVERIFY(w.spellingReady());
+        QVERIFY(redIn(render(*w->Edit)).count > 0);
+    }
+
     // The menu of a misspelt word speaks the interface's language, and its
     // own items take access keys none of the usual items has: by the key of
     // a Latin keyboard that reaches each (through the phonetic key table for
@@ -542,13 +558,13 @@ private slots:
         qputenv("XDG_DATA_HOME", other.path().toLocal8Bit());
         {
             const auto w = testsupport::ShownWindow::holding(text);
-            QTRY_VERIFY(w->SpellChecker != nullptr);
+            QVERIFY(w.spellingReady());
             QVERIFY(redIn(render(*w->Edit), 0, name.right).count > 0);
         }
         // ...and a start with the first one reads it from the file.
         qputenv("XDG_DATA_HOME", data.path().toLocal8Bit());
         const auto w = testsupport::ShownWindow::holding(text);
-        QTRY_VERIFY(w->SpellChecker != nullptr);
+        QVERIFY(w.spellingReady());
         QCOMPARE(redIn(render(*w->Edit), 0, name.right).count, 0);
         QVERIFY2(redIn(render(*w->Edit), name.right + 1).count > 0, "малако is still marked");
         qputenv("XDG_DATA_HOME", m_data.path().toLocal8Bit());
@@ -579,15 +595,16 @@ private slots:
             words.write(content);
         }
         qputenv("XDG_DATA_HOME", data.path().toLocal8Bit());
-        testsupport::ShownWindow w;
+        // The dictionaries are read once there are words to check.
+        const auto w = testsupport::ShownWindow::holding(W(QStringLiteral("малако")));
         QVERIFY(w.shown());
-        QTRY_VERIFY(w->SpellChecker != nullptr);
+        QVERIFY(w.spellingReady());
         const QString message = w->StatusBar->PanelText(TMainForm::MessagePanel);
         QVERIFY2(message.contains(told) && message.contains(file), qPrintable(message));
         QCOMPARE(w->SpellChecker->IsMisspelt(W(QStringLiteral("Талвекс"))), !nameKnown);
         QVERIFY2(w->SpellChecker->IsMisspelt(W(QStringLiteral("малако"))), "checking goes on");
         // Told once: the next edit takes it away.
-        type(*w->Edit, QStringLiteral("a"));
+        w.type(QStringLiteral("a"));
         QVERIFY2(!w->StatusBar->PanelText(TMainForm::MessagePanel).contains(file),
                  qPrintable(w->StatusBar->PanelText(TMainForm::MessagePanel)));
         qputenv("XDG_DATA_HOME", m_data.path().toLocal8Bit());

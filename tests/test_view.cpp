@@ -303,6 +303,7 @@ private slots:
     void twoMegabyteLineWrapped();
     void wheelScrollsRows();
     void wheelScrollsSideways();
+    void typingAtTheEndOfALongLineScrollsByThirds();
     void dropInsertsAtThePoint_data();
     void dropInsertsAtThePoint();
     void preeditIsShownButNotInserted();
@@ -773,6 +774,35 @@ void TestView::wheelScrollsSideways()
     wheel(memo, QPoint(120, 0));
     wheel(memo, QPoint(0, 120), Qt::ShiftModifier);
     QCOMPARE(horizontal->value(), 0);
+}
+
+// Typing past the right edge scrolls the view so that a third of it lies
+// after the caret, even beyond the widest row: the keys after that repaint
+// the row alone, until the caret reaches the edge again.
+void TestView::typingAtTheEndOfALongLineScrollsByThirds()
+{
+    Memo memo;
+    QVERIFY(showMemo(memo, QSize(300, 160), kFontPixels));
+    memo.SetText(std::string(200, '0'));
+    memo.SetSelStart(200);
+    memo.setFocus();
+    QScrollBar* horizontal = scrollBar(memo, Qt::Horizontal);
+    QTest::keyClick(&memo, Qt::Key_A);
+    const int scrolled = horizontal->value();
+    QVERIFY2(scrolled > 0, qPrintable(QString::number(scrolled)));
+    int scrolls = 0;
+    int last = scrolled;
+    for (int key = 0; key < 20; ++key) {
+        QTest::keyClick(&memo, Qt::Key_A);
+        if (horizontal->value() != last)
+            ++scrolls;
+        last = horizontal->value();
+        QVERIFY2(memo.CaretPos().x() == 202 + key, "each key went in");
+    }
+    // Twenty letters fill a third of a 300-pixel view at most twice; a
+    // scroll at every key would make twenty.
+    QVERIFY2(scrolls <= 2, qPrintable(QString::number(scrolls)));
+    QVERIFY2(horizontal->value() > scrolled, "the view followed the caret");
 }
 
 void TestView::dropInsertsAtThePoint_data()

@@ -103,7 +103,11 @@ void TextView::updateScrollBars()
         vertical->setPageStep(rows);
         vertical->setValue(int(buffer.LineOf(m_top)));
         const int overflow = pixels(m_widest) + 2 * kMargin + 1 - viewport()->width();
-        horizontalScrollBar()->setRange(0, std::max(0, overflow));
+        // Never short of where the view stands: scrolled past the widest
+        // row to leave room after the caret, it stays there while typing
+        // at the end of a long line fills that room.
+        QScrollBar* horizontal = horizontalScrollBar();
+        horizontal->setRange(0, std::max({0, overflow, horizontal->value()}));
         horizontalScrollBar()->setPageStep(viewport()->width());
     }
     vertical->setSingleStep(1);
@@ -176,8 +180,14 @@ void TextView::EnsureCaretVisible()
         const int room = viewport()->width() - 2 * kMargin - 1;
         if (x < horizontal->value())
             horizontal->setValue(std::max(0, pixels(x) - room / 3));
-        else if (x > horizontal->value() + room)
-            horizontal->setValue(pixels(x) - room + room / 3);
+        else if (x > horizontal->value() + room) {
+            // A third of the view is left after the caret, past the widest
+            // row when it must: typing on then repaints the row alone
+            // rather than scrolling the whole view at every key.
+            const int left = pixels(x) - room + room / 3;
+            horizontal->setMaximum(std::max(horizontal->maximum(), left));
+            horizontal->setValue(left);
+        }
     }
     updateScrollBars();
     if (m_top != topBefore || horizontalScrollBar()->value() != leftBefore)
