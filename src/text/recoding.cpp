@@ -866,25 +866,40 @@ TALVEX_GATHER inline bool encodeEight(const unsigned char* in, unsigned char* ou
     return true;
 }
 
+TALVEX_GATHER inline std::size_t encodeEightAnyway(const unsigned char* in, unsigned char* out, bool dropCr)
+{
+    std::uint64_t word;
+    std::memcpy(&word, in, 8);
+    if ((word & kHighBits) == 0 && (!dropCr || zeroBytes(word ^ (0x0D * kOnes)) == 0)) {
+        std::memcpy(out, &word, 8);
+        return 8;
+    }
+    std::size_t stored = 0;
+    if (encodeEight(in, out, dropCr, stored))
+        return stored;
+    return windowsToUtf8Portable(in, 8, out, dropCr);
+}
+
+// Sixteen bytes of ASCII with no CR to leave out are copied as they are,
+// a run of Latin text or blanks at once; anything else eight at a time.
 TALVEX_GATHER std::size_t windowsToUtf8Gather(const unsigned char* in, std::size_t size, unsigned char* out,
                                               bool dropCr)
 {
     std::size_t i = 0;
     std::size_t o = 0;
-    for (; size - i >= 8; i += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, in + i, 8);
-        if ((word & kHighBits) == 0 && (!dropCr || zeroBytes(word ^ (0x0D * kOnes)) == 0)) {
-            std::memcpy(out + o, &word, 8);
-            o += 8;
+    const __m128i cr = _mm_set1_epi8(dropCr ? '\r' : 0);
+    for (; size - i >= 16; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+        if (_mm_movemask_epi8(_mm_or_si128(v, _mm_cmpeq_epi8(v, cr))) == 0) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + o), v);
+            o += 16;
             continue;
         }
-        std::size_t stored = 0;
-        if (encodeEight(in + i, out + o, dropCr, stored))
-            o += stored;
-        else
-            o += windowsToUtf8Portable(in + i, 8, out + o, dropCr);
+        o += encodeEightAnyway(in + i, out + o, dropCr);
+        o += encodeEightAnyway(in + i + 8, out + o, dropCr);
     }
+    for (; size - i >= 8; i += 8)
+        o += encodeEightAnyway(in + i, out + o, dropCr);
     return o + windowsToUtf8Portable(in + i, size - i, out + o, dropCr);
 }
 #endif
@@ -1035,10 +1050,10 @@ std::size_t Utf8Size(std::string_view text, bool dropCr)
 
 void AppendUtf8(std::string_view text, bool dropCr, std::string& out)
 {
-    // Room for the most the text can take, and the stores past the end:
-    // clearing it costs less than measuring the text first.
+    // Measured first, while the slice is in the cache, so that only the
+    // room the text takes is cleared, with the stores past its end.
     const std::size_t start = out.size();
-    out.resize(start + 3 * text.size() + 16);
+    out.resize(start + Utf8Size(text, dropCr) + 16);
     const auto* in = reinterpret_cast<const unsigned char*>(text.data());
     auto* at = reinterpret_cast<unsigned char*>(out.data() + start);
     std::size_t size = 0;
