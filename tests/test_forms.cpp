@@ -281,6 +281,22 @@ std::string longProse(const char* breaks)
     return windows;
 }
 
+// Russian prose in UTF-8 (two-byte letters, blanks and LFs) of exactly
+// `offset` bytes, then `inside`, then more prose: puts a break or a cut
+// character where the decoder divides its work (the 64 KiB slices, their
+// middles, the sixteen bytes of a step).
+std::string utf8With(std::size_t offset, const std::string& inside)
+{
+    std::string utf8;
+    for (std::size_t n = 0; utf8.size() + 2 <= offset; ++n)
+        utf8 += n % 61 == 60 ? "\n" : n % 7 == 6 ? " " : "\xD0\xB6";
+    utf8.append(offset - utf8.size(), ' ');
+    utf8 += inside;
+    for (std::size_t n = 0; n < 300; ++n)
+        utf8 += n % 7 == 6 ? "\xD1\x8F " : "\xD0\x81";
+    return utf8;
+}
+
 } // namespace
 
 // UTF-8 decoded piece by piece, its line breaks made CR LF in the same pass,
@@ -308,6 +324,24 @@ TEST(Forms, Utf8DecodedInPiecesIsTheWholeDecodedWithBreaksMade)
         {"a lone continuation", "\n\x80", kMalformed},
         {"five continuations", "\xD0\x96\x80\x80\x80\x80\x80", kMalformed},
         {"cut off at the end", "abc\xE2\x80", kMalformed},
+        {"overlong of two, high", "\xD0\xB6\xC1\xBF", kMalformed},
+        {"the last surrogate", "\xD0\xB6\xED\xBF\xBF\n", kMalformed},
+        {"a surrogate amid prose", utf8With(40, "\xED\xA0\x80"), kMalformed},
+        {"a lone CR amid prose", utf8With(100, "\r"), 0},
+        {"a lone CR last of sixteen", utf8With(15, "\r"), 0},
+        {"CR LF across sixteen", utf8With(15, "\r\n"), 0},
+        {"LF last of sixteen", utf8With(15, "\n"), 0},
+        {"a letter across sixteen", utf8With(15, "\xD1\x91"), 0},
+        {"a sign of three bytes across a slice", utf8With(64 * 1024 - 1, "\xE2\x80\x94"), 0},
+        {"a sign of three bytes cut after two at a slice", utf8With(64 * 1024 - 2, "\xE2\x80\x94"), 0},
+        {"CR ends a slice, LF begins the next", utf8With(64 * 1024 - 1, "\r\n"), 0},
+        {"a lone CR ends a slice", utf8With(64 * 1024 - 1, "\r\xD0\xB6"), 0},
+        {"a lone LF begins a slice", utf8With(64 * 1024, "\n\n"), 0},
+        {"CR LF across the middle of a slice", utf8With(32 * 1024 - 1, "\r\n"), 0},
+        {"CRs across the middle of a slice", utf8With(32 * 1024 - 2, "\r\r\r\n"), 0},
+        {"a sign across the middle of a slice", utf8With(32 * 1024 - 1, "\xE2\x84\x96"), 0},
+        {"overlong at a slice", utf8With(64 * 1024 - 1, "\xC0\x8A"), kMalformed},
+        {"a surrogate at a slice", utf8With(64 * 1024 - 1, "\xED\xB0\x80"), kMalformed},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

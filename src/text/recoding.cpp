@@ -321,19 +321,18 @@ struct TwoRuns {
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define TALVEX_HAS_PEXT 1
-#define TALVEX_GATHER __attribute__((target("bmi2,popcnt")))
+#define TALVEX_GATHER __attribute__((target("bmi2,popcnt,ssse3")))
 
 // Sixteen bytes of ASCII, А..я and Ё ё at once, as decodeEight does with
-// eight, in vector registers; the kept bytes of each half are closed up
-// with the processor's bit gather. Stores sixteen bytes at `out`.
-TALVEX_GATHER inline bool decodeSixteen(const unsigned char* in, unsigned char* out, std::size_t& used,
-                                        std::size_t& stored)
+// eight, in vector registers: false for anything else; else their Windows
+// values in place of the continuation bytes and the lead bytes, which are
+// dropped, as a bit mask.
+TALVEX_GATHER inline bool russianSixteen(__m128i v, __m128i& value, unsigned& dropped)
 {
     const auto bytes = [](int b) { return _mm_set1_epi8(static_cast<char>(b)); };
-    const auto where = [&bytes](__m128i v, int mask, int value) {
-        return _mm_cmpeq_epi8(_mm_and_si128(v, bytes(mask)), bytes(value));
+    const auto where = [&bytes](__m128i x, int mask, int wanted) {
+        return _mm_cmpeq_epi8(_mm_and_si128(x, bytes(mask)), bytes(wanted));
     };
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
     const __m128i before = _mm_slli_si128(v, 1); // each byte's predecessor
     const __m128i leadsV = where(v, 0xFE, 0xD0);
     const __m128i continuationsV = where(v, 0xC0, 0x80);
@@ -353,16 +352,60 @@ TALVEX_GATHER inline bool decodeSixteen(const unsigned char* in, unsigned char* 
     const __m128i add = _mm_or_si128(
         _mm_and_si128(lettersV, _mm_or_si128(bytes(0x30), _mm_and_si128(oddV, bytes(0x40)))),
         _mm_and_si128(yoV, bytes(0x27)));
-    const __m128i value = _mm_add_epi8(v, add);
-    const auto kept = static_cast<std::uint64_t>(~leads & 0xFFFF);
-    const auto low = static_cast<std::uint64_t>(_mm_cvtsi128_si64(value));
-    const auto highHalf = static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(value, value)));
-    const std::uint64_t lowPacked = _pext_u64(low, _pdep_u64(kept & 0xFF, kOnes) * 0xFF);
-    const std::uint64_t highPacked = _pext_u64(highHalf, _pdep_u64(kept >> 8, kOnes) * 0xFF);
-    const auto lowCount = static_cast<std::size_t>(__builtin_popcountll(kept & 0xFF));
-    std::memcpy(out, &lowPacked, 8);
-    std::memcpy(out + lowCount, &highPacked, 8);
-    stored = lowCount + static_cast<std::size_t>(__builtin_popcountll(kept >> 8));
+    value = _mm_add_epi8(v, add);
+    dropped = static_cast<unsigned>(leads);
+    return true;
+}
+
+// For each set of kept bytes among eight, the byte shuffle that closes
+// them up at the start.
+using PackTable = std::array<std::array<unsigned char, 8>, 256>;
+
+constexpr PackTable packTable()
+{
+    PackTable table{};
+    for (int kept = 0; kept < 256; ++kept) {
+        int o = 0;
+        for (int k = 0; k < 8; ++k)
+            if (kept & (1 << k))
+                table[kept][o++] = static_cast<unsigned char>(k);
+        for (; o < 8; ++o)
+            table[kept][o] = 0x80; // a zero byte
+    }
+    return table;
+}
+
+alignas(64) constexpr PackTable kPack = packTable();
+
+// Stores the bytes of `value` whose bit in `kept` is set, closed up by a
+// byte shuffle per half: sixteen bytes are stored at `out`. Returns how
+// many are kept.
+TALVEX_GATHER inline std::size_t storeKeptSixteen(__m128i value, unsigned kept, unsigned char* out)
+{
+    const unsigned low = kept & 0xFF;
+    const unsigned high = (kept >> 8) & 0xFF;
+    // The high half's shuffle picks bytes 8..15.
+    const __m128i shuffle = _mm_add_epi8(
+        _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(kPack[low].data())),
+                           _mm_loadl_epi64(reinterpret_cast<const __m128i*>(kPack[high].data()))),
+        _mm_set_epi64x(0x0808080808080808ll, 0));
+    const __m128i packed = _mm_shuffle_epi8(value, shuffle);
+    const auto lowCount = static_cast<std::size_t>(__builtin_popcount(low));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), packed);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + lowCount), _mm_unpackhi_epi64(packed, packed));
+    return lowCount + static_cast<std::size_t>(__builtin_popcount(high));
+}
+
+// Sixteen bytes of ASCII, А..я and Ё ё decoded at once; a lead in the last
+// byte waits for the next sixteen. Stores sixteen bytes at `out`.
+TALVEX_GATHER inline bool decodeSixteen(const unsigned char* in, unsigned char* out, std::size_t& used,
+                                        std::size_t& stored)
+{
+    __m128i value;
+    unsigned dropped = 0;
+    if (!russianSixteen(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in)), value, dropped))
+        return false;
+    stored = storeKeptSixteen(value, ~dropped & 0xFFFF, out);
     // From the byte itself rather than the vector work, so that the next
     // step's address waits for one load only.
     used = (in[15] & 0xFE) == 0xD0 ? 15 : 16;
@@ -446,7 +489,8 @@ std::size_t utf8ToWindowsBy(bool gather, const unsigned char* in, std::size_t si
 bool processorGathers()
 {
 #ifdef TALVEX_HAS_PEXT
-    static const bool gathers = __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
+    static const bool gathers = __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt")
+        && __builtin_cpu_supports("ssse3");
     return gathers;
 #else
     return false;
@@ -545,6 +589,153 @@ std::size_t copyMakingBreaks(const unsigned char* in, std::size_t size, unsigned
         o += copyBreakByte(in[i], out + o, state);
     return o;
 }
+
+#ifdef TALVEX_HAS_PEXT
+// ---------------------------------------------------------------------------
+// UTF-8 decoded with its line breaks made CR LF in the same pass
+
+// One of the two parts the fused decoder works on side by side, with the
+// breaks it has met; kept in registers as Part is.
+struct BreakPart {
+    std::size_t i;
+    std::size_t end;
+    std::size_t o;
+    unsigned loss;
+    bool pendingCr; // a CR ended the bytes: written, its LF still to come
+    BreakTally tally;
+};
+
+// One character or break the slow way, out of line and on copies. A CR
+// looks at the byte after it, so that it is left pending only at the end.
+__attribute__((noinline)) BreakPart decodeSlowlyMakingBreaks(const unsigned char* in, unsigned char* out,
+                                                             BreakPart part)
+{
+    const unsigned char b = in[part.i];
+    if (part.pendingCr) {
+        part.pendingCr = false;
+        out[part.o++] = '\n';
+        if (b == '\n') {
+            ++part.tally.pairs;
+            ++part.i;
+            return part;
+        }
+        ++part.tally.loneCr; // its LF is the one just written
+    }
+    if (b == '\n') {
+        out[part.o++] = '\r';
+        out[part.o++] = '\n';
+        ++part.tally.loneLf;
+        ++part.i;
+    } else if (b == '\r') {
+        out[part.o++] = '\r';
+        if (part.i + 1 == part.end) {
+            part.pendingCr = true;
+            ++part.i;
+        } else {
+            out[part.o++] = '\n';
+            const bool pair = in[part.i + 1] == '\n';
+            part.tally.pairs += pair;
+            part.tally.loneCr += !pair;
+            part.i += pair ? 2 : 1;
+        }
+    } else {
+        decodeOne(in, part.end, part.i, out, part.o, part.loss);
+    }
+    return part;
+}
+
+// Sixteen bytes of ASCII, А..я and Ё ё decoded as decodeSixteen does, up to
+// the first CR or LF among them, which is written as CR LF with the LF of
+// a CR LF; a CR in the last byte waits for the next sixteen. Stores up to
+// sixteen bytes past the end of the result.
+TALVEX_GATHER __attribute__((always_inline)) inline bool decodeSixteenMakingBreaks(const unsigned char* in,
+                                                                                   unsigned char* out,
+                                                                                   BreakPart& part)
+{
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + part.i));
+    __m128i value;
+    unsigned dropped = 0;
+    if (!russianSixteen(v, value, dropped))
+        return false;
+    const unsigned kept = ~dropped & 0xFFFF;
+    const auto breaks = static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\r')))));
+    const std::size_t stored = storeKeptSixteen(value, kept, out + part.o);
+    if (breaks == 0) {
+        part.o += stored;
+        part.i += (in[part.i + 15] & 0xFE) == 0xD0 ? 15 : 16;
+        return true;
+    }
+    // No lead stands before a break: it would not have passed.
+    const auto at = static_cast<unsigned>(__builtin_ctz(breaks));
+    part.o += static_cast<std::size_t>(__builtin_popcount(kept & ((1u << at) - 1)));
+    const unsigned char* const b = in + part.i + at;
+    if (*b == '\r' && at == 15) {
+        part.i += 15;
+        return true;
+    }
+    std::memcpy(out + part.o, "\r\n", 2);
+    part.o += 2;
+    const bool pair = b[0] == '\r' && b[1] == '\n';
+    part.tally.pairs += pair;
+    part.tally.loneCr += b[0] == '\r' && !pair;
+    part.tally.loneLf += b[0] == '\n';
+    part.i += at + (pair ? 2 : 1);
+    return true;
+}
+
+TALVEX_GATHER __attribute__((always_inline)) inline void decodeStepMakingBreaks(const unsigned char* in,
+                                                                                unsigned char* out,
+                                                                                BreakPart& part)
+{
+    if (part.end - part.i < 16 || !decodeSixteenMakingBreaks(in, out, part))
+        part = decodeSlowlyMakingBreaks(in, out, part);
+}
+
+// Where the second part begins: at a character, and not after a CR, so that
+// a break is never cut between the two.
+std::size_t breakBoundaryFrom(const unsigned char* in, std::size_t size, std::size_t at)
+{
+    while (at < size && (isContinuation(in[at]) || (at > 0 && in[at - 1] == '\r')))
+        ++at;
+    return at;
+}
+
+// The bytes decoded into `out` with their breaks made CR LF, in two parts
+// side by side as utf8ToWindowsGatherRuns does; `out` has room for twice
+// the bytes and 64 more. `state` comes in as the bytes before left it and
+// goes out as these leave it.
+TALVEX_GATHER TwoRuns utf8ToWindowsMakingBreaks(const unsigned char* in, std::size_t size, unsigned char* out,
+                                                unsigned& loss, BreakState& state)
+{
+    const std::size_t middle = breakBoundaryFrom(in, size, size / 2);
+    // Every byte makes at most two, and a step stores sixteen past its end.
+    const std::size_t secondBegin = 2 * middle + 16;
+    BreakPart first{0, middle, 0, 0, state.pendingCr, {}};
+    BreakPart second{middle, size, secondBegin, 0, middle == 0 && state.pendingCr, {}};
+    // A break begun before these bytes is finished the slow way.
+    if (first.pendingCr && first.i < first.end)
+        first = decodeSlowlyMakingBreaks(in, out, first);
+    if (second.pendingCr && second.i < second.end)
+        second = decodeSlowlyMakingBreaks(in, out, second);
+    while (first.i < first.end && second.i < second.end) {
+        decodeStepMakingBreaks(in, out, first);
+        decodeStepMakingBreaks(in, out, second);
+    }
+    while (first.i < first.end)
+        decodeStepMakingBreaks(in, out, first);
+    while (second.i < second.end)
+        decodeStepMakingBreaks(in, out, second);
+    loss |= first.loss | second.loss;
+    state.pendingCr = middle < size ? second.pendingCr : first.pendingCr;
+    for (const BreakTally& tally : {first.tally, second.tally}) {
+        state.tally.pairs += tally.pairs;
+        state.tally.loneLf += tally.loneLf;
+        state.tally.loneCr += tally.loneCr;
+    }
+    return TwoRuns{first.o, secondBegin, second.o};
+}
+#endif
 
 // How much of the bytes ends on a whole character: a sequence cut off by
 // the end is left out. Four continuation bytes in a row are no character
@@ -675,25 +866,40 @@ TALVEX_GATHER inline bool encodeEight(const unsigned char* in, unsigned char* ou
     return true;
 }
 
+TALVEX_GATHER inline std::size_t encodeEightAnyway(const unsigned char* in, unsigned char* out, bool dropCr)
+{
+    std::uint64_t word;
+    std::memcpy(&word, in, 8);
+    if ((word & kHighBits) == 0 && (!dropCr || zeroBytes(word ^ (0x0D * kOnes)) == 0)) {
+        std::memcpy(out, &word, 8);
+        return 8;
+    }
+    std::size_t stored = 0;
+    if (encodeEight(in, out, dropCr, stored))
+        return stored;
+    return windowsToUtf8Portable(in, 8, out, dropCr);
+}
+
+// Sixteen bytes of ASCII with no CR to leave out are copied as they are,
+// a run of Latin text or blanks at once; anything else eight at a time.
 TALVEX_GATHER std::size_t windowsToUtf8Gather(const unsigned char* in, std::size_t size, unsigned char* out,
                                               bool dropCr)
 {
     std::size_t i = 0;
     std::size_t o = 0;
-    for (; size - i >= 8; i += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, in + i, 8);
-        if ((word & kHighBits) == 0 && (!dropCr || zeroBytes(word ^ (0x0D * kOnes)) == 0)) {
-            std::memcpy(out + o, &word, 8);
-            o += 8;
+    const __m128i cr = _mm_set1_epi8(dropCr ? '\r' : 0);
+    for (; size - i >= 16; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+        if (_mm_movemask_epi8(_mm_or_si128(v, _mm_cmpeq_epi8(v, cr))) == 0) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + o), v);
+            o += 16;
             continue;
         }
-        std::size_t stored = 0;
-        if (encodeEight(in + i, out + o, dropCr, stored))
-            o += stored;
-        else
-            o += windowsToUtf8Portable(in + i, 8, out + o, dropCr);
+        o += encodeEightAnyway(in + i, out + o, dropCr);
+        o += encodeEightAnyway(in + i + 8, out + o, dropCr);
     }
+    for (; size - i >= 8; i += 8)
+        o += encodeEightAnyway(in + i, out + o, dropCr);
     return o + windowsToUtf8Portable(in + i, size - i, out + o, dropCr);
 }
 #endif
@@ -763,30 +969,35 @@ std::size_t Utf8Decoder::Decode(std::string_view bytes, bool last, std::string& 
     return size;
 }
 
-// Decoded into the scratch, then copied with the line breaks made CR LF
-// onto the end of the text, which is made long enough for every LF to
-// become CR LF and then cut back: clearing that room while it is in the
-// cache costs less than a second copy.
+// Decoded with the line breaks made CR LF in one pass into the scratch,
+// which stays in the cache, and appended to the text. The decoder for
+// processors without a bit gather decodes first and makes the breaks in a
+// second copy.
 void Utf8Decoder::decodeSlice(const unsigned char* in, std::size_t size, std::string& text)
 {
-    if (m_scratch.size() < size + kScratchRoom)
-        m_scratch.resize(size + kScratchRoom);
-    auto* decoded = reinterpret_cast<unsigned char*>(m_scratch.data());
-    // The decoder's two runs are copied as they lie, not joined first.
-    TwoRuns runs{0, 0, 0};
-#ifdef TALVEX_HAS_PEXT
-    if (!m_portable && processorGathers())
-        runs = utf8ToWindowsGatherRuns(in, size, decoded, m_loss);
-    else
-#endif
-        runs.firstEnd = utf8ToWindowsPortable(in, size, decoded, m_loss);
     BreakState state{m_pendingCr, {}};
-    const std::size_t start = text.size();
-    text.resize(start + 2 * (runs.firstEnd + runs.secondEnd - runs.secondBegin) + kScratchRoom);
-    auto* made = reinterpret_cast<unsigned char*>(text.data() + start);
-    std::size_t length = copyMakingBreaks(decoded, runs.firstEnd, made, state);
-    length += copyMakingBreaks(decoded + runs.secondBegin, runs.secondEnd - runs.secondBegin, made + length, state);
-    text.resize(start + length);
+#ifdef TALVEX_HAS_PEXT
+    if (!m_portable && processorGathers()) {
+        if (m_scratch.size() < 2 * size + kScratchRoom)
+            m_scratch.resize(2 * size + kScratchRoom);
+        const auto* decoded = reinterpret_cast<unsigned char*>(m_scratch.data());
+        const TwoRuns runs = utf8ToWindowsMakingBreaks(in, size, reinterpret_cast<unsigned char*>(m_scratch.data()), m_loss,
+                                         state);
+        text.append(reinterpret_cast<const char*>(decoded), runs.firstEnd);
+        text.append(reinterpret_cast<const char*>(decoded + runs.secondBegin), runs.secondEnd - runs.secondBegin);
+    } else
+#endif
+    {
+        if (m_scratch.size() < size + kScratchRoom)
+            m_scratch.resize(size + kScratchRoom);
+        auto* decoded = reinterpret_cast<unsigned char*>(m_scratch.data());
+        const std::size_t length = utf8ToWindowsPortable(in, size, decoded, m_loss);
+        // Made long enough for every LF to become CR LF, then cut back.
+        const std::size_t start = text.size();
+        text.resize(start + 2 * length + kScratchRoom);
+        auto* made = reinterpret_cast<unsigned char*>(text.data() + start);
+        text.resize(start + copyMakingBreaks(decoded, length, made, state));
+    }
     m_pendingCr = state.pendingCr;
     m_breaks.pairs += state.tally.pairs;
     m_breaks.loneLf += state.tally.loneLf;
@@ -839,10 +1050,10 @@ std::size_t Utf8Size(std::string_view text, bool dropCr)
 
 void AppendUtf8(std::string_view text, bool dropCr, std::string& out)
 {
-    // Room for the most the text can take, and the stores past the end:
-    // clearing it costs less than measuring the text first.
+    // Measured first, while the slice is in the cache, so that only the
+    // room the text takes is cleared, with the stores past its end.
     const std::size_t start = out.size();
-    out.resize(start + 3 * text.size() + 16);
+    out.resize(start + Utf8Size(text, dropCr) + 16);
     const auto* in = reinterpret_cast<const unsigned char*>(text.data());
     auto* at = reinterpret_cast<unsigned char*>(out.data() + start);
     std::size_t size = 0;
