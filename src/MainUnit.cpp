@@ -205,7 +205,7 @@ void TMainForm::createActions()
     }
     RussianItem->setChecked(true);
     ToLatinItem = makeAction(tr("Convert To &Latin"), &TMainForm::ToLatinItemClick, NoImage, QKeySequence(Qt::CTRL | Qt::Key_L));
-    ToRussianItem = makeAction(tr("Convert To &Russian"), &TMainForm::ToRussianItemClick, NoImage,
+    ToRussianItem = makeAction(tr("Convert To Russia&n"), &TMainForm::ToRussianItemClick, NoImage,
                                QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L));
     ToDosItem = makeAction(tr("Windows To &DOS"), &TMainForm::ToDosItemClick);
     ToWinItem = makeAction(tr("DOS To &Windows"), &TMainForm::ToWinItemClick);

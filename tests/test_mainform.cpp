@@ -293,7 +293,7 @@ void TestMainForm::menus_data()
         << QStringList{"&Undo", "&Redo", "-", "&Cut", "&Copy", "&Paste", "&Delete", "-", "Select &All", "Date/&Time", "-",
                        "Word &Wrap"};
     QTest::newRow("languages") << 2 << "&Languges"
-        << QStringList{"&Russian", "&English", "-", "Convert To &Latin", "Convert To &Russian", "Windows To &DOS", "DOS To &Windows", "-",
+        << QStringList{"&Russian", "&English", "-", "Convert To &Latin", "Convert To Russia&n", "Windows To &DOS", "DOS To &Windows", "-",
                        "&KOI8-R To Windows", "&UTF-8 To Windows", "Windows To UT&F-8", "Re&pair Russian Text"};
     QTest::newRow("search") << 3 << "&Search" << QStringList{"&Find...", "Search &Again", "Find &Previous", "&Replace...", "&Go To Line..."};
     QTest::newRow("view") << 4 << "&View"
@@ -335,7 +335,7 @@ void TestMainForm::shortcutsAndImages_data()
     QTest::newRow("russian") << "&Russian" << "Ctrl+R" << -1;
     QTest::newRow("english") << "&English" << "Ctrl+E" << -1;
     QTest::newRow("latin") << "Convert To &Latin" << "Ctrl+L" << -1;
-    QTest::newRow("to russian") << "Convert To &Russian" << "Ctrl+Shift+L" << -1;
+    QTest::newRow("to russian") << "Convert To Russia&n" << "Ctrl+Shift+L" << -1;
     QTest::newRow("koi8") << "&KOI8-R To Windows" << "" << -1;
     QTest::newRow("from utf-8") << "&UTF-8 To Windows" << "" << -1;
     QTest::newRow("to utf-8") << "Windows To UT&F-8" << "" << -1;

@@ -196,9 +196,10 @@ void TestTranslations::otherLocalesKeepEnglish()
 }
 
 // English keeps the captions of the command table, whose "&Cut" and
-// "&Copy" share C, "Save &As..." and "Reopen &As" A, and "&Russian" and
-// "Convert To &Russian" R (a second Alt+C, Alt+A or Alt+R moves on to the
-// next item); nothing else may clash, and in Russian nothing at all.
+// "&Copy" share C, and "Save &As..." and "Reopen &As" A, every other letter
+// of the latter being taken in the File menu (a second Alt+C or Alt+A moves
+// on to the next item); nothing else may clash, and in Russian nothing at
+// all.
 void TestTranslations::noAccessKeyClashes_data()
 {
     QTest::addColumn<QLocale>("locale");
@@ -206,7 +207,6 @@ void TestTranslations::noAccessKeyClashes_data()
     QTest::newRow("English") << kEnglish
                              << QStringList{QStringLiteral("&File: \"Save &As...\" and \"Reopen &As\" share an access key"),
                                             QStringLiteral("&Edit: \"&Cut\" and \"&Copy\" share an access key"),
-                                            QStringLiteral("&Languges: \"&Russian\" and \"Convert To &Russian\" share an access key"),
                                             QStringLiteral("context menu: \"&Cut\" and \"&Copy\" share an access key")};
     QTest::newRow("Russian") << kRussian << QStringList();
 }

@@ -317,7 +317,7 @@ Save changes?</source>
         <translation>Исправлено: %1</translation>
     </message>
     <message>
-        <source>Convert To &amp;Russian</source>
+        <source>Convert To Russia&amp;n</source>
         <translation>Перевести в &amp;кириллицу</translation>
     </message>
     <message>
