@@ -24,23 +24,8 @@ trap 'stop_program; rm -rf "$work"' EXIT
 cp --reflink=auto "$file" "$work/doc.txt"
 cat "$work/doc.txt" > /dev/null # cached for every program alike
 
-cpu_ns() { # all threads of the process, in nanoseconds
-    local total=0 t
-    for t in /proc/"$1"/task/*/schedstat; do
-        total=$((total + $(cut -d' ' -f1 "$t" 2>/dev/null || echo 0)))
-    done
-    echo "$total"
-}
-wait_idle() { # until the process spends under 2 ms of CPU in 300 ms
-    local before after
-    after="$(cpu_ns "$1")"
-    while :; do
-        before="$after"
-        sleep 0.3
-        after="$(cpu_ns "$1")"
-        [ $((after - before)) -lt 2000000 ] && break
-    done
-}
+# shellcheck source=process_cpu.sh
+source "$(dirname "$0")/process_cpu.sh"
 kib() { sed -n "s/^$1:\s*\([0-9]*\) kB/\1/p" /proc/"$pid"/status; }
 
 pid=""

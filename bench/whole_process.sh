@@ -14,23 +14,8 @@ trap 'rm -rf "$work"' EXIT
 cp --reflink=auto "$file" "$work/doc.txt"
 cat "$work/doc.txt" > /dev/null # cached, as for wc -l
 
-cpu_ns() { # all threads of the process, in nanoseconds
-    local total=0 t
-    for t in /proc/"$1"/task/*/schedstat; do
-        total=$((total + $(cut -d' ' -f1 "$t" 2>/dev/null || echo 0)))
-    done
-    echo "$total"
-}
-wait_idle() { # until the process spends under 2 ms of CPU in 300 ms
-    local before after
-    after="$(cpu_ns "$1")"
-    while :; do
-        before="$after"
-        sleep 0.3
-        after="$(cpu_ns "$1")"
-        [ $((after - before)) -lt 2000000 ] && break
-    done
-}
+# shellcheck source=process_cpu.sh
+source "$(dirname "$0")/process_cpu.sh"
 ms() { echo "scale=1; $1 / 1000000" | bc; }
 
 wc_ms="$(perf stat -x, -e task-clock wc -l "$work/doc.txt" 2>&1 > /dev/null | cut -d, -f1)"
