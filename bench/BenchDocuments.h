@@ -24,7 +24,9 @@
 #include <cstdint>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
+#include <sstream>
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -33,6 +35,7 @@
 #include <string>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 #include <vector>
 
@@ -213,6 +216,64 @@ inline size_t countLineEnds(const char* begin, size_t size)
             break;
     }
     return lineEnds;
+}
+
+// ---- memory -----------------------------------------------------------------
+
+// The process's resident memory now, and its peak since the last
+// ResetPeakMemory, in MiB (Linux's own counts).
+inline double residentMiB(const char* field)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const std::string key = std::string(field) + ":";
+    while (std::getline(status, line))
+        if (line.compare(0, key.size(), key) == 0)
+            return std::stod(line.substr(key.size())) / 1024.0; // in kB
+    return 0;
+}
+inline double ResidentMiB() { return residentMiB("VmRSS"); }
+inline double PeakResidentMiB() { return residentMiB("VmHWM"); }
+// Starts the peak anew from what is resident now.
+inline void ResetPeakMemory()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+// The time this thread, or the whole process, has run on a processor, in
+// seconds.
+inline double cpuSeconds(clockid_t clock)
+{
+    timespec now {};
+    ::clock_gettime(clock, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+inline double ThreadCpuSeconds() { return cpuSeconds(CLOCK_THREAD_CPUTIME_ID); }
+inline double ProcessCpuSeconds() { return cpuSeconds(CLOCK_PROCESS_CPUTIME_ID); }
+
+// The processor time the living threads of this process named `name` have
+// taken, in seconds: Linux's own counts, in clock ticks.
+inline double NamedThreadsCpuSeconds(const std::string& name)
+{
+    double seconds = 0;
+    const long ticks = ::sysconf(_SC_CLK_TCK);
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::string comm;
+        std::getline(std::ifstream(task.path() / "comm"), comm);
+        if (comm != name)
+            continue;
+        std::string stat;
+        std::getline(std::ifstream(task.path() / "stat"), stat);
+        // After the name in brackets: state, then 10 fields, then utime and stime.
+        std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+        std::string field;
+        for (int i = 0; i < 11; ++i)
+            fields >> field;
+        unsigned long long user = 0, system = 0;
+        fields >> user >> system;
+        seconds += double(user + system) / double(ticks);
+    }
+    return seconds;
 }
 
 // ---- timing ----------------------------------------------------------------

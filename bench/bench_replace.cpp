@@ -13,6 +13,7 @@
 #include "platform/ReplaceDialog.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QTimer>
 #include <QLabel>
@@ -24,6 +25,10 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
+#include <fcntl.h>
+#include <unistd.h>
+#include <vector>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -197,6 +202,158 @@ const QString& tenthFile()
     return path;
 }
 
+// ---- a gigabyte --------------------------------------------------------------
+
+// About 1000 MiB of prose, with some 8 million matches of kFrequent.
+const QString& hugeFile()
+{
+    static const QString path = writeFile(QStringLiteral("huge.txt"), russianDocument(kLargeLines * 20));
+    return path;
+}
+
+// One read of the whole file into fresh anonymous pages: what making a
+// whole new text costs at the least, mostly the kernel zeroing the pages.
+void ReadIntoFreshPagesFloor(benchmark::State& state, const QString& path)
+{
+    const size_t size = size_t(fileSize(path));
+    for (auto _ : state) {
+        std::unique_ptr<FreshPages> pages;
+        timeIteration(state, [&] {
+            pages = std::make_unique<FreshPages>(size);
+            if (readFileInto(path, pages->Data(), size) != size)
+                state.SkipWithError("the file was not read whole");
+        });
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(size));
+}
+
+void keepMost(benchmark::State& state, const char* name, double value)
+{
+    state.counters[name] = std::max(state.counters[name].value, value);
+}
+
+// Times a menu command to its paint; tells the window thread's CPU for it.
+void timeCommand(benchmark::State& state, ShownWindow& window, QAction* action, const char* name)
+{
+    settle();
+    const int before = window.paints.Count();
+    const double cpu = ThreadCpuSeconds();
+    const auto start = std::chrono::steady_clock::now();
+    action->trigger();
+    QApplication::processEvents();
+    const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+    keepMost(state, (std::string(name) + "_ms").c_str(), took.count());
+    keepMost(state, (std::string(name) + "_window_cpu_ms").c_str(), (ThreadCpuSeconds() - cpu) * 1e3);
+    window.paints.PaintedSince(state, before);
+}
+
+// Replace All through the dialog to the end of its work and the paint (the
+// figure), with the longest time the window did not answer meanwhile, the
+// window thread's CPU and the process's peak memory; then Undo and Redo of
+// it, each timed to its paint, and an Undo back to the text as it was.
+void ReplaceAllUndoRedo(benchmark::State& state, const QString& path)
+{
+    ShownWindow window;
+    window.Open(path);
+    const double textMiB = double(window.form.Edit->TextLength()) / double(kMiB);
+    state.counters["opened_MiB"] = ResidentMiB();
+    window.form.EnglishItem->trigger();
+    window.form.ReplaceItem->trigger();
+    platform::ReplaceDialog& dialog = *window.form.ReplaceDialog;
+    dialog.SetFindText(unicode(kFrequent));
+    dialog.SetReplaceText(QStringLiteral("--"));
+    auto* button = dialog.findChild<QPushButton*>(QStringLiteral("ReplaceAll"));
+    for (auto _ : state) {
+        settle();
+        ResetPeakMemory();
+        const int before = window.paints.Count();
+        const double cpu = ThreadCpuSeconds();
+        const double processCpu = ProcessCpuSeconds();
+        const double journalCpu = NamedThreadsCpuSeconds("journal");
+        EventLoopGaps gaps;
+        timeIteration(state, [&] {
+            QTest::mouseClick(button, Qt::LeftButton);
+            while (window.form.Work->Running())
+                QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+            QApplication::processEvents();
+        });
+        keepMost(state, "longest_held_ms", gaps.Longest());
+        keepMost(state, "replace_window_cpu_ms", (ThreadCpuSeconds() - cpu) * 1e3);
+        // The window thread's figure holds this benchmark's own polling too;
+        // the rest is the work's and the recovery journal's.
+        const double journal = NamedThreadsCpuSeconds("journal") - journalCpu;
+        keepMost(state, "replace_journal_cpu_ms", journal * 1e3);
+        keepMost(state, "replace_work_cpu_ms",
+                 (ProcessCpuSeconds() - processCpu - (ThreadCpuSeconds() - cpu) - journal) * 1e3);
+        if (!dialog.Outcome().startsWith(QLatin1String("Replaced: "))) {
+            state.SkipWithError(("the dialog said: " + dialog.Outcome().toStdString()).c_str());
+            break;
+        }
+        if (!window.paints.PaintedSince(state, before))
+            break;
+        timeCommand(state, window, window.form.UndoItem, "undo");
+        timeCommand(state, window, window.form.RedoItem, "redo");
+        keepMost(state, "peak_MiB", PeakResidentMiB());
+        window.form.UndoItem->trigger();
+    }
+    settle();
+    state.counters["text_MiB"] = textMiB;
+    state.counters["after_MiB"] = ResidentMiB();
+    if (window.form.Edit->Text() != fileBytes(path))
+        state.SkipWithError("undo did not bring the text back");
+    state.SetBytesProcessed(int64_t(state.iterations()) * fileSize(path));
+}
+
+// dd bs=1M of the file into a new file in the same folder, synced as a
+// save is: the least a save of the same bytes costs.
+void CopyInMiBSyncedFloor(benchmark::State& state, const QString& path)
+{
+    const std::string to = (path + QStringLiteral(".copy")).toStdString();
+    std::vector<char> block(kMiB);
+    for (auto _ : state) {
+        timeIteration(state, [&] {
+            const int in = ::open(path.toLocal8Bit().constData(), O_RDONLY | O_CLOEXEC);
+            const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+            for (ssize_t n; (n = ::read(in, block.data(), block.size())) > 0;)
+                if (::write(out, block.data(), size_t(n)) != n)
+                    state.SkipWithError("cannot write the copy");
+            ::fsync(out);
+            ::close(out);
+            ::close(in);
+        });
+        ::unlink(to.c_str());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * fileSize(path));
+}
+
+// File > Save of the whole text after a key typed at its end, to the end
+// of the save, with the window thread's CPU and the process's peak memory.
+void SaveThroughWindow(benchmark::State& state, const QString& path)
+{
+    ShownWindow window;
+    window.Open(path);
+    for (auto _ : state) {
+        window.PutCaret(size_t(window.form.Edit->TextLength()));
+        window.Type(state.iterations() % 2 == 0 ? 'a' : 'b');
+        settle();
+        ResetPeakMemory();
+        const double cpu = ThreadCpuSeconds();
+        EventLoopGaps gaps;
+        timeIteration(state, [&] {
+            window.form.SaveItem->trigger(); // returns once the save has ended
+            QApplication::processEvents();
+        });
+        keepMost(state, "longest_held_ms", gaps.Longest());
+        keepMost(state, "window_cpu_ms", (ThreadCpuSeconds() - cpu) * 1e3);
+        keepMost(state, "peak_MiB", PeakResidentMiB());
+        if (window.form.Edit->Modified()) {
+            state.SkipWithError("the save did not end");
+            break;
+        }
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * fileSize(path));
+}
+
 using Registered = benchmark::internal::Benchmark*;
 
 Registered add(const char* name, std::function<void(benchmark::State&)> run, benchmark::TimeUnit unit)
@@ -204,6 +361,23 @@ Registered add(const char* name, std::function<void(benchmark::State&)> run, ben
     return benchmark::RegisterBenchmark(name, [run](benchmark::State& state) { run(state); })
         ->UseManualTime()
         ->Unit(unit);
+}
+
+// The gigabyte cases are run on asking (TALVEX_BENCH_GIB=1): they write a
+// 1000 MiB file and hold it several times over.
+void registerGigabyteCases()
+{
+    using benchmark::kMillisecond;
+    const QString& huge = hugeFile();
+    add("ReplaceAll1000MiB/floor_read_into_fresh_pages", [huge](auto& s) { ReadIntoFreshPagesFloor(s, huge); },
+        kMillisecond)
+        ->Iterations(3);
+    add("ReplaceAll1000MiB/many_matches_then_undo_redo", [huge](auto& s) { ReplaceAllUndoRedo(s, huge); },
+        kMillisecond)
+        ->Iterations(2);
+    add("Save1000MiB/floor_dd_bs_1M_synced", [huge](auto& s) { CopyInMiBSyncedFloor(s, huge); }, kMillisecond)
+        ->Iterations(3);
+    add("Save1000MiB/through_window", [huge](auto& s) { SaveThroughWindow(s, huge); }, kMillisecond)->Iterations(3);
 }
 
 void registerAll()
@@ -224,6 +398,8 @@ void registerAll()
     add("GoToLine/floor_few_lines", [](auto& s) { GoToLine(s, fewLinesFile()); }, kMicrosecond)->Iterations(50);
     add("GoToLine/5MB", [](auto& s) { GoToLine(s, tenthFile()); }, kMicrosecond)->Iterations(50);
     add("GoToLine/50MB", [large](auto& s) { GoToLine(s, large); }, kMicrosecond)->Iterations(50);
+    if (qEnvironmentVariableIntValue("TALVEX_BENCH_GIB") == 1)
+        registerGigabyteCases();
 }
 
 } // namespace

@@ -24,6 +24,9 @@
 #include <QPrinterInfo>
 #include <QTimer>
 
+#include <optional>
+#include <string>
+
 namespace {
 
 // The separator a locale writes between hours and minutes: the literal text
@@ -295,19 +298,26 @@ void TMainForm::ReplaceDialogReplaceAll()
         ShowReplaced(text, Edit->ReplaceAll(pattern, replacement, matchCase, wholeWord));
         return;
     }
-    auto replaced = std::make_shared<std::string>();
+    // Unless the pattern or the replacement holds a line break, the new text
+    // has the old one's line breaks, and needs no pass to count them.
+    const bool sameBreaks = (pattern + replacement).find_first_of("\r\n") == std::string::npos;
+    const size_t breaks = sameBreaks ? size_t(Edit->LineCount() - 1) : engine::WholeText::kUncounted;
+    auto replaced = std::make_shared<std::optional<engine::WholeText>>();
     auto count = std::make_shared<size_t>(0);
     WorkOnText(
         tr("Replacing"),
         [=](std::string_view held, platform::LongWork::Progress& progress) {
-            *count = engine::ReplaceEveryMatch(held, pattern, replacement, matchCase, wholeWord, *replaced,
+            std::string text;
+            *count = engine::ReplaceEveryMatch(held, pattern, replacement, matchCase, wholeWord, text,
                                                [&progress](size_t done, size_t total) {
                                                    return progress.Report(qint64(done), qint64(total));
                                                });
+            if (*count != 0 && !progress.Cancelled())
+                replaced->emplace(editor::Memo::ReadyWholeText(held, std::move(text), breaks));
         },
         [=] {
-            if (*count != 0)
-                Edit->PutReplacedText(std::move(*replaced), replacement);
+            if (*replaced)
+                Edit->PutWholeText(std::move(**replaced));
             ShowReplaced(text, *count);
         });
 }

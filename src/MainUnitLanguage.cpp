@@ -236,16 +236,17 @@ void TMainForm::ConvertWholeText(const QString& what, SliceConvert convert, std:
             after();
         return;
     }
-    auto converted = std::make_shared<std::optional<std::string>>();
+    auto converted = std::make_shared<std::optional<engine::WholeText>>();
     WorkOnText(
         what,
         [convert = std::move(convert), converted](std::string_view text, platform::LongWork::Progress& progress) {
-            *converted = convertByLines(text, convert, progress);
+            if (std::optional<std::string> out = convertByLines(text, convert, progress))
+                converted->emplace(editor::Memo::ReadyWholeText(text, std::move(*out)));
         },
         [this, converted, after = std::move(after)] {
             if (!*converted)
                 return;
-            Edit->ConvertText([&converted](std::string_view) { return std::move(**converted); });
+            Edit->PutWholeText(std::move(**converted));
             ShowCaretPos();
             if (after)
                 after();

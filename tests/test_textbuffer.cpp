@@ -225,6 +225,42 @@ TEST(TextBuffer, OffsetInsideBreakBelongsToTheLineItEnds)
     EXPECT_FALSE(buffer.InsideBreak(8));
 }
 
+// The line index is built in blocks of 64 bytes: breaks at the edges of a
+// block, several in one, none for many blocks, and a tail shorter than a
+// block are all found where the model finds them.
+TEST(TextBuffer, LineIndexFindsEveryBreakWhereverItFallsInABlock)
+{
+    const auto lineOf = [](size_t length) { return std::string(length, 'x') + "\r\n"; };
+    const struct {
+        const char* name;
+        std::string text;
+    } cases[] = {
+        {"a break first", "\r\nabc"},
+        {"breaks across the first block's edge", lineOf(62) + lineOf(62)},
+        {"a CR last in a block, its LF first in the next", lineOf(63) + "tail"},
+        {"a CR first in the second block", lineOf(64) + "tail"},
+        {"a block of nothing but breaks", std::string(32 * 2, '\r').replace(0, 64, [] {
+             std::string pairs;
+             for (int i = 0; i < 32; ++i)
+                 pairs += "\r\n";
+             return pairs;
+         }())},
+        {"a line over many blocks", lineOf(1000) + lineOf(5) + lineOf(1000)},
+        {"no break, longer than a block", std::string(200, 'y')},
+        {"a break in the tail after whole blocks", std::string(128, 'z') + "ab\r\nc"},
+        {"bytes above 127 beside the breaks", lineOf(60) + "\xE0\xFF\r\n\x80" + lineOf(70)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TextBuffer buffer;
+        buffer.Load(c.text);
+        const std::vector<size_t> starts = lineStartsOf(c.text);
+        ASSERT_EQ(buffer.LineCount(), starts.size());
+        for (size_t line = 0; line < starts.size(); ++line)
+            EXPECT_EQ(buffer.LineStart(line), starts[line]) << "line " << line;
+    }
+}
+
 TEST(TextBuffer, ReplaceMovesLinesAfterTheEdit)
 {
     TextBuffer buffer;

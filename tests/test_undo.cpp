@@ -714,6 +714,57 @@ TEST(UndoSteps, AWholeNewTextIsUndoneByTradingTexts)
     EXPECT_EQ(firstByte(user.editor), replaced);
 }
 
+// A whole new text readied beside the editor (as a worker thread does for
+// Replace All and the conversions) is put in as the same one step as the
+// text itself would be: whole when most of it differs, as its differing
+// span otherwise; undone, the text is as before and the selection as the
+// text's own step gives it back.
+TEST(UndoSteps, AReadiedWholeTextIsOneStepAsTheTextItselfWouldBe)
+{
+    const std::string opened = largeText();
+    std::string most = opened;
+    std::replace(most.begin(), most.end(), 'o', '0');
+    std::string little = opened;
+    little.replace(opened.size() / 2, 3, "\r\nX");
+    const struct {
+        const char* name;
+        std::string text;
+        bool breaksKnown;
+    } cases[] = {
+        {"most of the text differs", most, true},
+        {"most differs, breaks counted on loading", most, false},
+        {"a little differs, with a new line break", little, false},
+        {"the same text", opened, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        User readied(opened, 7);
+        User direct(opened, 7);
+        const size_t breaks = size_t(std::count(c.text.begin(), c.text.end(), '\n'));
+        engine::WholeText whole(readied.editor.ContiguousText(), c.text,
+                                c.breaksKnown ? breaks : engine::WholeText::kUncounted);
+        const bool differs = c.text != opened;
+        EXPECT_EQ(whole.Differs(), differs);
+        EXPECT_EQ(readied.editor.ReplaceAll(std::move(whole)), differs);
+        EXPECT_EQ(direct.editor.ReplaceAll(std::string(c.text)), differs);
+        EXPECT_EQ(readied.text(), c.text);
+        EXPECT_EQ(readied.editor.Buffer().LineCount(), breaks + 1);
+        EXPECT_EQ(readied.editor.Caret(), direct.editor.Caret());
+        EXPECT_EQ(readied.editor.Modified(), differs);
+        EXPECT_EQ(readied.editor.ReplaceAll(std::move(whole)), false) << "put in twice";
+        if (!differs)
+            continue;
+        ASSERT_TRUE(readied.editor.Undo());
+        ASSERT_TRUE(direct.editor.Undo());
+        EXPECT_EQ(readied.text(), opened);
+        EXPECT_EQ(readied.editor.Sel().anchor, direct.editor.Sel().anchor);
+        EXPECT_EQ(readied.editor.Sel().caret, direct.editor.Sel().caret);
+        EXPECT_FALSE(readied.editor.CanUndo());
+        ASSERT_TRUE(readied.editor.Redo());
+        EXPECT_EQ(readied.text(), c.text);
+    }
+}
+
 // The text a step holds for undo shares its bytes with the text being
 // edited: a conversion in place writes a copy, never the bytes the step
 // holds, so undoing both gives the text as opened.

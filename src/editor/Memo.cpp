@@ -92,9 +92,36 @@ void Memo::TransformText(const std::function<void(char*, size_t)>& transform)
 void Memo::ConvertText(const std::function<std::string(std::string_view)>& convert)
 {
     engine::Editor& document = m_view->Document();
-    std::string text = convert(document.ContiguousText());
-    normalizeWithinCapacity(text);
-    if (document.ReplaceAll(std::move(text)))
+    const std::string_view held = document.ContiguousText();
+    PutWholeText(ReadyWholeText(held, convert(held)));
+}
+
+engine::WholeText Memo::ReadyWholeText(std::string_view held, std::string text, size_t breaks)
+{
+    if (breaks != engine::WholeText::kUncounted) {
+        if (text.size() > size_t(MaxTextBytes))
+            throw files::Error(files::CapacityMessage());
+        return engine::WholeText(held, std::move(text), breaks);
+    }
+    const size_t counted = normalizeWithin(text);
+    return ReadyWholeText(held, std::move(text), counted);
+}
+
+// Puts a whole new text under the line break rule, counting its breaks
+// once; a text that would not fit is refused before the breaks grow it,
+// which could double it.
+size_t Memo::normalizeWithin(std::string& text)
+{
+    const engine::BreakCount breaks = engine::CountBreaks(text);
+    if (text.size() + breaks.missing > size_t(MaxTextBytes))
+        throw files::Error(files::CapacityMessage());
+    engine::NormalizeBreaksInPlace(text, breaks, 0);
+    return breaks.breaks;
+}
+
+void Memo::PutWholeText(engine::WholeText&& text)
+{
+    if (m_view->Document().ReplaceAll(std::move(text)))
         m_view->EnsureCaretVisible();
 }
 
@@ -153,18 +180,6 @@ void Memo::SetEditObserver(EditObserver observer)
         if (view)
             view(pos, removed, inserted);
     };
-}
-
-// Puts a whole new text under the line break rule, counting its breaks
-// once; a text that would not fit is refused before the breaks grow it,
-// which could double it.
-size_t Memo::normalizeWithinCapacity(std::string& text) const
-{
-    const engine::BreakCount breaks = engine::CountBreaks(text);
-    if (!m_view->Document().FitsHeldSize(text.size() + breaks.missing))
-        throw files::Error(files::CapacityMessage());
-    engine::NormalizeBreaksInPlace(text, breaks, 0);
-    return breaks.breaks;
 }
 
 // Reading a file whose text is the editor's already leaves the editor alone:

@@ -168,10 +168,18 @@ public:
     // how many. The caret keeps its offset. Raises Error "Text exceeds memo
     // capacity" when the result would not fit, leaving the text as it was.
     int ReplaceAll(std::string_view pattern, std::string_view replacement, bool matchCase, bool wholeWord);
-    // Puts in a text that ReplaceEveryMatch made of the held one with
-    // `replacement` (on another thread, while the text stayed as it was), as
-    // ReplaceAll would.
-    void PutReplacedText(std::string&& text, std::string_view replacement);
+    // Readies a whole new text made from `held` (what HeldText gave, while
+    // the text stays as it was) for PutWholeText: its line breaks are put
+    // under the rule, and where it differs is found, and its line index
+    // built, on the calling thread, which may be a worker's. Raises Error
+    // "Text exceeds memo capacity" when it would not fit. `breaks`, when
+    // known, says that `text` follows the rule already with so many line
+    // breaks, which spares a pass over it.
+    static engine::WholeText ReadyWholeText(std::string_view held, std::string text,
+                                            size_t breaks = engine::WholeText::kUncounted);
+    // Puts in a readied text as one undoable step (none when nothing
+    // differs), at next to no cost; the caret keeps its offset.
+    void PutWholeText(engine::WholeText&& text);
 
     // Lines, numbered from 0 here.
     int LineCount() const;
@@ -238,7 +246,7 @@ private:
     friend class TextView;
     void loadBytes(std::string bytes, const engine::BreakCount& breaks);
     // Returns the number of line breaks the text then has.
-    size_t normalizeWithinCapacity(std::string& text) const;
+    static size_t normalizeWithin(std::string& text);
     std::string typed(const QString& text);
     bool isReserved(const QKeyEvent* event) const;
     void forward(QEvent* event);

@@ -65,25 +65,12 @@ bool Memo::SelectionMatches(std::string_view pattern, bool matchCase, bool whole
 int Memo::ReplaceAll(std::string_view pattern, std::string_view replacement, bool matchCase, bool wholeWord)
 {
     const WaitCursor wait;
+    const std::string_view held = m_view->Document().ContiguousText();
     std::string text;
-    const size_t count = engine::ReplaceEveryMatch(m_view->Document().ContiguousText(), pattern, replacement,
-                                                   matchCase, wholeWord, text);
+    const size_t count = engine::ReplaceEveryMatch(held, pattern, replacement, matchCase, wholeWord, text);
     if (count != 0)
-        PutReplacedText(std::move(text), replacement);
+        PutWholeText(ReadyWholeText(held, std::move(text)));
     return int(count);
-}
-
-void Memo::PutReplacedText(std::string&& text, std::string_view replacement)
-{
-    engine::Editor& document = m_view->Document();
-    // Matches never hold a line break; unless the replacement does, the new
-    // text follows the line break rule as the old one did.
-    if (replacement.find_first_of("\r\n") != npos)
-        normalizeWithinCapacity(text);
-    else if (!document.FitsHeldSize(text.size()))
-        throw files::Error(files::CapacityMessage());
-    if (document.ReplaceAll(std::move(text)))
-        m_view->EnsureCaretVisible();
 }
 
 } // namespace editor

@@ -1,5 +1,7 @@
 #include "ByteSearch.h"
 
+#include "LargeBytes.h"
+
 #include "ByteClasses.h"
 #include "TextBuffer.h"
 
@@ -309,13 +311,14 @@ size_t ReplaceEveryMatch(std::string_view text, std::string_view pattern, std::s
     }
     if (matches.empty())
         return 0;
-    out.resize(text.size() - matches.size() * pattern.size() + matches.size() * replacement.size());
-    char* write = out.data();
+    // Appended rather than resized and overwritten: a gigabyte is then not
+    // filled with zeros first.
+    ReserveLargeBytes(out, text.size() - matches.size() * pattern.size() + matches.size() * replacement.size());
     size_t read = 0;
     size_t told = 0;
     for (const size_t match : matches) {
-        write = std::copy(text.data() + read, text.data() + match, write);
-        write = std::copy(replacement.begin(), replacement.end(), write);
+        out.append(text.data() + read, match - read);
+        out.append(replacement);
         read = match + pattern.size();
         if (read - told >= kSlice) {
             told = read;
@@ -325,7 +328,7 @@ size_t ReplaceEveryMatch(std::string_view text, std::string_view pattern, std::s
             }
         }
     }
-    std::copy(text.data() + read, text.data() + text.size(), write);
+    out.append(text.data() + read, text.size() - read);
     return matches.size();
 }
 

@@ -148,16 +148,21 @@ bool Editor::ReplaceAll(std::string_view text)
     size_t prefix = 0, oldLength = 0, newLength = 0;
     if (!DifferingSpan(old, text, prefix, oldLength, newLength))
         return false;
+    replaceDifferingSpan(prefix, oldLength, text.substr(prefix, newLength));
+    return true;
+}
+
+void Editor::replaceDifferingSpan(size_t prefix, size_t oldLength, std::string_view inserted)
+{
     const Selection before = m_sel;
-    std::string removed(old.substr(prefix, oldLength));
-    apply(prefix, oldLength, text.substr(prefix, newLength));
+    std::string removed = m_buffer.Copy(prefix, oldLength);
+    apply(prefix, oldLength, inserted);
     // The caret keeps its offset where it can.
     const size_t caret = Snap(std::min(m_sel.caret, m_buffer.Size()));
     m_sel = Selection{caret, caret};
-    recordWhole(prefix, std::move(removed), newLength, before);
+    recordWhole(prefix, std::move(removed), inserted.size(), before);
     if (onSelection)
         onSelection();
-    return true;
 }
 
 // A step for a change of most of the text: its new bytes are left in the
@@ -171,20 +176,44 @@ void Editor::recordWhole(size_t pos, std::string removed, size_t insertedLength,
     recordStep(std::move(change), before, EditKind::Other);
 }
 
+WholeText::WholeText(std::string_view from, std::string text, size_t breaks)
+{
+    m_differs = DifferingSpan(from, text, m_prefix, m_oldLength, m_newLength);
+    if (!m_differs)
+        return;
+    m_swap = m_newLength >= text.size() / 2;
+    if (m_swap && breaks != kUncounted)
+        m_loaded.LoadNormalized(std::move(text), breaks);
+    else if (m_swap)
+        m_loaded.Load(std::move(text));
+    else
+        m_span = text.substr(m_prefix, m_newLength);
+}
+
 bool Editor::ReplaceAll(std::string&& text)
 {
-    const std::string_view old = m_buffer.Contiguous();
-    size_t prefix = 0, oldLength = 0, newLength = 0;
-    if (!DifferingSpan(old, text, prefix, oldLength, newLength))
+    return ReplaceAll(WholeText(m_buffer.Contiguous(), std::move(text)));
+}
+
+bool Editor::ReplaceAll(WholeText&& text)
+{
+    if (!text.m_differs)
         return false;
-    if (newLength < text.size() / 2)
-        return ReplaceAll(std::string_view(text));
+    if (text.m_swap)
+        swapInWhole(std::move(text.m_loaded), text.m_prefix, text.m_oldLength, text.m_newLength);
+    else
+        replaceDifferingSpan(text.m_prefix, text.m_oldLength, text.m_span);
+    text.m_differs = false; // put in once only
+    return true;
+}
+
+void Editor::swapInWhole(TextBuffer&& text, size_t prefix, size_t oldLength, size_t newLength)
+{
     const Selection selection = m_sel;
     // The old text, as it is held, becomes the undo step's other side.
     auto before = std::make_shared<TextBuffer>(std::move(m_buffer));
     const size_t beforeSize = before->Size();
-    m_buffer = TextBuffer();
-    m_buffer.Load(std::move(text));
+    m_buffer = std::move(text);
     m_modified = true;
     if (onReplaced)
         onReplaced(prefix, oldLength, newLength);
@@ -193,7 +222,6 @@ bool Editor::ReplaceAll(std::string&& text)
     recordSwap(prefix, std::move(before), oldLength, newLength, beforeSize, selection, EditKind::Other);
     if (onSelection)
         onSelection();
-    return true;
 }
 
 void Editor::TransformInPlace(const std::function<void(char*, size_t)>& transform)

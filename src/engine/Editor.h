@@ -15,6 +15,31 @@
 
 namespace engine {
 
+// A whole new text made from the editor's own, readied beside it (on the
+// thread that made it): where it differs from the text it was made from is
+// found there, and, when most of it differs, its line index is built there
+// too, so that putting it in costs the editor next to nothing.
+class WholeText {
+public:
+    // `text`, made from `from`, already follows the line break rule;
+    // `breaks`, when known, is how many line breaks it holds.
+    static constexpr size_t kUncounted = size_t(-1);
+    WholeText(std::string_view from, std::string text, size_t breaks = kUncounted);
+    bool Differs() const { return m_differs; }
+
+private:
+    friend class Editor;
+    bool m_differs = false;
+    // Most of the text differs: the new text is loaded whole, to take the
+    // old one's place. Otherwise only its span that differs is kept.
+    bool m_swap = false;
+    TextBuffer m_loaded;
+    std::string m_span;
+    size_t m_prefix = 0;
+    size_t m_oldLength = 0;
+    size_t m_newLength = 0;
+};
+
 class Editor {
 public:
     // The most bytes the text may take, its line breaks held as CR LF:
@@ -74,6 +99,8 @@ public:
     // the new string becomes the buffer and the old one the undo record,
     // so that nothing the size of the document is copied.
     bool ReplaceAll(std::string&& text);
+    // The same for a text readied from this editor's text as it still is.
+    bool ReplaceAll(WholeText&& text);
     // Transforms bytes in place, keeping their number (code page recoding):
     // `transform` is given the text in consecutive writable pieces and must
     // treat each byte on its own. One step, holding the old bytes of the
@@ -126,6 +153,8 @@ private:
     // once changed (an undo may come back to the saved text).
     void apply(size_t pos, size_t removed, std::string_view inserted, bool modified = true);
     void recordWhole(size_t pos, std::string removed, size_t insertedLength, Selection before);
+    void replaceDifferingSpan(size_t prefix, size_t oldLength, std::string_view inserted);
+    void swapInWhole(TextBuffer&& text, size_t prefix, size_t oldLength, size_t newLength);
     void record(size_t pos, std::string removed, std::string_view inserted, Selection before, EditKind kind);
     void recordStep(Change change, Selection before, EditKind kind);
     void recordSwap(size_t pos, std::shared_ptr<TextBuffer> other, size_t removedLength, size_t insertedLength,

@@ -5,6 +5,9 @@
 
 #include <cassert>
 #include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace engine {
 
@@ -21,15 +24,28 @@ constexpr size_t kSmallPiece = 4 * 1024;
 
 } // namespace
 
+// Sixty-four bytes at a time: a call of memchr per line would cost more than
+// the scan itself on lines of a few dozen bytes.
 void TextBuffer::Store::indexFrom(size_t from)
 {
     const char* begin = bytes.data();
-    const char* end = begin + bytes.size();
-    for (const char* p = begin + from; p < end; ++p) {
-        p = static_cast<const char*>(std::memchr(p, '\r', size_t(end - p)));
-        if (!p)
-            break;
-        breaks.push_back(uint32_t(p - begin));
+    const size_t size = bytes.size();
+    size_t at = from;
+#ifdef __SSE2__
+    const __m128i cr = _mm_set1_epi8('\r');
+    const auto crs = [begin, cr](size_t pos) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(begin + pos));
+        return uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(block, cr))));
+    };
+    for (; at + 64 <= size; at += 64) {
+        uint64_t mask = crs(at) | crs(at + 16) << 16 | crs(at + 32) << 32 | crs(at + 48) << 48;
+        for (; mask != 0; mask &= mask - 1)
+            breaks.push_back(uint32_t(at + size_t(__builtin_ctzll(mask))));
+    }
+#endif
+    for (; at < size; ++at) {
+        if (begin[at] == '\r')
+            breaks.push_back(uint32_t(at));
     }
 }
 

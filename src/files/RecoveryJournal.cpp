@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -267,6 +268,8 @@ void RecoveryJournal::queue(std::vector<Job> jobs)
 // with one flush per file.
 void RecoveryJournal::run()
 {
+    // Named, so that profilers and benchmarks can tell its time apart.
+    ::pthread_setname_np(::pthread_self(), "journal");
     std::unique_lock<std::mutex> lock(m_mutex);
     for (;;) {
         m_wake.wait(lock, [&] { return m_stop || !m_jobs.empty(); });

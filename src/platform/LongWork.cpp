@@ -84,6 +84,7 @@ void LongWork::Start(const QString& what, Work work, Done done)
             *error = std::current_exception();
         }
     });
+    m_thread->setObjectName(QStringLiteral("long work")); // the thread's name, for profilers
     const quint64 run = ++m_run;
     connect(m_thread, &QThread::finished, this, [this, run] { finish(run); });
 
