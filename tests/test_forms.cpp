@@ -154,7 +154,7 @@ TEST(Forms, DetectionFindsEachEncodingOfProse)
 
 // Readings that are close: KOI8-R in small letters reads in Windows-1251 as
 // a shout in capitals, whose small letters the scorer finds nearly as
-// Russian; Ukrainian in ISO-8859-5 has letters Russian lacks. A shout in
+// Russian, and a word stressed in capitals reads as one in mixed case; Ukrainian in ISO-8859-5 has letters Russian lacks. A shout in
 // Windows-1251 stays Windows-1251.
 TEST(Forms, DetectionTellsCloseReadingsApart)
 {
@@ -166,6 +166,14 @@ TEST(Forms, DetectionTellsCloseReadingsApart)
     } cases[] = {
         {"KOI8-R in small letters", "вечером объявление чащах экземпляр южных", "KOI8-R", Encoding::Koi8R},
         {"Windows-1251 in capitals", "ВЕЧЕРОМ ОБЪЯВЛЕНИЕ ЧАЩАХ ЭКЗЕМПЛЯР ЮЖНЫХ", "CP1251", Encoding::Windows1251},
+        // As alike as the two readings are scored: small letters win a tie.
+        {"KOI8-R in small letters, a short line", "рение, в ней человек перерастает себя.", "KOI8-R", Encoding::Koi8R},
+        // A word's beginning stressed in capitals is still a Russian word;
+        // KOI8-R read as Windows-1251 makes small letters then capitals.
+        {"KOI8-R with a stressed beginning", "Да, здравствует ИНТЕРНЕТционал!!!", "KOI8-R", Encoding::Koi8R},
+        {"KOI8-R with stressed beginnings", "Женщина - БЕСподобна, ЗАДумался", "KOI8-R", Encoding::Koi8R},
+        {"Windows-1251 with a stressed beginning", "Да, здравствует ИНТЕРНЕТционал!!!", "CP1251",
+         Encoding::Windows1251},
         {"Ukrainian in ISO-8859-5",
          "Син прийшов зі школи і каже батькові: тату, нам у школі задали розповісти, що таке "
          "багатозадачність. Чи не міг би ти мені показати? Батько відповів, що зараз він зайнятий, але "

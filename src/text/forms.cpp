@@ -442,11 +442,11 @@ Encoding DetectEncoding(std::string_view bytes, bool notUtf8)
         for (std::size_t i = 0; i < text.size(); ++i)
             differing += text[i] != sample[i];
         // A shout read as its small letters and a reading in small letters
-        // are scored alike: the better one wins. Measured on Debian's
-        // Russian prose, no Windows-1251 shout came within nine points of
-        // its KOI8-R reading, while KOI8-R in small letters beats its shout
-        // reading by a point or more.
-        const long margin = asWindows.asSmall ? 1 : std::min(ClearMarginOver(differing), 2 + differing);
+        // are scored alike: the better one wins, and on a tie the reading
+        // in small letters, since texts are written in them far more often
+        // than in capitals. Measured on Debian's Russian prose, no
+        // Windows-1251 shout came within nine points of its KOI8-R reading.
+        const long margin = asWindows.asSmall ? 0 : std::min(ClearMarginOver(differing), 2 + differing);
         const long excess = score - (asWindows.score + margin);
         // Evidence is a reading that is Russian, not merely less garbled.
         if (score > 0 && excess >= bestExcess) {
