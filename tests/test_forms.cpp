@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -131,6 +132,39 @@ TEST(Forms, EncodingWritesTheFormsLineBreaksAndRefusesMissingCharacters)
     EXPECT_TRUE(AppendEncoded({Encoding::Utf8, LineBreaks::CrLf}, "\x80\x98", out));
     EXPECT_EQ(ByteOrderMark(Encoding::Utf8Bom), "\xEF\xBB\xBF");
     EXPECT_EQ(ByteOrderMark(Encoding::Utf8), "");
+}
+
+// Encoding into one buffer, slice after slice, as saving does: every
+// character the encoding has, in either kind of line breaks, gives what the
+// converter gives, and nothing is written past the room asked for.
+TEST(Forms, EncodingIntoABufferMatchesTheConverter)
+{
+    for (const Encoding encoding : kAll)
+        for (const LineBreaks breaks : {LineBreaks::CrLf, LineBreaks::Lf}) {
+            SCOPED_TRACE(testing::Message() << "encoding " << int(encoding) << " breaks " << int(breaks));
+            std::string text;
+            for (int b = 1; b < 256; ++b)
+                if (b != '\r' && b != 0x98 && EncodingHas(encoding, static_cast<unsigned char>(b)))
+                    text += static_cast<char>(b);
+            text += "\r\n" + kProse + "\r\n\r\n";
+            std::string expected = encodedByConverter(encoding == Encoding::Utf8Bom ? Encoding::Utf8 : encoding, text);
+            if (breaks == LineBreaks::Lf)
+                expected.erase(std::remove(expected.begin(), expected.end(), '\r'), expected.end());
+            const DocumentForm form{encoding, breaks};
+            for (const std::size_t slice : {std::size_t(1), std::size_t(7), std::size_t(64), text.size()}) {
+                SCOPED_TRACE(testing::Message() << "slices of " << slice);
+                const std::string guard(32, '\x5A');
+                std::string buffer(EncodedRoom(form, slice), '\0');
+                buffer += guard;
+                std::string made;
+                for (std::size_t at = 0; at < text.size(); at += slice) {
+                    const std::size_t size = EncodeInto(form, std::string_view(text).substr(at, slice), buffer.data());
+                    made.append(buffer, 0, size);
+                    ASSERT_EQ(buffer.substr(buffer.size() - guard.size()), guard);
+                }
+                EXPECT_EQ(made, expected);
+            }
+        }
 }
 
 // The prose in every encoding, whole and cut to forty characters, is found

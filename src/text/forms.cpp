@@ -387,6 +387,26 @@ bool AppendEncoded(DocumentForm form, std::string_view piece, std::string& out)
     return true;
 }
 
+std::size_t EncodedRoom(DocumentForm form, std::size_t size)
+{
+    return isUtf8(form.encoding) ? Utf8Room(size) : size + 3;
+}
+
+std::size_t EncodeInto(DocumentForm form, std::string_view piece, char* out)
+{
+    if (isUtf8(form.encoding))
+        return EncodeUtf8(piece, form.breaks == LineBreaks::Lf, out);
+    // Every glyph is stored four bytes wide: three spare bytes at the end.
+    const GlyphTable& table = glyphs(form);
+    auto* at = reinterpret_cast<unsigned char*>(out);
+    for (const char c : piece) {
+        const Glyph& g = table[static_cast<unsigned char>(c)];
+        std::memcpy(at, &g, 4);
+        at += g.length & ~kLacks;
+    }
+    return static_cast<std::size_t>(at - reinterpret_cast<unsigned char*>(out));
+}
+
 namespace {
 
 // The part of the Russian sample detection scores: a few thousand words
