@@ -8,7 +8,9 @@
 //
 // With TALVEX_BENCH_GIB=N it opens once a UTF-8 file with LF of about N GiB
 // instead and tells the process's peak memory beside the file and its text
-// (the goal: at most 1.15 x the text + the file + 100 MB).
+// (the goal: at most 1.15 x the text + the file + 100 MB); then it times
+// opening that file and the same text as Windows-1251 with CR LF, each
+// beside reading its bytes, TALVEX_BENCH_RUNS times (5) in turns.
 
 #include "BenchDocuments.h"
 #include "files/DocumentFile.h"
@@ -16,8 +18,11 @@
 #include "text/recoding.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <fstream>
+#include <vector>
 
 #include <sys/resource.h>
 
@@ -96,34 +101,109 @@ long peakKiB()
     return usage.ru_maxrss;
 }
 
-// The file is written a piece at a time, so that making it takes no memory
-// to speak of, and the prose is the benchmark's own.
-int openLargeUtf8(double gib)
+// Writes `piece` over and over as the file, up to `wanted` bytes, a piece
+// at a time so that making it takes no memory to speak of; its size.
+std::size_t writeRepeated(const QString& path, const std::string& piece, std::size_t wanted)
 {
-    const std::string piece = [] {
-        std::string utf8 = cyrillic::WindowsToUtf8(russianDocument(100000));
+    std::size_t size = 0;
+    std::ofstream out(path.toStdString(), std::ios::binary);
+    for (; size + piece.size() <= wanted; size += piece.size())
+        out.write(piece.data(), std::streamsize(piece.size()));
+    return out ? size : 0;
+}
+
+double threadCpuMs()
+{
+    timespec t{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+struct Timing {
+    double wallMs;
+    double cpuMs;
+};
+
+// The wall and thread CPU time of the work.
+template <typename Work>
+Timing timed(Work work)
+{
+    const auto started = std::chrono::steady_clock::now();
+    const double cpu = threadCpuMs();
+    work();
+    return {std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count(),
+            threadCpuMs() - cpu};
+}
+
+Timing median(const std::vector<Timing>& all)
+{
+    std::vector<double> walls, cpus;
+    for (const Timing& t : all) {
+        walls.push_back(t.wallMs);
+        cpus.push_back(t.cpuMs);
+    }
+    std::sort(walls.begin(), walls.end());
+    std::sort(cpus.begin(), cpus.end());
+    return {walls[walls.size() / 2], cpus[cpus.size() / 2]};
+}
+
+// Opens once a UTF-8 file with LF of about `gib` GiB and tells the process's
+// peak memory beside the file and its text; then opens it and the same text
+// as a Windows-1251 file with CR LF again and again, each beside reading its
+// bytes (the floor), all in the same run. The prose is the benchmark's own.
+int openLarge(double gib)
+{
+    const std::string windowsPiece = russianDocument(100000);
+    const std::string utf8Piece = [&windowsPiece] {
+        std::string utf8 = cyrillic::WindowsToUtf8(windowsPiece);
         utf8.erase(std::remove(utf8.begin(), utf8.end(), '\r'), utf8.end());
         return utf8;
     }();
-    const QString path = folder().filePath(QStringLiteral("large-utf8.txt"));
     const auto wanted = static_cast<std::size_t>(gib * 1024 * 1024 * 1024);
-    std::size_t size = 0;
-    {
-        std::ofstream out(path.toStdString(), std::ios::binary);
-        for (; size + piece.size() <= wanted; size += piece.size())
-            out.write(piece.data(), std::streamsize(piece.size()));
-        if (!out)
-            return 1;
-    }
+    const QString utf8Path = folder().filePath(QStringLiteral("large-utf8.txt"));
+    const QString windowsPath = folder().filePath(QStringLiteral("large-windows.txt"));
+    const std::size_t size = writeRepeated(utf8Path, utf8Piece, wanted);
+    const std::size_t windowsSize = writeRepeated(windowsPath, windowsPiece, size / utf8Piece.size() * windowsPiece.size());
+    if (size == 0 || windowsSize == 0)
+        return 1;
     const long before = peakKiB();
     editor::Memo memo;
-    memo.Lines().LoadFromFile(path);
+    memo.Lines().LoadFromFile(utf8Path);
     const std::size_t text = memo.TextLength();
     const long peak = peakKiB();
     const double mib = 1024.0 * 1024.0;
     std::printf("file %.1f MiB, text %.1f MiB: peak %.1f MiB (%.1f MiB before opening); goal at most %.1f MiB\n",
                 double(size) / mib, double(text) / mib, double(peak) / 1024.0, double(before) / 1024.0,
                 (1.15 * double(text) + double(size)) / mib + 100.0);
+    std::fflush(stdout);
+
+    const int runs = qEnvironmentVariableIntValue("TALVEX_BENCH_RUNS") > 0 ? qEnvironmentVariableIntValue("TALVEX_BENCH_RUNS") : 5;
+    const auto open = [&memo](const QString& path) {
+        return [&memo, path] {
+            memo.Clear();
+            memo.Lines().LoadFromFile(path);
+        };
+    };
+    const auto read = [](const QString& path) {
+        return [path] { benchmark::DoNotOptimize(files::ReadDocumentFile(path, qint64(1) << 40)); };
+    };
+    // Taken in turns, so that a busy spell of the machine falls on both.
+    std::vector<Timing> utf8Open, windowsOpen, utf8Read, windowsRead;
+    for (int i = 0; i < runs; ++i) {
+        utf8Open.push_back(timed(open(utf8Path)));
+        windowsOpen.push_back(timed(open(windowsPath)));
+        memo.Clear();
+        utf8Read.push_back(timed(read(utf8Path)));
+        windowsRead.push_back(timed(read(windowsPath)));
+    }
+    const Timing uo = median(utf8Open), wo = median(windowsOpen), ur = median(utf8Read), wr = median(windowsRead);
+    std::printf("medians of %d, wall (thread CPU) in ms:\n", runs);
+    std::printf("open UTF-8 LF %.1f MiB         %8.1f (%8.1f)   reading its bytes %8.1f (%8.1f)\n", double(size) / mib,
+                uo.wallMs, uo.cpuMs, ur.wallMs, ur.cpuMs);
+    std::printf("open Windows-1251 CR LF %.1f MiB %8.1f (%8.1f)   reading its bytes %8.1f (%8.1f)\n",
+                double(windowsSize) / mib, wo.wallMs, wo.cpuMs, wr.wallMs, wr.cpuMs);
+    std::printf("UTF-8 / Windows-1251: %.2f x wall, %.2f x CPU (goal at most 1.3 x)\n", uo.wallMs / wo.wallMs,
+                uo.cpuMs / wo.cpuMs);
     return 0;
 }
 
@@ -163,7 +243,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     quietOffscreenWarnings();
     if (const QByteArray gib = qgetenv("TALVEX_BENCH_GIB"); !gib.isEmpty())
-        return openLargeUtf8(gib.toDouble());
+        return openLarge(gib.toDouble());
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

@@ -164,6 +164,15 @@ std::map<std::string, std::string> answers(const std::string& command, const std
     return found;
 }
 
+// The piece on one line, its line breaks shown as \n.
+std::string escaped(const std::string& piece)
+{
+    std::string line;
+    for (const char c : piece)
+        line += c == '\n' ? std::string("\\n") : c == '\r' ? std::string("\\r") : std::string(1, c);
+    return line;
+}
+
 struct Tally {
     int right = 0;
     int all = 0;
@@ -190,15 +199,25 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "no prose in %s (Debian package fortunes-ru)\n", qPrintable(folder));
         return 1;
     }
-    const bool withUchardet = installed("uchardet");
-    const bool withEnca = installed("enca");
+    // TALVEX_DETECTION_TOOLS=0 measures Talvex alone, in seconds.
+    const char* tools = std::getenv("TALVEX_DETECTION_TOOLS");
+    const bool toolsWanted = !tools || std::string(tools) != "0";
+    const bool withUchardet = toolsWanted && installed("uchardet");
+    const bool withEnca = toolsWanted && installed("enca");
     std::printf("prose: %s, %zu bytes of UTF-8; uchardet %s, enca %s\n", qPrintable(folder), text.size(),
-                withUchardet ? "run" : "not installed", withEnca ? "run" : "not installed");
+                withUchardet ? "run" : toolsWanted ? "not installed" : "skipped", withEnca ? "run" : toolsWanted ? "not installed" : "skipped");
     std::printf("Shown right, in brackets the pieces shown wrong:\n");
     std::printf("%-6s %-13s %7s %14s %14s %14s %10s\n", "chars", "encoding", "pieces", "Talvex", "uchardet",
                 "enca -L ru", "us/piece");
+    // TALVEX_SHOW_MISSES=1 lists on stderr every piece we show wrong, with
+    // whether each tool showed it right; TALVEX_DETECTION_LENGTH=40 (say)
+    // measures that length alone.
+    const bool showMisses = std::getenv("TALVEX_SHOW_MISSES") != nullptr;
+    const char* onlyLength = std::getenv("TALVEX_DETECTION_LENGTH");
     QTemporaryDir dir;
     for (const std::size_t length : {std::size_t(40), std::size_t(200), std::size_t(2000)}) {
+        if (onlyLength && std::size_t(std::atoi(onlyLength)) != length)
+            continue;
         const std::vector<std::string> chosen = pieces(text, length, wanted);
         for (const Target& target : kTargets) {
             std::vector<std::string> files;
@@ -209,32 +228,39 @@ int main(int argc, char** argv)
                 if (!bytes)
                     continue;
                 const QString name = dir.filePath(QStringLiteral("%1-%2-%3").arg(length).arg(int(target.encoding)).arg(i));
-                QFile file(name);
-                if (!file.open(QIODevice::WriteOnly))
-                    return 1;
-                file.write(bytes->data(), qint64(bytes->size()));
+                if (withUchardet || withEnca) {
+                    QFile file(name);
+                    if (!file.open(QIODevice::WriteOnly))
+                        return 1;
+                    file.write(bytes->data(), qint64(bytes->size()));
+                }
                 files.push_back(name.toStdString());
                 originals.push_back(chosen[i]);
                 contents.push_back(*bytes);
             }
             Tally talvex, uchardet, enca;
+            std::vector<bool> oursRight;
             const auto started = std::chrono::steady_clock::now();
-            const bool showMisses = std::getenv("TALVEX_SHOW_MISSES") != nullptr;
             for (std::size_t i = 0; i < files.size(); ++i) {
-                const bool right = ours(contents[i]) == testsupport::documentText(originals[i]);
-                talvex.add(right);
-                if (!right && showMisses)
-                    std::fprintf(stderr, "missed %s: [%s] read as %d\n", target.name, originals[i].c_str(),
-                                 int(cyrillic::DetectEncoding(contents[i])));
+                oursRight.push_back(ours(contents[i]) == testsupport::documentText(originals[i]));
+                talvex.add(oursRight.back());
             }
             const double micros = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - started).count();
             const auto byUchardet = withUchardet ? answers("uchardet", files) : std::map<std::string, std::string>();
             const auto byEnca = withEnca ? answers("enca -L ru -i", files) : std::map<std::string, std::string>();
             for (std::size_t i = 0; i < files.size(); ++i) {
+                const bool uchardetRight = withUchardet
+                    && readAs(byUchardet.count(files[i]) ? byUchardet.at(files[i]) : "", contents[i]) == originals[i];
+                const bool encaRight = withEnca
+                    && readAs(byEnca.count(files[i]) ? byEnca.at(files[i]) : "", contents[i]) == originals[i];
                 if (withUchardet)
-                    uchardet.add(readAs(byUchardet.count(files[i]) ? byUchardet.at(files[i]) : "", contents[i]) == originals[i]);
+                    uchardet.add(uchardetRight);
                 if (withEnca)
-                    enca.add(readAs(byEnca.count(files[i]) ? byEnca.at(files[i]) : "", contents[i]) == originals[i]);
+                    enca.add(encaRight);
+                if (!oursRight[i] && showMisses)
+                    std::fprintf(stderr, "missed %zu %s (uchardet %s, enca %s): [%s] read as %d\n", length, target.name,
+                                 uchardetRight ? "right" : "wrong", encaRight ? "right" : "wrong",
+                                 escaped(originals[i]).c_str(), int(cyrillic::DetectEncoding(contents[i])));
             }
             std::printf("%-6zu %-13s %7d %14s %14s %14s %10.1f\n", length, target.name, talvex.all,
                         qPrintable(talvex.percent()), qPrintable(uchardet.percent()), qPrintable(enca.percent()),

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -133,6 +134,39 @@ TEST(Forms, EncodingWritesTheFormsLineBreaksAndRefusesMissingCharacters)
     EXPECT_EQ(ByteOrderMark(Encoding::Utf8), "");
 }
 
+// Encoding into one buffer, slice after slice, as saving does: every
+// character the encoding has, in either kind of line breaks, gives what the
+// converter gives, and nothing is written past the room asked for.
+TEST(Forms, EncodingIntoABufferMatchesTheConverter)
+{
+    for (const Encoding encoding : kAll)
+        for (const LineBreaks breaks : {LineBreaks::CrLf, LineBreaks::Lf}) {
+            SCOPED_TRACE(testing::Message() << "encoding " << int(encoding) << " breaks " << int(breaks));
+            std::string text;
+            for (int b = 1; b < 256; ++b)
+                if (b != '\r' && b != 0x98 && EncodingHas(encoding, static_cast<unsigned char>(b)))
+                    text += static_cast<char>(b);
+            text += "\r\n" + kProse + "\r\n\r\n";
+            std::string expected = encodedByConverter(encoding == Encoding::Utf8Bom ? Encoding::Utf8 : encoding, text);
+            if (breaks == LineBreaks::Lf)
+                expected.erase(std::remove(expected.begin(), expected.end(), '\r'), expected.end());
+            const DocumentForm form{encoding, breaks};
+            for (const std::size_t slice : {std::size_t(1), std::size_t(7), std::size_t(64), text.size()}) {
+                SCOPED_TRACE(testing::Message() << "slices of " << slice);
+                const std::string guard(32, '\x5A');
+                std::string buffer(EncodedRoom(form, slice), '\0');
+                buffer += guard;
+                std::string made;
+                for (std::size_t at = 0; at < text.size(); at += slice) {
+                    const std::size_t size = EncodeInto(form, std::string_view(text).substr(at, slice), buffer.data());
+                    made.append(buffer, 0, size);
+                    ASSERT_EQ(buffer.substr(buffer.size() - guard.size()), guard);
+                }
+                EXPECT_EQ(made, expected);
+            }
+        }
+}
+
 // The prose in every encoding, whole and cut to forty characters, is found
 // in its encoding, or in one that shows it the same.
 TEST(Forms, DetectionFindsEachEncodingOfProse)
@@ -154,7 +188,7 @@ TEST(Forms, DetectionFindsEachEncodingOfProse)
 
 // Readings that are close: KOI8-R in small letters reads in Windows-1251 as
 // a shout in capitals, whose small letters the scorer finds nearly as
-// Russian; Ukrainian in ISO-8859-5 has letters Russian lacks. A shout in
+// Russian, and a word stressed in capitals reads as one in mixed case; Ukrainian in ISO-8859-5 has letters Russian lacks. A shout in
 // Windows-1251 stays Windows-1251.
 TEST(Forms, DetectionTellsCloseReadingsApart)
 {
@@ -166,6 +200,14 @@ TEST(Forms, DetectionTellsCloseReadingsApart)
     } cases[] = {
         {"KOI8-R in small letters", "вечером объявление чащах экземпляр южных", "KOI8-R", Encoding::Koi8R},
         {"Windows-1251 in capitals", "ВЕЧЕРОМ ОБЪЯВЛЕНИЕ ЧАЩАХ ЭКЗЕМПЛЯР ЮЖНЫХ", "CP1251", Encoding::Windows1251},
+        // As alike as the two readings are scored: small letters win a tie.
+        {"KOI8-R in small letters, a short line", "рение, в ней человек перерастает себя.", "KOI8-R", Encoding::Koi8R},
+        // A word's beginning stressed in capitals is still a Russian word;
+        // KOI8-R read as Windows-1251 makes small letters then capitals.
+        {"KOI8-R with a stressed beginning", "Да, здравствует ИНТЕРНЕТционал!!!", "KOI8-R", Encoding::Koi8R},
+        {"KOI8-R with stressed beginnings", "Женщина - БЕСподобна, ЗАДумался", "KOI8-R", Encoding::Koi8R},
+        {"Windows-1251 with a stressed beginning", "Да, здравствует ИНТЕРНЕТционал!!!", "CP1251",
+         Encoding::Windows1251},
         {"Ukrainian in ISO-8859-5",
          "Син прийшов зі школи і каже батькові: тату, нам у школі задали розповісти, що таке "
          "багатозадачність. Чи не міг би ти мені показати? Батько відповів, що зараз він зайнятий, але "

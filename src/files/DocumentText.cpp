@@ -250,6 +250,78 @@ QString charactersOf(const std::array<bool, 256>& lacking)
                     .arg(EncodingName(encoding), charactersOf(lacking), fileName));
 }
 
+bool encodingHasAll(Encoding encoding, const TextPieces& text)
+{
+    std::array<bool, 256> has{};
+    for (int b = 0; b < 256; ++b)
+        has[b] = cyrillic::EncodingHas(encoding, static_cast<unsigned char>(b));
+    bool all = true;
+    for (const std::string_view piece : text)
+        for (const char c : piece)
+            all &= has[static_cast<unsigned char>(c)];
+    return all;
+}
+
+// The text encoded in its form as it is written, a slice at a time through
+// one buffer: the file is never made whole in fresh pages beside the text,
+// and each slice is written while the buffer is still in the cache.
+class EncodedSlices : public ByteSlices {
+public:
+    EncodedSlices(const TextPieces& text, DocumentForm form) : m_text(text), m_form(form)
+    {
+        for (const std::string_view piece : text)
+            m_total += piece.size();
+        // Room for the most a slice of text can take (three bytes a
+        // character in UTF-8), made once: its pages stay the process's.
+        m_buffer.resize(cyrillic::ByteOrderMark(form.encoding).size() + cyrillic::EncodedRoom(form, kTextSlice));
+    }
+    void Rewind() override
+    {
+        m_piece = m_at = m_done = 0;
+        m_begun = false;
+    }
+    std::string_view Next() override
+    {
+        std::size_t size = 0;
+        if (!m_begun) {
+            const std::string_view mark = cyrillic::ByteOrderMark(m_form.encoding);
+            std::memcpy(m_buffer.data(), mark.data(), mark.size());
+            size = mark.size();
+        }
+        m_begun = true;
+        std::size_t taken = 0;
+        while (taken < kTextSlice && m_piece < m_text.size()) {
+            const std::string_view piece = m_text[m_piece].substr(m_at, kTextSlice - taken);
+            // Lacking characters were refused before anything was written.
+            size += cyrillic::EncodeInto(m_form, piece, m_buffer.data() + size);
+            taken += piece.size();
+            m_at += piece.size();
+            if (m_at == m_text[m_piece].size()) {
+                ++m_piece;
+                m_at = 0;
+            }
+        }
+        m_done += taken;
+        return std::string_view(m_buffer.data(), size);
+    }
+    std::size_t Done() const override { return m_done; }
+    std::size_t Total() const override { return m_total; }
+
+private:
+    // A slice of text, encoded, is at most three times as many bytes: well
+    // under the progress watch's step.
+    static constexpr std::size_t kTextSlice = std::size_t(1) << 20;
+
+    const TextPieces& m_text;
+    DocumentForm m_form;
+    std::string m_buffer;
+    std::size_t m_total = 0;
+    std::size_t m_piece = 0; // the piece the next slice begins in
+    std::size_t m_at = 0;    // and where in it
+    std::size_t m_done = 0;  // bytes of text encoded
+    bool m_begun = false;    // the mark has been given
+};
+
 } // namespace
 
 DocumentText DecodeDocument(std::string bytes, std::optional<Encoding> encoding)
@@ -317,22 +389,10 @@ void WriteDocument(const QString& fileName, const TextPieces& text, DocumentForm
         WriteDocumentFile(fileName, text); // the text as it is held, no copy
         return;
     }
-    // Room for the most the text can take (three bytes a character in
-    // UTF-8): pages never written are never taken from the system. Each
-    // slice is measured and encoded while it is in the cache.
-    constexpr std::size_t kSlice = 64 * 1024;
-    const std::string_view mark = cyrillic::ByteOrderMark(form.encoding);
-    std::size_t most = mark.size() + 64;
-    for (const std::string_view piece : text)
-        most += (cyrillic::IsSingleByte(form.encoding) ? 1 : 3) * piece.size();
-    std::string bytes;
-    engine::ReserveLargeBytes(bytes, most);
-    bytes.assign(mark);
-    for (const std::string_view piece : text)
-        for (std::size_t at = 0; at < piece.size(); at += kSlice)
-            if (!cyrillic::AppendEncoded(form, piece.substr(at, kSlice), bytes))
-                refuseLacking(fileName, text, form.encoding);
-    WriteDocumentFile(fileName, TextPieces{bytes});
+    if (cyrillic::IsSingleByte(form.encoding) && !encodingHasAll(form.encoding, text))
+        refuseLacking(fileName, text, form.encoding);
+    EncodedSlices bytes(text, form);
+    WriteDocumentFile(fileName, bytes);
 }
 
 } // namespace files

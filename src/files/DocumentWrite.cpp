@@ -27,13 +27,19 @@ using detail::writeInPlace;
 // when that keeps all it is, and overwritten in place when not.
 void WriteDocumentFile(const QString& fileName, const TextPieces& text)
 {
+    detail::PieceSlices bytes(text);
+    WriteDocumentFile(fileName, bytes);
+}
+
+void WriteDocumentFile(const QString& fileName, ByteSlices& bytes)
+{
     const QByteArray target = finalTarget(EncodeFileName(fileName));
     struct stat st {};
     if (::stat(target.constData(), &st) != 0) {
         const int error = errno;
         if (error != ENOENT)
             fail(createError(fileName), error, fileName);
-        createNewFile(fileName, target, text);
+        createNewFile(fileName, target, bytes);
         return;
     }
     if (!S_ISREG(st.st_mode))
@@ -42,8 +48,8 @@ void WriteDocumentFile(const QString& fileName, const TextPieces& text)
     // write is not ours to replace either.
     const FileDescriptor old(::open(target.constData(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     requireRegularFile(old.get(), st, createError, fileName);
-    if (!replaceByRename(fileName, target, old.get(), st, text))
-        writeInPlace(fileName, old.get(), st, text);
+    if (!replaceByRename(fileName, target, old.get(), st, bytes))
+        writeInPlace(fileName, old.get(), st, bytes);
 }
 
 } // namespace files

@@ -133,10 +133,11 @@ public:
     // Why it could not be made, when fd() < 0.
     int error() const { return m_error; }
 
-    bool write(const TextPieces& text)
+    bool write(ByteSlices& bytes)
     {
         size_t reached = 0;
-        return writePieces(m_fd, text, reached);
+        size_t written = 0;
+        return writeSlices(m_fd, bytes, reached, written);
     }
 
     // Syncs, closes and renames it over the target; on failure errno says why.
@@ -178,9 +179,9 @@ private:
     bool m_placed = false;
 };
 
-void writeText(const QString& fileName, TemporaryFile& temp, const TextPieces& text)
+void writeBytes(const QString& fileName, TemporaryFile& temp, ByteSlices& bytes)
 {
-    if (!temp.write(text)) {
+    if (!temp.write(bytes)) {
         const int error = errno;
         fail(kWriteError, error, fileName);
     }
@@ -203,7 +204,7 @@ mode_t newFileMode()
 
 } // namespace
 
-void createNewFile(const QString& fileName, const QByteArray& target, const TextPieces& text)
+void createNewFile(const QString& fileName, const QByteArray& target, ByteSlices& bytes)
 {
     TemporaryFile temp(target);
     if (temp.fd() < 0)
@@ -212,19 +213,19 @@ void createNewFile(const QString& fileName, const QByteArray& target, const Text
         const int error = errno;
         fail(createError(fileName), error, fileName);
     }
-    writeText(fileName, temp, text);
+    writeBytes(fileName, temp, bytes);
     place(fileName, temp, target);
 }
 
 bool replaceByRename(const QString& fileName, const QByteArray& target, int oldFd, const struct stat& old,
-                     const TextPieces& text)
+                     ByteSlices& bytes)
 {
     if (old.st_nlink != 1 || ::access(folderOf(target).constData(), W_OK) != 0)
         return false;
     TemporaryFile temp(target);
     if (temp.fd() < 0)
         fail(createError(fileName), temp.error(), fileName);
-    writeText(fileName, temp, text);
+    writeBytes(fileName, temp, bytes);
     if (!takeOverIdentity(oldFd, old, temp.fd()))
         return false;
     place(fileName, temp, target);

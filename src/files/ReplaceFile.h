@@ -14,17 +14,17 @@
 
 namespace files::detail {
 
-// Writes the text as the file target, which does not exist yet, with the
+// Writes the bytes as the file target, which does not exist yet, with the
 // permissions a new file gets. Raises Error "Cannot create file %s" or
 // "Stream write error".
-void createNewFile(const QString& fileName, const QByteArray& target, const TextPieces& text);
+void createNewFile(const QString& fileName, const QByteArray& target, ByteSlices& bytes);
 
-// Replaces the old file by a new one when the new one can be all the old
+// Replaces the old file by a new one holding the bytes when the new one can be all the old
 // one was: the folder lets us, no other name shares the old file, and its
-// owner, group, attributes and permissions carry over. The text is written
+// owner, group, attributes and permissions carry over. The bytes are written
 // before those are set, since writing clears set-id bits and capabilities.
 // False, with nothing changed, when the old file has to be written in place.
 bool replaceByRename(const QString& fileName, const QByteArray& target, int oldFd, const struct stat& old,
-                     const TextPieces& text);
+                     ByteSlices& bytes);
 
 } // namespace files::detail

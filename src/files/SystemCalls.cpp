@@ -29,32 +29,45 @@ bool writeAt(int fd, std::string_view bytes, size_t offset, size_t& reached)
     return true;
 }
 
-// Step by step, each step told to the progress watch.
-bool writePieces(int fd, const TextPieces& text, size_t& reached)
+bool writeSlices(int fd, ByteSlices& bytes, size_t& reached, size_t& written)
 {
-    const size_t total = lengthOf(text);
-    size_t offset = 0;
-    for (const std::string_view piece : text) {
-        for (size_t at = 0; at < piece.size(); at += kWatchedStep) {
-            const std::string_view step = piece.substr(at, kWatchedStep);
-            if (!writeAt(fd, step, offset, reached))
-                return false;
-            offset += step.size();
-            if (!ProgressWatch::Tell(offset, total)) {
-                errno = ECANCELED;
-                return false;
-            }
+    bytes.Rewind();
+    written = 0;
+    for (std::string_view slice = bytes.Next(); !slice.empty(); slice = bytes.Next()) {
+        if (!writeAt(fd, slice, written, reached))
+            return false;
+        written += slice.size();
+        if (!ProgressWatch::Tell(bytes.Done(), bytes.Total())) {
+            errno = ECANCELED;
+            return false;
         }
     }
     return true;
 }
 
-size_t lengthOf(const TextPieces& text)
+PieceSlices::PieceSlices(const TextPieces& text) : m_text(text)
 {
-    size_t length = 0;
     for (const std::string_view piece : text)
-        length += piece.size();
-    return length;
+        m_total += piece.size();
+}
+
+void PieceSlices::Rewind()
+{
+    m_piece = m_at = m_done = 0;
+}
+
+std::string_view PieceSlices::Next()
+{
+    while (m_piece < m_text.size() && m_at == m_text[m_piece].size()) {
+        ++m_piece;
+        m_at = 0;
+    }
+    if (m_piece == m_text.size())
+        return {};
+    const std::string_view slice = m_text[m_piece].substr(m_at, kWatchedStep);
+    m_at += slice.size();
+    m_done += slice.size();
+    return slice;
 }
 
 bool syncFile(int fd)

@@ -31,9 +31,27 @@ private:
 // Writes the bytes at the offset; `reached` grows to the furthest byte the
 // file may have been changed to. On failure errno tells why.
 bool writeAt(int fd, std::string_view bytes, size_t offset, size_t& reached);
-// Writes the pieces one after another from the start of the file.
-bool writePieces(int fd, const TextPieces& text, size_t& reached);
-size_t lengthOf(const TextPieces& text);
+// Writes the slices, from the first, one after another from the start of
+// the file; `written` tells how many bytes they made. Each slice is told to
+// the progress watch: when it says stop, fails with ECANCELED.
+bool writeSlices(int fd, ByteSlices& bytes, size_t& reached, size_t& written);
+
+// The pieces of a text as byte slices, each at most kWatchedStep.
+class PieceSlices : public ByteSlices {
+public:
+    explicit PieceSlices(const TextPieces& text);
+    void Rewind() override;
+    std::string_view Next() override;
+    size_t Done() const override { return m_done; }
+    size_t Total() const override { return m_total; }
+
+private:
+    const TextPieces& m_text;
+    size_t m_total = 0;
+    size_t m_piece = 0; // the piece the next slice comes from
+    size_t m_at = 0;    // and where in it
+    size_t m_done = 0;
+};
 
 // Not every file system can sync; that alone is no failure.
 bool syncFile(int fd);

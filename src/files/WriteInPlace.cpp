@@ -30,7 +30,7 @@ void restore(int fd, const std::string& old, const struct stat& before, size_t r
 
 } // namespace
 
-void writeInPlace(const QString& fileName, int fd, const struct stat& before, const TextPieces& text)
+void writeInPlace(const QString& fileName, int fd, const struct stat& before, ByteSlices& bytes)
 {
     std::string old;
     if (!readAll(fd, old)) {
@@ -38,9 +38,16 @@ void writeInPlace(const QString& fileName, int fd, const struct stat& before, co
         fail(kReadError, error, fileName);
     }
     size_t reached = 0;
-    const size_t length = lengthOf(text);
+    size_t length = 0;
     int error = 0;
-    if (!writePieces(fd, text, reached)) {
+    bool wrote = false;
+    try {
+        wrote = writeSlices(fd, bytes, reached, length);
+    } catch (...) { // the bytes could not be made: the old ones go back
+        restore(fd, old, before, reached);
+        throw;
+    }
+    if (!wrote) {
         error = errno;
     } else if (::ftruncate(fd, off_t(length)) != 0) {
         error = errno;

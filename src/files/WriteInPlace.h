@@ -17,6 +17,6 @@ namespace files::detail {
 // not all get there, so that the file never holds a mix of the two.
 // Raises Error "Stream read error" (the old bytes could not be kept) or
 // "Stream write error".
-void writeInPlace(const QString& fileName, int fd, const struct stat& before, const TextPieces& text);
+void writeInPlace(const QString& fileName, int fd, const struct stat& before, ByteSlices& bytes);
 
 } // namespace files::detail

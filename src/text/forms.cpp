@@ -387,6 +387,26 @@ bool AppendEncoded(DocumentForm form, std::string_view piece, std::string& out)
     return true;
 }
 
+std::size_t EncodedRoom(DocumentForm form, std::size_t size)
+{
+    return isUtf8(form.encoding) ? Utf8Room(size) : size + 3;
+}
+
+std::size_t EncodeInto(DocumentForm form, std::string_view piece, char* out)
+{
+    if (isUtf8(form.encoding))
+        return EncodeUtf8(piece, form.breaks == LineBreaks::Lf, out);
+    // Every glyph is stored four bytes wide: three spare bytes at the end.
+    const GlyphTable& table = glyphs(form);
+    auto* at = reinterpret_cast<unsigned char*>(out);
+    for (const char c : piece) {
+        const Glyph& g = table[static_cast<unsigned char>(c)];
+        std::memcpy(at, &g, 4);
+        at += g.length & ~kLacks;
+    }
+    return static_cast<std::size_t>(at - reinterpret_cast<unsigned char*>(out));
+}
+
 namespace {
 
 // The part of the Russian sample detection scores: a few thousand words
@@ -442,11 +462,11 @@ Encoding DetectEncoding(std::string_view bytes, bool notUtf8)
         for (std::size_t i = 0; i < text.size(); ++i)
             differing += text[i] != sample[i];
         // A shout read as its small letters and a reading in small letters
-        // are scored alike: the better one wins. Measured on Debian's
-        // Russian prose, no Windows-1251 shout came within nine points of
-        // its KOI8-R reading, while KOI8-R in small letters beats its shout
-        // reading by a point or more.
-        const long margin = asWindows.asSmall ? 1 : std::min(ClearMarginOver(differing), 2 + differing);
+        // are scored alike: the better one wins, and on a tie the reading
+        // in small letters, since texts are written in them far more often
+        // than in capitals. Measured on Debian's Russian prose, no
+        // Windows-1251 shout came within nine points of its KOI8-R reading.
+        const long margin = asWindows.asSmall ? 0 : std::min(ClearMarginOver(differing), 2 + differing);
         const long excess = score - (asWindows.score + margin);
         // Evidence is a reading that is Russian, not merely less garbled.
         if (score > 0 && excess >= bestExcess) {

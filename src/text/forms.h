@@ -71,6 +71,13 @@ Decoding DecodeInPlace(Encoding encoding, std::string& bytes);
 // is not written here (see ByteOrderMark). Returns false, with `out`
 // unspecified, when the encoding lacks a character of the piece.
 bool AppendEncoded(DocumentForm form, std::string_view piece, std::string& out);
+// The same written to `out`, which has room for EncodedRoom(form,
+// piece.size()) bytes (it may overwrite a few past the result), for a
+// caller that encodes slice after slice into one buffer. Characters the
+// encoding lacks are left out: check with EncodingHas first. Returns how
+// many bytes the encoded piece takes.
+std::size_t EncodedRoom(DocumentForm form, std::size_t size);
+std::size_t EncodeInto(DocumentForm form, std::string_view piece, char* out);
 // The bytes a file in the encoding begins with: the mark of Utf8Bom, else
 // none.
 std::string_view ByteOrderMark(Encoding encoding);

@@ -1066,6 +1066,17 @@ void AppendUtf8(std::string_view text, bool dropCr, std::string& out)
     out.resize(start + size);
 }
 
+std::size_t EncodeUtf8(std::string_view text, bool dropCr, char* out)
+{
+    const auto* in = reinterpret_cast<const unsigned char*>(text.data());
+    auto* at = reinterpret_cast<unsigned char*>(out);
+#ifdef TALVEX_HAS_PEXT
+    if (processorGathers())
+        return windowsToUtf8Gather(in, text.size(), at, dropCr);
+#endif
+    return windowsToUtf8Portable(in, text.size(), at, dropCr);
+}
+
 namespace detail {
 void AppendUtf8Portable(std::string_view text, bool dropCr, std::string& out)
 {

@@ -104,6 +104,12 @@ void WindowsToUtf8(std::string_view text, std::string& utf8);
 // of a long text at a time. Utf8Size tells the size exactly.
 std::size_t Utf8Size(std::string_view text, bool dropCr);
 void AppendUtf8(std::string_view text, bool dropCr, std::string& out);
+// The same written to `out`, which has room for Utf8Room(text.size())
+// bytes (three a character and a few spare, which it may overwrite), for a
+// caller that encodes slice after slice into one buffer; returns how many
+// bytes the UTF-8 takes.
+constexpr std::size_t Utf8Room(std::size_t size) { return 3 * size + 16; }
+std::size_t EncodeUtf8(std::string_view text, bool dropCr, char* out);
 namespace detail {
 // AppendUtf8 for processors without a bit gather, for tests.
 void AppendUtf8Portable(std::string_view text, bool dropCr, std::string& out);

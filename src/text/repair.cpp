@@ -7,9 +7,10 @@
 // writing, no word lists or frequency tables. In half points:
 //  - a letter of a word that reads as Russian counts +2 (+1 past the first
 //    letter of a word in capitals: texts are mostly small letters); a word
-//    reads as Russian when it is cased so (all small, a capital first, all
-//    capitals), has a vowel (short capital abbreviations aside), and if it
-//    is one letter, is а в и к о с у я standing alone. Letters of any other
+//    reads as Russian when it is cased so (no capital after a small letter:
+//    all small, all capitals, a capital or a stressed run of them first),
+//    has a vowel (short capital abbreviations aside), and if it is one
+//    letter, is а в и к о с у я standing alone. Letters of any other
 //    word cost 4: KOI8-R read as Windows swaps cases ("пРИВЕТ"), DOS and
 //    UTF-8 read wrongly leave single letters between signs;
 //  - letter pairs Russian does not write (й after a consonant, ь ъ ы after a
@@ -142,13 +143,18 @@ struct Word {
     long letters = 0;
     long capitals = 0;
     long vowels = 0;
-    bool capitalFirst = false;
+    bool smallSeen = false;
+    bool capitalAfterSmall = false;
     unsigned char single = 0; // the letter of a one-letter word, small
 };
 
+// All small, a capital first, all capitals, or capitals stressing the
+// word's beginning ("СОВЕРШЕННОулетная"): no capital after a small letter.
+// That is what KOI8-R read as Windows makes of a word with a capital first
+// ("пРИВЕТ"), and of such a stress ("интернетЦИОНАЛ").
 bool casedAsRussian(const Word& w)
 {
-    return w.capitals == 0 || w.capitals == w.letters || (w.capitals == 1 && w.capitalFirst);
+    return !w.capitalAfterSmall;
 }
 
 
@@ -200,7 +206,6 @@ long score(std::string_view sample)
         const unsigned char f = kFlags[b];
         if (f & kLetter) {
             if (word.letters == 0) {
-                word.capitalFirst = (f & kCapital) != 0;
                 word.single = static_cast<unsigned char>(smallOf(b));
                 if (cannotBegin(word.single))
                     total -= 6;
@@ -209,6 +214,8 @@ long score(std::string_view sample)
             }
             ++word.letters;
             word.capitals += (f & kCapital) != 0;
+            word.capitalAfterSmall |= word.smallSeen && (f & kCapital) != 0;
+            word.smallSeen |= !(f & kCapital);
             word.vowels += (f & kVowel) != 0;
             common += (f & kCommon) != 0;
         } else {
