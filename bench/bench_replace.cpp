@@ -11,6 +11,8 @@
 #include "platform/GoToLineDialog.h"
 #include "platform/LongWork.h"
 #include "platform/ReplaceDialog.h"
+#include "files/RecoveryJournal.h"
+#include "recovery/Recovery.h"
 
 #include <QAction>
 #include <QApplication>
@@ -249,8 +251,10 @@ void timeCommand(benchmark::State& state, ShownWindow& window, QAction* action, 
 
 // Replace All through the dialog to the end of its work and the paint (the
 // figure), with the longest time the window did not answer meanwhile, the
-// window thread's CPU and the process's peak memory; then Undo and Redo of
-// it, each timed to its paint, and an Undo back to the text as it was.
+// CPU of the window's thread, of the work and of the recovery journal, the
+// process's peak memory during it and its memory once the journal has
+// written it (with the old text kept for undo); then Undo and Redo of it,
+// each timed to its paint, and an Undo back to the text as it was.
 void ReplaceAllUndoRedo(benchmark::State& state, const QString& path)
 {
     ShownWindow window;
@@ -264,7 +268,11 @@ void ReplaceAllUndoRedo(benchmark::State& state, const QString& path)
     dialog.SetReplaceText(QStringLiteral("--"));
     auto* button = dialog.findChild<QPushButton*>(QStringLiteral("ReplaceAll"));
     for (auto _ : state) {
+        // From a settled state: the recovery journal has written what came
+        // before, and holds no text of the last round for it.
+        window.form.Recovery->Journal().Sync();
         settle();
+        state.counters["settled_MiB"] = ResidentMiB();
         ResetPeakMemory();
         const int before = window.paints.Count();
         const double cpu = ThreadCpuSeconds();
@@ -291,14 +299,15 @@ void ReplaceAllUndoRedo(benchmark::State& state, const QString& path)
         }
         if (!window.paints.PaintedSince(state, before))
             break;
+        keepMost(state, "peak_MiB", PeakResidentMiB());
+        window.form.Recovery->Journal().Sync();
+        settle();
+        keepMost(state, "replaced_MiB", ResidentMiB());
         timeCommand(state, window, window.form.UndoItem, "undo");
         timeCommand(state, window, window.form.RedoItem, "redo");
-        keepMost(state, "peak_MiB", PeakResidentMiB());
         window.form.UndoItem->trigger();
     }
-    settle();
     state.counters["text_MiB"] = textMiB;
-    state.counters["after_MiB"] = ResidentMiB();
     if (window.form.Edit->Text() != fileBytes(path))
         state.SkipWithError("undo did not bring the text back");
     state.SetBytesProcessed(int64_t(state.iterations()) * fileSize(path));

@@ -342,6 +342,10 @@ void RecoveryJournal::write(std::deque<Job>& jobs)
         if (file.broken)
             continue;
         const int reason = job.snapshot ? writeFromSnapshot(file.fd, job) : writeBytes(file.fd, job);
+        // Written, a job's text is let go at once: a whole text held for
+        // it is then freed while later jobs of the batch are still written.
+        job.snapshot.reset();
+        job.bytes = std::string();
         if (reason != 0) {
             // The record is cut short, which a reader takes as the end.
             file.broken = true;
