@@ -63,14 +63,15 @@ const QString& firstWordFile()
 
 // ---- Replace All ----------------------------------------------------------
 
-// The longest gap between ticks of a timer that asks to tick every
-// millisecond: how long the event loop was held up, in milliseconds.
+// The longest gap between ticks of a timer that asks to tick every ten
+// milliseconds: how long the event loop was held up, in milliseconds (a
+// finer timer would cost the window's thread more than what it measures).
 class EventLoopGaps {
 public:
     EventLoopGaps()
     {
         m_clock.start();
-        m_timer.setInterval(1);
+        m_timer.setInterval(10);
         QObject::connect(&m_timer, &QTimer::timeout, [this] {
             m_longest = std::max(m_longest, m_clock.nsecsElapsed() - m_last);
             m_last = m_clock.nsecsElapsed();
@@ -107,7 +108,7 @@ void ReplaceAll(benchmark::State& state, const char* find, bool expectMatches)
         timeIteration(state, [&] {
             QTest::mouseClick(button, Qt::LeftButton);
             while (window.form.Work->Running())
-                QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+                QApplication::processEvents(QEventLoop::WaitForMoreEvents); // sleeps until an event comes
             QApplication::processEvents();
         });
         state.counters["longest_held_ms"] = std::max(state.counters["longest_held_ms"].value, gaps.Longest());
@@ -282,7 +283,7 @@ void ReplaceAllUndoRedo(benchmark::State& state, const QString& path)
         timeIteration(state, [&] {
             QTest::mouseClick(button, Qt::LeftButton);
             while (window.form.Work->Running())
-                QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+                QApplication::processEvents(QEventLoop::WaitForMoreEvents); // sleeps until an event comes
             QApplication::processEvents();
         });
         keepMost(state, "longest_held_ms", gaps.Longest());

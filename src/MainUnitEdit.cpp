@@ -336,6 +336,11 @@ void TMainForm::ShowReplaced(const QString& pattern, size_t count)
 void TMainForm::WorkOnText(const QString& what, std::function<void(std::string_view, platform::LongWork::Progress&)> work,
                            std::function<void()> apply)
 {
+    // What could be redone goes as the work begins, not as it is put in: a
+    // whole text held for redo is then never held beside the text and the
+    // one the work makes. Cancelled, the text stays as it was, redo gone.
+    Edit->DropRedo();
+    UpdateUndoItems();
     const std::string_view text = Edit->HeldText();
     auto changed = std::make_shared<bool>(false);
     const QMetaObject::Connection watch = connect(Edit, &editor::Memo::changed, this, [changed] { *changed = true; });

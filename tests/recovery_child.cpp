@@ -43,7 +43,7 @@ int main(int argc, char* argv[])
     form.show();
     // As a user would: the window shown and a long file read before a key.
     while (form.GivenFilePending())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents); // sleeps until an event comes
     for (const QString& step : arguments.mid(2)) {
         if (step.startsWith(QLatin1String("type:"))) {
             for (const char c : step.mid(5).toLatin1())

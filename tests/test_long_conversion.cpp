@@ -89,6 +89,8 @@ private slots:
     void replaceAllBesideTheWindow_data();
     void replaceAllBesideTheWindow();
     void replaceAllThatFindsNothing();
+    void aLongCommandDropsTheRedoAsItBegins_data();
+    void aLongCommandDropsTheRedoAsItBegins();
     void conversionsBesideTheWindow_data();
     void conversionsBesideTheWindow();
     void utf8ToWindowsTellsWhatEverySliceLacked();
@@ -300,6 +302,51 @@ void TestLongConversion::replaceAllThatFindsNothing()
     QCOMPARE(w->ReplaceDialog->Outcome(), QStringLiteral("Cannot find \"mouse\""));
     QVERIFY(!w->Edit->Modified());
     QCOMPARE(w->Edit->CanUndo(), couldUndo);
+}
+
+void TestLongConversion::aLongCommandDropsTheRedoAsItBegins_data()
+{
+    QTest::addColumn<QString>("end");
+    QTest::newRow("runs to its end") << "end";
+    QTest::newRow("cancelled") << "Esc";
+}
+
+// After an Undo, a long Replace All drops what could be redone as it
+// begins, so that a whole text held for redo is never kept beside the text
+// and the one being made; the undo steps stay, and a cancel leaves the text.
+void TestLongConversion::aLongCommandDropsTheRedoAsItBegins()
+{
+    QFETCH(QString, end);
+    ShownWindow w;
+    const std::string text = Repeated("cat and dog, dog and cat\r\n", kLongText);
+    w.setText(text);
+    w.select(0, 0);
+    QTest::keyClicks(w->Edit, QStringLiteral("x"));
+    w->EnglishItem->trigger();
+    QTest::keyClicks(w->Edit, QStringLiteral("y"));
+    const std::string typed = w.text().toStdString();
+    w->UndoItem->trigger();
+    const std::string undone = w.text().toStdString();
+    QVERIFY(undone != typed);
+    QVERIFY(w->RedoItem->isEnabled());
+
+    StartReplaceAll(w, QStringLiteral("dog"), QStringLiteral("wolf"));
+    QVERIFY(w->Work->Running());
+    QVERIFY(!w->RedoItem->isEnabled());
+    QVERIFY(!w->Edit->CanRedo());
+    if (end == QLatin1String("Esc"))
+        QTest::keyClick(w->Edit, Qt::Key_Escape);
+    w->Work->Wait();
+    std::size_t count = 0;
+    QVERIFY(w.text().toStdString() == (end == QLatin1String("end") ? ReplacedEverywhere(undone, "dog", "wolf", count) : undone));
+    QVERIFY(!w->Edit->CanRedo());
+    QVERIFY(!w->RedoItem->isEnabled());
+    if (end == QLatin1String("end"))
+        w->UndoItem->trigger(); // the Replace All
+    QVERIFY(w.text().toStdString() == undone);
+    QVERIFY(w->UndoItem->isEnabled());
+    w->UndoItem->trigger(); // what was typed before
+    QVERIFY(w.text().toStdString() == text);
 }
 
 void TestLongConversion::conversionsBesideTheWindow_data()

@@ -345,6 +345,7 @@ void Memo::GoToLine(int line)
 }
 
 bool Memo::CanUndo() const { return m_view->Document().CanUndo(); }
+void Memo::DropRedo() { m_view->Document().DropRedo(); }
 bool Memo::CanRedo() const { return m_view->Document().CanRedo(); }
 
 void Memo::SetPopupMenu(QMenu* menu)

@@ -188,6 +188,8 @@ public:
 
     bool CanUndo() const;
     bool CanRedo() const;
+    // Drops what could be redone, as the next change would.
+    void DropRedo();
 
     // The text's size on screen, in steps from the font's own size (the
     // font stays what SetFont gave). Not remembered, like the font.

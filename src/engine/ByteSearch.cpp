@@ -165,6 +165,43 @@ public:
         return std::string_view::npos;
     }
 
+    // Calls found(start) for every match starting in [from, lastStart] (the
+    // caller makes sure the pattern fits at `lastStart`), in order, each at
+    // or past the end of the one before: no call and no new setup per match,
+    // which would cost more than the scan on a frequent pattern.
+    template <class Found>
+    void forEachMatch(size_t from, size_t lastStart, Found&& found) const
+    {
+        size_t start = from;
+        size_t next = from; // the earliest start the next match may have
+#ifdef __SSE2__
+        const __m128i first1 = _mm_set1_epi8(static_cast<char>(m_first.first));
+        const __m128i first2 = _mm_set1_epi8(static_cast<char>(m_first.second));
+        const __m128i second1 = _mm_set1_epi8(static_cast<char>(m_second.first));
+        const __m128i second2 = _mm_set1_epi8(static_cast<char>(m_second.second));
+        for (; start <= lastStart && lastStart - start >= 15; start += 16) {
+            const __m128i heads = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m_text + start));
+            const __m128i seconds = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m_text + start + m_secondOffset));
+            const __m128i headFits = _mm_or_si128(_mm_cmpeq_epi8(heads, first1), _mm_cmpeq_epi8(heads, first2));
+            const __m128i secondFits = _mm_or_si128(_mm_cmpeq_epi8(seconds, second1), _mm_cmpeq_epi8(seconds, second2));
+            for (unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(headFits, secondFits)));
+                 mask != 0; mask &= mask - 1) {
+                const size_t candidate = start + static_cast<size_t>(__builtin_ctz(mask));
+                if (candidate >= next && isMatchAt(candidate)) {
+                    found(candidate);
+                    next = candidate + m_patternSize;
+                }
+            }
+        }
+#endif
+        for (start = std::max(start, next); start <= lastStart; ++start) {
+            if (m_key[m_text[start]] == m_key[m_pattern[0]] && isMatchAt(start)) {
+                found(start);
+                start += m_patternSize - 1;
+            }
+        }
+    }
+
     bool isMatchAt(size_t start) const
     {
         const unsigned char* text = m_text + start;
@@ -297,17 +334,15 @@ size_t ReplaceEveryMatch(std::string_view text, std::string_view pattern, std::s
     const Matcher matcher(text, pattern, matchCase ? kExactKey : kFoldedKey, wholeWord);
     std::vector<size_t> matches;
     const size_t lastStart = text.size() - pattern.size();
-    for (size_t from = 0; from <= lastStart;) {
-        const size_t sliceLast = std::min(lastStart, from + kSlice - 1);
-        const size_t found = matcher.findFrom(from, sliceLast);
-        if (found == std::string_view::npos) {
-            from = sliceLast + 1;
-            if (!goOn(from))
-                return 0;
-            continue;
-        }
-        matches.push_back(found);
-        from = found + pattern.size();
+    size_t next = 0; // past the last match found
+    for (size_t slice = 0; slice <= lastStart; slice += kSlice) {
+        const size_t sliceLast = std::min(lastStart, slice + kSlice - 1);
+        matcher.forEachMatch(std::max(slice, next), sliceLast, [&](size_t found) {
+            matches.push_back(found);
+            next = found + pattern.size();
+        });
+        if (!goOn(sliceLast + 1))
+            return 0;
     }
     if (matches.empty())
         return 0;

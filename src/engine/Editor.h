@@ -118,6 +118,10 @@ public:
     bool Redo();
     bool CanUndo() const { return m_history.CanUndo(); }
     bool CanRedo() const { return m_history.CanRedo(); }
+    // Drops what could be redone: a whole-text command about to be worked
+    // beside the editor does so as it begins, so that a whole text held
+    // for redo is not kept beside the text and the one being made.
+    void DropRedo() { m_history.DropRedo(); }
 
     // Whether the text differs from what was last opened or saved: set by
     // every change, and cleared by an undo or redo that comes back to the

@@ -78,11 +78,7 @@ void UndoHistory::Record(Change change, EditKind kind)
     // A change that changes nothing would be an undo step that does nothing.
     if (change.removed.empty() && change.inserted.empty() && change.insertedInText == 0 && !change.otherText)
         return;
-    for (auto undone = m_steps.begin() + std::ptrdiff_t(m_done); undone != m_steps.end(); ++undone)
-        m_held -= bytesOf(undone->change);
-    m_steps.erase(m_steps.begin() + std::ptrdiff_t(m_done), m_steps.end());
-    if (m_saved != kNowhere && m_saved > m_done)
-        m_saved = kNowhere; // the saved text lay in the steps just dropped
+    DropRedo();
     if (m_runOpen && !m_steps.empty() && m_steps.back().kind == kind && continues(kind, m_steps.back().change, change)) {
         if (m_saved == m_done)
             m_saved = kNowhere; // the step that ended at the saved text grows past it
@@ -96,6 +92,15 @@ void UndoHistory::Record(Change change, EditKind kind)
     m_runOpen = kind != EditKind::Other;
     while (m_held > m_limit && m_steps.size() > 1)
         dropOldest();
+}
+
+void UndoHistory::DropRedo()
+{
+    for (auto undone = m_steps.begin() + std::ptrdiff_t(m_done); undone != m_steps.end(); ++undone)
+        m_held -= bytesOf(undone->change);
+    m_steps.erase(m_steps.begin() + std::ptrdiff_t(m_done), m_steps.end());
+    if (m_saved != kNowhere && m_saved > m_done)
+        m_saved = kNowhere; // the saved text lay in the steps just dropped
 }
 
 void UndoHistory::dropOldest()

@@ -64,6 +64,8 @@ public:
     void CloseRun();
     // Empties the history; the text as it stands counts as saved.
     void Clear();
+    // Drops whatever could be redone, as recording a change does.
+    void DropRedo();
 
     // The text as it stands was saved: the run ends, and an undo or redo
     // that comes back to this point comes back to the saved text.
