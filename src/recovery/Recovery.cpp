@@ -9,6 +9,8 @@
 #include "files/RecoveryJournal.h"
 #include "files/TerminationSignals.h"
 
+#include <future>
+
 namespace journal = files::journal;
 
 namespace recovery {
@@ -21,11 +23,18 @@ QString lastLine(const QString& message)
     return message.mid(message.lastIndexOf(QLatin1Char('\n')) + 1);
 }
 
+std::shared_future<uint64_t> hashReady(uint64_t value)
+{
+    std::promise<uint64_t> made;
+    made.set_value(value);
+    return made.get_future().share();
+}
+
 } // namespace
 
 Recovery::Recovery(editor::Memo& edit, DocumentHost& host, QWidget* window)
     : m_edit(edit), m_host(host), m_window(window),
-      m_journal(std::make_unique<files::RecoveryJournal>())
+      m_journal(std::make_unique<files::RecoveryJournal>()), m_textOnDisk(hashReady(0))
 {
     m_edit.SetEditObserver([this](size_t pos, size_t removed, size_t inserted) { edited(pos, removed, inserted); });
     // The session ends or the terminal closes: what was typed is on disk
@@ -65,7 +74,7 @@ void Recovery::Started()
     m_journal->Discard();
     m_name.clear();
     m_onDisk = {};
-    m_textOnDisk = 0;
+    m_textOnDisk = hashReady(0);
     m_textIsBase = false;
     m_noticedOnDisk.reset();
     turnOn();
@@ -172,7 +181,7 @@ journal::Header Recovery::header() const
         header.baseSize = uint64_t(m_onDisk.size);
         header.baseSeconds = int64_t(m_onDisk.modified.tv_sec);
         header.baseNanoseconds = uint32_t(m_onDisk.modified.tv_nsec);
-        header.baseHash = m_textOnDisk;
+        header.baseHash = textOnDisk();
     }
     const cyrillic::StoredForm form = cyrillic::StoreForm(m_form);
     header.formEncoding = form.encoding;
@@ -237,11 +246,21 @@ void Recovery::turnOn()
     emit noticeChanged(m_notice);
 }
 
+// A gigabyte takes a third of a second to hash: a snapshot of a long text
+// is hashed on a thread of its own, so that opening and saving never hold
+// the window for it.
 void Recovery::rememberTextOnDisk()
 {
-    journal::Hasher hasher;
-    m_edit.ReadPieces([&hasher](std::string_view piece) { hasher.Add(piece); });
-    m_textOnDisk = hasher.Value();
+    std::shared_ptr<const engine::TextBuffer> text = m_edit.Snapshot();
+    const auto hash = [text] {
+        journal::Hasher hasher;
+        text->ForEachPiece(0, text->Size(), [&hasher](std::string_view piece) {
+            hasher.Add(piece);
+            return true;
+        });
+        return hasher.Value();
+    };
+    m_textOnDisk = text->Size() < kHashedBeside ? hashReady(hash()) : std::async(std::launch::async, hash).share();
     m_textIsBase = true;
 }
 
@@ -251,7 +270,7 @@ bool Recovery::sameBase(const journal::Header& header) const
 {
     return header.hasBase && m_onDisk.exists && header.baseSize == uint64_t(m_onDisk.size)
         && header.baseSeconds == int64_t(m_onDisk.modified.tv_sec)
-        && header.baseNanoseconds == uint32_t(m_onDisk.modified.tv_nsec) && header.baseHash == m_textOnDisk;
+        && header.baseNanoseconds == uint32_t(m_onDisk.modified.tv_nsec) && header.baseHash == textOnDisk();
 }
 
 } // namespace recovery

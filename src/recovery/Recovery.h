@@ -23,6 +23,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -72,6 +73,8 @@ public:
     // An insertion up to this size is copied for the journal; a larger one
     // is written from a snapshot of the text.
     static constexpr size_t kCopiedInsertion = 64 * 1024;
+    // A text read or written from this size on is hashed beside the window.
+    static constexpr size_t kHashedBeside = 1024 * 1024;
 
     // Questions appear over `window`; it must outlive this part.
     Recovery(editor::Memo& edit, DocumentHost& host, QWidget* window);
@@ -130,6 +133,7 @@ private:
     void turnOff(const QString& reason);
     void turnOn();
     void rememberTextOnDisk();
+    uint64_t textOnDisk() const { return m_textOnDisk.get(); }
     bool sameBase(const files::journal::Header& header) const;
     void programEnds();
     bool offer(files::journal::LeftJournal& left, bool documentIsItsFile);
@@ -144,7 +148,10 @@ private:
     QString m_name;                 // the document's file; empty for a new one
     cyrillic::DocumentForm m_form;
     files::FileIdentity m_onDisk;
-    uint64_t m_textOnDisk = 0;      // the hash of the text as read from or written to the file
+    // The hash of the text as read from or written to the file; a long one's
+    // is made beside the window, wanted only once the text is edited or a
+    // journal left behind is weighed.
+    std::shared_future<uint64_t> m_textOnDisk;
     bool m_textIsBase = false;      // the text is exactly that, unedited since
     bool m_off = false;
     bool m_givenUp = false;
