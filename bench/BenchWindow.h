@@ -101,6 +101,25 @@ inline void ScanFloor(benchmark::State& state, const QString& path)
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(size));
 }
 
+// What `wc -l` does: the file read through one small buffer, its line ends
+// counted; no memory the size of the file.
+inline void LineCountFloor(benchmark::State& state, const QString& path)
+{
+    std::vector<char> buffer(128 * 1024);
+    size_t lineEnds = 0;
+    for (auto _ : state) {
+        timeIteration(state, [&] {
+            const int fd = ::open(path.toLocal8Bit().constData(), O_RDONLY | O_CLOEXEC);
+            lineEnds = 0;
+            ssize_t n = 0;
+            while ((n = ::read(fd, buffer.data(), buffer.size())) > 0)
+                lineEnds += countLineEnds(buffer.data(), size_t(n));
+            ::close(fd);
+        });
+    }
+    state.counters["line_ends"] = double(lineEnds);
+}
+
 // The text copied into fresh pages: memcpy plus what faulting the pages
 // in costs on this machine, which every whole-text copy into new memory
 // pays.

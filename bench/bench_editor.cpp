@@ -372,25 +372,6 @@ void FindNextAfterAnEdit(benchmark::State& state, const QString& path)
 }
 
 
-// What `wc -l` does: the file read through one small buffer, its line ends
-// counted; no memory the size of the file.
-void LineCountFloor(benchmark::State& state, const QString& path)
-{
-    std::vector<char> buffer(128 * 1024);
-    size_t lineEnds = 0;
-    for (auto _ : state) {
-        timeIteration(state, [&] {
-            const int fd = ::open(path.toLocal8Bit().constData(), O_RDONLY | O_CLOEXEC);
-            lineEnds = 0;
-            ssize_t n = 0;
-            while ((n = ::read(fd, buffer.data(), buffer.size())) > 0)
-                lineEnds += countLineEnds(buffer.data(), size_t(n));
-            ::close(fd);
-        });
-    }
-    state.counters["line_ends"] = double(lineEnds);
-}
-
 // Two 10 MB lines with a 5 KB line between them, all three on screen.
 const QString& longLinesFile()
 {

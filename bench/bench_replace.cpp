@@ -314,6 +314,32 @@ void ReplaceAllUndoRedo(benchmark::State& state, const QString& path)
     state.SetBytesProcessed(int64_t(state.iterations()) * fileSize(path));
 }
 
+// A dropped file opened by the window, to the end of the reading and the
+// paint of its first screen, with the longest time the window did not
+// answer meanwhile, the window thread's CPU and the process's peak memory.
+void OpenThroughWindow(benchmark::State& state, const QString& path)
+{
+    for (auto _ : state) {
+        ShownWindow window;
+        settle();
+        ResetPeakMemory();
+        const double cpu = ThreadCpuSeconds();
+        EventLoopGaps gaps;
+        const int before = window.paints.Count();
+        timeIteration(state, [&] {
+            window.form.WMDropFiles({path}); // returns once the file is read
+            QApplication::processEvents();
+        });
+        keepMost(state, "longest_held_ms", gaps.Longest());
+        keepMost(state, "window_cpu_ms", (ThreadCpuSeconds() - cpu) * 1e3);
+        keepMost(state, "peak_MiB", PeakResidentMiB());
+        if (int64_t(window.form.Edit->TextLength()) != fileSize(path))
+            state.SkipWithError("the file was not opened whole");
+        window.paints.PaintedSince(state, before);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * fileSize(path));
+}
+
 // dd bs=1M of the file into a new file in the same folder, synced as a
 // save is: the least a save of the same bytes costs.
 void CopyInMiBSyncedFloor(benchmark::State& state, const QString& path)
@@ -379,6 +405,9 @@ void registerGigabyteCases()
 {
     using benchmark::kMillisecond;
     const QString& huge = hugeFile();
+    add("Open1000MiB/floor_wc_l", [huge](auto& s) { LineCountFloor(s, huge); }, kMillisecond)->Iterations(3);
+    add("Open1000MiB/through_window", [huge](auto& s) { OpenThroughWindow(s, huge); }, kMillisecond)
+        ->Iterations(3);
     add("ReplaceAll1000MiB/floor_read_into_fresh_pages", [huge](auto& s) { ReadIntoFreshPagesFloor(s, huge); },
         kMillisecond)
         ->Iterations(3);

@@ -329,15 +329,15 @@ bool TMainForm::LoadDocumentFile(const QString& name, std::optional<cyrillic::En
         const editor::WaitCursor wait;
         read = Edit->Lines().LoadFromFile(name, encoding);
     } else {
-        auto document = std::make_shared<files::DocumentText>();
+        auto document = std::make_shared<std::optional<editor::MemoLines::Readied>>();
         const bool ended = WaitForFileWork(tr("Opening"), [document, name, encoding] {
-            *document = encoding ? files::ReadDocumentAs(name, editor::Memo::MaxTextBytes, *encoding)
-                                 : files::ReadDocument(name, editor::Memo::MaxTextBytes);
+            document->emplace(editor::MemoLines::Ready(
+                encoding ? files::ReadDocumentAs(name, editor::Memo::MaxTextBytes, *encoding)
+                         : files::ReadDocument(name, editor::Memo::MaxTextBytes)));
         });
         if (!ended)
             return false;
-        const editor::WaitCursor wait;
-        read = Edit->Lines().Load(std::move(*document));
+        read = Edit->Lines().Load(std::move(**document));
     }
     Form = read.form;
     ReadNote = read.note;

@@ -28,14 +28,35 @@ size_t clampedOffset(int64_t offset, size_t size)
 
 FileForm MemoLines::LoadFromFile(const QString& fileName, std::optional<cyrillic::Encoding> encoding)
 {
-    return Load(encoding ? files::ReadDocumentAs(fileName, Memo::MaxTextBytes, *encoding)
-                         : files::ReadDocument(fileName, Memo::MaxTextBytes));
+    return Load(Ready(encoding ? files::ReadDocumentAs(fileName, Memo::MaxTextBytes, *encoding)
+                               : files::ReadDocument(fileName, Memo::MaxTextBytes)));
 }
 
-FileForm MemoLines::Load(files::DocumentText&& document)
+MemoLines::Readied MemoLines::Ready(files::DocumentText&& document)
 {
-    m_memo.loadBytes(std::move(document.text), document.count);
-    return FileForm{document.form, files::ReadNote(document)};
+    if (document.text.size() + document.count.missing > size_t(Memo::MaxTextBytes))
+        throw files::Error(files::CapacityMessage());
+    Readied readied{engine::TextBuffer(), FileForm{document.form, files::ReadNote(document)}};
+    engine::NormalizeBreaksInPlace(document.text, document.count, 0);
+    readied.text.LoadNormalized(std::move(document.text), document.count.breaks);
+    return readied;
+}
+
+// Reading a file whose text is the editor's already leaves the editor alone:
+// caret, selection and history included.
+FileForm MemoLines::Load(Readied&& document)
+{
+    const engine::TextBuffer& now = m_memo.m_view->Document().Buffer();
+    const engine::TextBuffer& read = document.text;
+    bool same = read.Size() == now.Size();
+    size_t at = 0;
+    for (const std::string_view piece : read.Pieces()) {
+        same = same && now.Holds(at, piece);
+        at += piece.size();
+    }
+    if (!same)
+        m_memo.m_view->Document().Load(std::move(document.text));
+    return document.form;
 }
 
 // Straight from the buffer's pieces: in Windows-1251 with CR LF the text is
@@ -180,19 +201,6 @@ void Memo::SetEditObserver(EditObserver observer)
         if (view)
             view(pos, removed, inserted);
     };
-}
-
-// Reading a file whose text is the editor's already leaves the editor alone:
-// caret, selection and history included.
-void Memo::loadBytes(std::string bytes, const engine::BreakCount& breaks)
-{
-    if (!m_view->Document().FitsHeldSize(bytes.size() + breaks.missing))
-        throw files::Error(files::CapacityMessage());
-    engine::NormalizeBreaksInPlace(bytes, breaks, 0);
-    const engine::TextBuffer& buffer = m_view->Document().Buffer();
-    if (bytes.size() == buffer.Size() && buffer.Holds(0, bytes))
-        return;
-    m_view->Document().LoadNormalized(std::move(bytes), breaks.breaks);
 }
 
 std::string Memo::SelText() const

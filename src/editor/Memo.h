@@ -52,9 +52,16 @@ public:
     // exactly is read as Windows-1251 bytes. Raises Error "Cannot open file
     // %s", "Stream read error" or "Text exceeds memo capacity".
     FileForm LoadFromFile(const QString& fileName, std::optional<cyrillic::Encoding> encoding = std::nullopt);
-    // Takes a document read from its file elsewhere (on another thread), as
-    // LoadFromFile would. Raises Error "Text exceeds memo capacity".
-    FileForm Load(files::DocumentText&& document);
+    // A document read from its file elsewhere (on another thread), its line
+    // breaks put under the rule and its line index built there, so that
+    // loading it, as LoadFromFile would, costs the window next to nothing.
+    struct Readied {
+        engine::TextBuffer text;
+        FileForm form;
+    };
+    // On any thread. Raises Error "Text exceeds memo capacity".
+    static Readied Ready(files::DocumentText&& document);
+    FileForm Load(Readied&& document);
     // Writes the text encoded in the form (Windows-1251 with CR LF: byte for
     // byte), keeping the file's owner, links and attributes. Raises Error
     // "Cannot create file %s" or "Stream write error", with the file's name
@@ -246,7 +253,6 @@ protected:
 private:
     friend class MemoLines;
     friend class TextView;
-    void loadBytes(std::string bytes, const engine::BreakCount& breaks);
     // Returns the number of line breaks the text then has.
     static size_t normalizeWithin(std::string& text);
     std::string typed(const QString& text);

@@ -26,7 +26,16 @@ void Editor::Load(std::string bytes)
 
 void Editor::LoadNormalized(std::string bytes, size_t breaks)
 {
-    m_buffer.LoadNormalized(std::move(bytes), breaks);
+    TextBuffer text;
+    // The old text goes first, so that two texts are never held at once.
+    m_buffer = TextBuffer();
+    text.LoadNormalized(std::move(bytes), breaks);
+    Load(std::move(text));
+}
+
+void Editor::Load(TextBuffer&& text)
+{
+    m_buffer = std::move(text);
     m_history.Clear();
     m_sel = Selection{};
     m_modified = false;

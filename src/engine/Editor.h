@@ -76,6 +76,9 @@ public:
     // The same for bytes that already follow the line break rule, with
     // their number of line breaks.
     void LoadNormalized(std::string bytes, size_t breaks);
+    // The same for a text loaded elsewhere (on another thread), its line
+    // index built there.
+    void Load(TextBuffer&& text);
 
     Selection Sel() const { return m_sel; }
     size_t Caret() const { return m_sel.caret; }
