@@ -314,6 +314,41 @@ void ReplaceAllUndoRedo(benchmark::State& state, const QString& path)
     state.SetBytesProcessed(int64_t(state.iterations()) * fileSize(path));
 }
 
+// Replace All right after a key typed in the middle of the text, which is
+// then held in pieces and joined beside the window first: to the end of the
+// work and the paint, with the longest time the window did not answer.
+void ReplaceAllAfterAKey(benchmark::State& state, const QString& path)
+{
+    ShownWindow window;
+    window.Open(path);
+    window.form.EnglishItem->trigger();
+    window.form.ReplaceItem->trigger();
+    platform::ReplaceDialog& dialog = *window.form.ReplaceDialog;
+    dialog.SetFindText(unicode(kFrequent));
+    dialog.SetReplaceText(QStringLiteral("--"));
+    auto* button = dialog.findChild<QPushButton*>(QStringLiteral("ReplaceAll"));
+    for (auto _ : state) {
+        window.PutCaret(size_t(window.form.Edit->TextLength() / 2));
+        window.Type('x');
+        window.form.Recovery->Journal().Sync();
+        settle();
+        EventLoopGaps gaps;
+        timeIteration(state, [&] {
+            QTest::mouseClick(button, Qt::LeftButton);
+            while (window.form.Work->Running())
+                QApplication::processEvents(QEventLoop::WaitForMoreEvents); // sleeps until an event comes
+            QApplication::processEvents();
+        });
+        keepMost(state, "longest_held_ms", gaps.Longest());
+        if (!dialog.Outcome().startsWith(QLatin1String("Replaced: "))) {
+            state.SkipWithError(("the dialog said: " + dialog.Outcome().toStdString()).c_str());
+            break;
+        }
+        window.form.UndoItem->trigger();
+        window.form.UndoItem->trigger();
+    }
+}
+
 // A dropped file opened by the window, to the end of the reading and the
 // paint of its first screen, with the longest time the window did not
 // answer meanwhile, the window thread's CPU and the process's peak memory.
@@ -414,6 +449,8 @@ void registerGigabyteCases()
     add("ReplaceAll1000MiB/many_matches_then_undo_redo", [huge](auto& s) { ReplaceAllUndoRedo(s, huge); },
         kMillisecond)
         ->Iterations(2);
+    add("ReplaceAll1000MiB/after_a_key", [huge](auto& s) { ReplaceAllAfterAKey(s, huge); }, kMillisecond)
+        ->Iterations(1);
     add("Save1000MiB/floor_dd_bs_1M_synced", [huge](auto& s) { CopyInMiBSyncedFloor(s, huge); }, kMillisecond)
         ->Iterations(3);
     add("Save1000MiB/through_window", [huge](auto& s) { SaveThroughWindow(s, huge); }, kMillisecond)->Iterations(3);

@@ -208,6 +208,9 @@ public:
     void RecodeWholeText(std::function<void(char*, size_t)> recode);
     void WorkOnText(const QString& what, std::function<void(std::string_view, platform::LongWork::Progress&)> work,
                     std::function<void()> apply);
+    void JoinThenWorkOnText(const QString& what,
+                            std::function<void(std::string_view, platform::LongWork::Progress&)> work,
+                            std::function<void()> apply);
     // Convert To Russian, made at its first use; it reads with the spell
     // checker's dictionaries and remembers the words it has read.
     std::unique_ptr<spelling::WordJudge> ReaderJudge;

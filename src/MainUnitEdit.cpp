@@ -341,6 +341,10 @@ void TMainForm::WorkOnText(const QString& what, std::function<void(std::string_v
     // one the work makes. Cancelled, the text stays as it was, redo gone.
     Edit->DropRedo();
     UpdateUndoItems();
+    if (!Edit->HeldWhole()) {
+        JoinThenWorkOnText(what, std::move(work), std::move(apply));
+        return;
+    }
     const std::string_view text = Edit->HeldText();
     auto changed = std::make_shared<bool>(false);
     const QMetaObject::Connection watch = connect(Edit, &editor::Memo::changed, this, [changed] { *changed = true; });
@@ -350,6 +354,29 @@ void TMainForm::WorkOnText(const QString& what, std::function<void(std::string_v
             disconnect(watch);
             if (finished && !*changed)
                 apply();
+        });
+}
+
+// A text held in pieces, as it is after edits, is joined into one beside
+// the window first (a gigabyte's copy would hold it for most of a second),
+// then worked on; cancelled meanwhile, nothing changes.
+void TMainForm::JoinThenWorkOnText(const QString& what,
+                                   std::function<void(std::string_view, platform::LongWork::Progress&)> work,
+                                   std::function<void()> apply)
+{
+    const std::shared_ptr<const engine::TextBuffer> snapshot = Edit->Snapshot();
+    auto joined = std::make_shared<std::optional<engine::TextBuffer>>();
+    auto changed = std::make_shared<bool>(false);
+    const QMetaObject::Connection watch = connect(Edit, &editor::Memo::changed, this, [changed] { *changed = true; });
+    Work->Start(
+        what, [snapshot, joined](platform::LongWork::Progress&) { joined->emplace(editor::Memo::Joined(*snapshot)); },
+        [this, what, work = std::move(work), apply = std::move(apply), joined, changed, watch](bool finished) mutable {
+            disconnect(watch);
+            if (!finished || *changed)
+                return;
+            Edit->TakeJoined(std::move(**joined));
+            joined->reset();
+            WorkOnText(what, std::move(work), std::move(apply));
         });
 }
 

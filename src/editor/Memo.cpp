@@ -156,6 +156,16 @@ std::string_view Memo::HeldText()
     return m_view->Document().ContiguousText();
 }
 
+bool Memo::HeldWhole() const
+{
+    return m_view->Document().Buffer().PieceCount() <= 1;
+}
+
+void Memo::TakeJoined(engine::TextBuffer&& joined)
+{
+    m_view->Document().TakeJoined(std::move(joined));
+}
+
 void Memo::ReadPieces(const std::function<void(std::string_view piece)>& read) const
 {
     const engine::TextBuffer& buffer = m_view->Document().Buffer();

@@ -100,6 +100,16 @@ public:
     // it on another thread: valid until the text next changes, so nothing
     // may change it meanwhile.
     std::string_view HeldText();
+    // Whether the text is held as one piece, which HeldText then gives
+    // without copying; after edits it is held in several.
+    bool HeldWhole() const;
+    // The text of a snapshot joined into one piece, with its line index:
+    // on any thread, for TakeJoined, so that a long text's join never holds
+    // the window.
+    static engine::TextBuffer Joined(const engine::TextBuffer& snapshot) { return snapshot.Joined(); }
+    // Takes the joined text in place of its pieces, when the text has not
+    // changed since the snapshot; nothing else changes.
+    void TakeJoined(engine::TextBuffer&& joined);
     // Lets `read` look at the whole text piece by piece, in order, as it is
     // held: nothing is joined or copied.
     void ReadPieces(const std::function<void(std::string_view piece)>& read) const;

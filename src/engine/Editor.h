@@ -68,6 +68,14 @@ public:
     const TextBuffer& Buffer() const { return m_buffer; }
     // The whole text as one piece, for searching.
     std::string_view ContiguousText() { return m_buffer.Contiguous(); }
+    // Takes `joined`, the text as it is now joined into one piece elsewhere
+    // (TextBuffer::Joined of a snapshot), in place of its pieces: nothing
+    // else changes, neither the selection nor the history.
+    void TakeJoined(TextBuffer&& joined)
+    {
+        if (joined.Size() == m_buffer.Size()) // never another text's
+            m_buffer = std::move(joined);
+    }
     size_t Size() const { return m_buffer.Size(); }
 
     // Takes `bytes` as the whole text (line breaks normalised); the history

@@ -143,16 +143,28 @@ std::string_view TextBuffer::PieceAt(size_t pos, size_t& pieceStart) const
 
 std::string_view TextBuffer::Contiguous()
 {
-    if (m_pieces.size() > 1) {
-        auto store = std::make_shared<Store>();
-        ReserveLargeBytes(store->bytes, m_size);
-        store->bytes.resize(m_size);
-        CopyTo(0, m_size, &store->bytes[0]);
-        store->breaks.reserve(m_breakCount);
-        store->indexFrom(0);
-        setWhole(std::move(store));
-    }
+    if (m_pieces.size() > 1)
+        setWhole(joinedStore());
     return m_pieces.empty() ? std::string_view() : bytesOf(m_pieces.front());
+}
+
+std::shared_ptr<TextBuffer::Store> TextBuffer::joinedStore() const
+{
+    auto store = std::make_shared<Store>();
+    ReserveLargeBytes(store->bytes, m_size);
+    store->bytes.resize(m_size);
+    CopyTo(0, m_size, store->bytes.data());
+    store->breaks.reserve(m_breakCount);
+    store->indexFrom(0);
+    return store;
+}
+
+TextBuffer TextBuffer::Joined() const
+{
+    TextBuffer joined;
+    if (m_size != 0)
+        joined.setWhole(joinedStore());
+    return joined;
 }
 
 std::string TextBuffer::Take()

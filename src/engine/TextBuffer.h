@@ -56,6 +56,9 @@ public:
     std::string_view PieceAt(size_t pos, size_t& pieceStart) const;
     // The whole text as one piece (joins the pieces into one once).
     std::string_view Contiguous();
+    // A copy of the text as one piece, with its line index, leaving this
+    // one as it is: for joining a snapshot on another thread.
+    TextBuffer Joined() const;
     // Gives the whole text away as one string and leaves the buffer empty.
     std::string Take();
     // The text as it is now, sharing this buffer's stores: costs what the
@@ -127,6 +130,7 @@ private:
     // Recomputes the starts and break counts of the pieces from `index` on.
     void updateFrom(size_t index);
     void setWhole(std::shared_ptr<Store> store);
+    std::shared_ptr<Store> joinedStore() const; // the whole text copied into one store, indexed
     size_t breaksBefore(size_t pos) const; // how many CRs lie before pos
 
     std::vector<Piece> m_pieces;

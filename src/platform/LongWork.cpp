@@ -107,9 +107,11 @@ void LongWork::Cancel()
     m_cancel->setEnabled(false);
 }
 
+// Work that its `done` starts anew (one step after another) is waited for
+// too.
 void LongWork::Wait()
 {
-    if (Running())
+    while (Running())
         finish(m_run);
 }
 
