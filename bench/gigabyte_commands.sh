@@ -102,21 +102,31 @@ memory_kib() { # sets rss and hwm
 
 declare -A seen=()
 # One sample: `grew` = nanoseconds the threads ran since the last sample,
-# `waiting` = 1 when a thread sleeps uninterruptibly (the disk).
+# `waiting` = 1 when a thread sleeps uninterruptibly (the disk), `others` =
+# 1 when a thread other than the recovery journal's ran 5 ms or waited so.
 sample() {
-    local file tid ran line state
+    local file tid ran line state name
     declare -A current=()
     grew=0
     waiting=0
+    others=0
+    busiest=""
     for file in /proc/"$pid"/task/*/schedstat; do
         read -r ran _ 2> /dev/null < "$file" || continue
         tid="${file%/schedstat}"
         tid="${tid##*/}"
         current[$tid]="$ran"
         grew=$((grew + ran - ${seen[$tid]:-0}))
+        state=""
         if read -r line 2> /dev/null < /proc/"$pid"/task/"$tid"/stat; then
             state="${line##*) }"
-            [ "${state%% *}" = D ] && waiting=1
+            state="${state%% *}"
+            [ "$state" = D ] && waiting=1
+        fi
+        if [ $((ran - ${seen[$tid]:-0})) -ge 5000000 ] || [ "$state" = D ]; then
+            read -r name 2> /dev/null < /proc/"$pid"/task/"$tid"/comm || name="?"
+            [ "$name" = journal ] || others=1
+            busiest+=" $name:$(((ran - ${seen[$tid]:-0}) / 1000000))ms$state"
         fi
     done
     seen=()
@@ -124,18 +134,21 @@ sample() {
 }
 
 # Waits until the process is idle; sets done_us to the end of the last
-# 50 ms in which it worked (5 ms of CPU or more) or waited for the disk.
+# 50 ms in which it worked (5 ms of CPU or more) or waited for the disk,
+# and result_us to the same without the recovery journal's thread.
 wait_done() { # start_us
     local recent=() i quiet
     done_us="$1"
+    result_us="$1"
     sample
     while :; do
         sleep 0.05
         sample
         now_us
         recent+=("$grew")
-        [ -n "${GIB_TRACE:-}" ] && echo "trace $(((now - $1) / 1000)) ms: ran $((grew / 1000)) us, disk wait $waiting" >&2
+        [ -n "${GIB_TRACE:-}" ] && echo "trace $(((now - $1) / 1000)) ms: ran $((grew / 1000)) us, disk wait $waiting;$busiest" >&2
         [ "${#recent[@]}" -gt 6 ] && recent=("${recent[@]:1}")
+        [ "$others" = 1 ] && result_us="$now"
         if [ "$grew" -ge 5000000 ] || [ "$waiting" = 1 ]; then
             done_us="$now"
             continue
@@ -149,6 +162,21 @@ wait_done() { # start_us
 }
 
 shot() { import -window root "$shots/$1.png"; }
+
+# Screenshots while a step runs, GIB_RUNNING_SHOTS seconds after its start
+# (default 1), in the background; sets shooter.
+shots_while() { # name
+    local name="$1"
+    (
+        elapsed=0
+        for at in ${GIB_RUNNING_SHOTS:-1}; do
+            sleep "$(echo "$at - $elapsed" | bc)"
+            elapsed="$at"
+            shot "$name-at-${at}s"
+        done
+    ) &
+    shooter=$!
+}
 
 focus() { xdotool windowfocus --sync "$1"; }
 
@@ -172,6 +200,7 @@ step() { # name floor_name floor_wall_ms floor_cpu_ms command...
     local start="$now"
     "$@"
     wait_done "$start"
+    [ -n "${GIB_TRACE:-}" ] && echo "trace $name done; state folder $(du -sh "$home/state" | cut -f1)" >&2
     record "$name" "$start" "$ticks_before" "$gui_before" "$floor" "$floor_wall" "$floor_cpu"
 }
 
@@ -182,9 +211,9 @@ record() { # name start_us ticks_before gui_before floor floor_wall_ms floor_cpu
     local held
     held="$(awk -v from="$(($2 / 1000))" -v to="$((idle_us / 1000))" \
         '$1 * 1000 >= from && $1 * 1000 <= to && $2 > max { max = $2 } END { printf "%.0f", max }' "$work/pings")"
-    printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n' "$1" "$(((done_us - $2) / 1000))" \
+    printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n' "$1" "$(((done_us - $2) / 1000))" \
         "$(((ticks - $3) * 1000 / $(getconf CLK_TCK)))" "$(((gui - $4) / 1000000))" "$held" \
-        "$((rss / 1024))" "$((hwm / 1024))" "$5" "$6" "$7" >> "$rows"
+        "$((rss / 1024))" "$((hwm / 1024))" "$5" "$6" "$7" "$(((result_us - $2) / 1000))" >> "$rows"
 }
 
 timed() { # sets floor_wall and floor_cpu (ms) of a command, output dropped
@@ -252,9 +281,12 @@ shown_ms=$(((now - started) / 1000))
 "$work/window_ping" "$window" "$work/pings" &
 probe=$!
 shot 1-open-early
+shots_while 1-open-running
 wait_done "$started"
 [ "$done_us" -lt "$shown_us" ] && done_us="$shown_us" # a small file is read by then
+[ "$result_us" -lt "$shown_us" ] && result_us="$shown_us"
 record open "$started" 0 0 "${open_floor[@]}"
+wait "$shooter"
 shot 2-open-done
 focus "$window"
 xdotool key ctrl+r # the Russian mode, whatever the settings said
@@ -270,8 +302,7 @@ sleep 0.3
 shot 3-replace-dialog
 "$work/floor" read "$doc" > "$work/floor.out"
 read -r floor_wall floor_cpu < "$work/floor.out"
-(sleep 1 && shot 4-replace-running) &
-shooter=$!
+shots_while 4-replace-running
 step "Replace All" "read into fresh memory" "${floor_wall%.*}" "${floor_cpu%.*}" xdotool key alt+a
 wait "$shooter"
 shot 5-replace-done
@@ -331,14 +362,15 @@ fi
 
 echo
 echo "window shown ${shown_ms} ms after the start; the table's open runs to the end of the work"
+echo "wall s: until the process is idle; w/o journal: until only the recovery journal's thread still works"
 awk -F'\t' 'BEGIN {
-    printf "%-16s %8s %8s %8s %8s %8s %8s | %-22s %8s %8s\n", "step", "wall s", "CPU s", "GUI s",
-        "held ms", "RSS MiB", "peak MiB", "floor", "wall s", "CPU s"
+    printf "%-16s %8s %8s %8s %8s %8s %8s %8s | %-22s %8s %8s\n", "step", "wall s", "w/o jrnl", "CPU s",
+        "GUI s", "held ms", "RSS MiB", "peak MiB", "floor", "wall s", "CPU s"
 }
 {
     floor = $9 == "" ? sprintf("%8s %8s", "", "") : sprintf("%8.2f %8.2f", $9 / 1000, $10 / 1000)
-    printf "%-16s %8.2f %8.2f %8.2f %8s %8d %8d | %-22s %s\n", $1, $2 / 1000, $3 / 1000, $4 / 1000,
-        $5, $6, $7, $8, floor
+    printf "%-16s %8.2f %8.2f %8.2f %8.2f %8s %8d %8d | %-22s %s\n", $1, $2 / 1000, $11 / 1000, $3 / 1000,
+        $4 / 1000, $5, $6, $7, $8, floor
 }' "$rows"
 echo "machine: load average $load_start at the start, $load_end at the end;" \
     "all CPUs $((100 * (busy - busy_start) / (total - total_start)))% busy over the run"
