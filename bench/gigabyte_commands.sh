@@ -8,10 +8,13 @@
 #   word only on the last line through the Find dialog, and F3 once more
 #   from the top.
 # For each step: wall time until done (done = the process idle again: its
-# threads spend under 2 ms of CPU in 300 ms and none waits for the disk),
+# threads spend under 2 ms of CPU in 300 ms and none waits for the disk,
+# with no 50 ms of 5 ms CPU or a disk wait for a second after),
 # the CPU of the whole process and of its GUI thread, the longest the
 # window left an X event unanswered (a _NET_WM_PING every 20 ms), resident
-# memory after and its peak (VmHWM, reset before each step). Beside each
+# memory after and its peak (VmHWM, reset before each step); and the time
+# until only the recovery journal's thread still works (after a whole-text
+# step it writes the whole text, half a second later). Beside each
 # step, in the same run, its floor: `wc -l` of the cached file for open;
 # one read() of the file into freshly allocated memory (a small C++ helper)
 # for Replace All; `dd bs=1M conv=fsync` of the file into the same folder
@@ -20,7 +23,10 @@
 # word "Финал" only on the last line); a FILE without that last line gets
 # it added to the copy. Screenshots of every step are kept in GIB_SHOTS
 # (default: a new folder under /tmp, named at the end). Takes minutes and
-# about 6 GiB of memory; not part of the test suite.
+# about 6 GiB of memory; not part of the test suite. GIB_MIB=N makes an
+# N MiB file instead; GIB_TRACE=1 prints each 50 ms sample with the threads
+# that worked in it; GIB_RUNNING_SHOTS="0.5 2" takes screenshots that many
+# seconds into the opening and into Replace All (default 1).
 #   bench/gigabyte_commands.sh PROGRAM [FILE]
 set -euo pipefail
 export LC_NUMERIC=C
@@ -75,6 +81,7 @@ find_lines="$(LC_ALL=C grep -c -a -e "$marker" -e $'\xf4\xe8\xed\xe0\xeb' -e $'\
 [ "$find_lines" = 1 ] || { echo "the word to find is on $find_lines lines, not only the last" >&2; exit 1; }
 size="$(stat -c %s "$doc")"
 read -r pairs _ digest < <(pairs_and_digest "$doc")
+[ "$pairs" -gt 0 ] || { echo "the file holds no \"ст\" for Replace All to replace" >&2; exit 1; }
 echo "file: $size bytes, $(wc -l < "$doc") lines, $pairs \"ст\" in any case"
 
 # --- measuring the process, without forking in the loops -----------------
@@ -156,7 +163,9 @@ wait_done() { # start_us
         [ "${#recent[@]}" -lt 6 ] && continue
         quiet=0
         for i in "${recent[@]}"; do quiet=$((quiet + i)); done
-        [ "$quiet" -lt 2000000 ] && break
+        # Idle: under 2 ms in the last 300 ms, and nothing for a second,
+        # longer than the recovery journal waits before it writes.
+        [ "$quiet" -lt 2000000 ] && [ $((now - done_us)) -ge 1000000 ] && break
     done
     idle_us="$now"
 }
@@ -236,15 +245,14 @@ machine_busy() { # jiffies busy and total of all CPUs
 
 # --- the run ---------------------------------------------------------------
 
-machine_busy
-busy_start="$busy"
-total_start="$total"
-load_start="$(cut -d' ' -f1-3 /proc/loadavg)"
-
 cat "$doc" > /dev/null # cached, as for wc -l
 timed wc -l "$doc"
 open_floor=("wc -l" "$floor_wall" "$floor_cpu")
 
+load_start="$(cut -d' ' -f1-3 /proc/loadavg)"
+machine_busy
+busy_start="$busy"
+total_start="$total"
 home="$work/home"
 mkdir -p "$home"/{config,data,state,cache,runtime}
 chmod 700 "$home/runtime"
@@ -342,6 +350,9 @@ wait_done 0
 step "Find again (F3)" "memchr in memory" "${floor_wall%.*}" "${floor_cpu%.*}" xdotool key F3
 shot 11-find-again-done
 
+machine_busy
+process_ticks
+program_share=$((100 * ticks / (total - total_start)))
 kill "$probe"
 wait "$probe" || true
 probe=""
@@ -349,7 +360,6 @@ kill "$pid"
 wait "$runner" || true
 pid=""
 runner=""
-machine_busy
 load_end="$(cut -d' ' -f1-3 /proc/loadavg)"
 
 read -r saved_pairs saved_upper saved_digest < <(pairs_and_digest "$doc")
@@ -372,6 +382,6 @@ awk -F'\t' 'BEGIN {
     printf "%-16s %8.2f %8.2f %8.2f %8.2f %8s %8d %8d | %-22s %s\n", $1, $2 / 1000, $11 / 1000, $3 / 1000,
         $4 / 1000, $5, $6, $7, $8, floor
 }' "$rows"
-echo "machine: load average $load_start at the start, $load_end at the end;" \
-    "all CPUs $((100 * (busy - busy_start) / (total - total_start)))% busy over the run"
+echo "machine ($(nproc) CPUs): load average $load_start before, $load_end after; while the program ran," \
+    "the CPUs were $((100 * (busy - busy_start) / (total - total_start)))% busy, the program's share $program_share%"
 echo "screenshots: $shots"
