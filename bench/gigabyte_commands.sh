@@ -7,9 +7,9 @@
 #   Undo, Redo, Save (Ctrl+S, into the same temporary folder), Find of a
 #   word only on the last line through the Find dialog, and F3 once more
 #   from the top.
-# For each step: wall time until done (done = the process idle again: its
-# threads spend under 2 ms of CPU in 300 ms and none waits for the disk,
-# with no 50 ms of 5 ms CPU or a disk wait for a second after),
+# For each step: wall time until done (done = the end of the last 50 ms in
+# which the process ran 10 ms or a thread waited for the disk, followed by
+# a second without such and 300 ms with under 10 ms of CPU),
 # the CPU of the whole process and of its GUI thread, the longest the
 # window left an X event unanswered (a _NET_WM_PING every 20 ms), resident
 # memory after and its peak (VmHWM, reset before each step); and the time
@@ -108,9 +108,13 @@ memory_kib() { # sets rss and hwm
 }
 
 declare -A seen=()
+# A thread or the process works in a 50 ms sample when it runs 10 ms of it:
+# a caret blink on the busy machine costs up to 9 ms, answering the pings
+# about 0.5 ms.
+working_ns=10000000
 # One sample: `grew` = nanoseconds the threads ran since the last sample,
 # `waiting` = 1 when a thread sleeps uninterruptibly (the disk), `others` =
-# 1 when a thread other than the recovery journal's ran 5 ms or waited so.
+# 1 when a thread other than the recovery journal's worked or waited so.
 sample() {
     local file tid ran line state name
     declare -A current=()
@@ -130,7 +134,7 @@ sample() {
             state="${state%% *}"
             [ "$state" = D ] && waiting=1
         fi
-        if [ $((ran - ${seen[$tid]:-0})) -ge 5000000 ] || [ "$state" = D ]; then
+        if [ $((ran - ${seen[$tid]:-0})) -ge "$working_ns" ] || [ "$state" = D ]; then
             read -r name 2> /dev/null < /proc/"$pid"/task/"$tid"/comm || name="?"
             [ "$name" = journal ] || others=1
             busiest+=" $name:$(((ran - ${seen[$tid]:-0}) / 1000000))ms$state"
@@ -141,7 +145,7 @@ sample() {
 }
 
 # Waits until the process is idle; sets done_us to the end of the last
-# 50 ms in which it worked (5 ms of CPU or more) or waited for the disk,
+# 50 ms in which it worked or waited for the disk,
 # and result_us to the same without the recovery journal's thread.
 wait_done() { # start_us
     local recent=() i quiet
@@ -156,16 +160,17 @@ wait_done() { # start_us
         [ -n "${GIB_TRACE:-}" ] && echo "trace $(((now - $1) / 1000)) ms: ran $((grew / 1000)) us, disk wait $waiting;$busiest" >&2
         [ "${#recent[@]}" -gt 6 ] && recent=("${recent[@]:1}")
         [ "$others" = 1 ] && result_us="$now"
-        if [ "$grew" -ge 5000000 ] || [ "$waiting" = 1 ]; then
+        if [ "$grew" -ge "$working_ns" ] || [ "$waiting" = 1 ]; then
             done_us="$now"
             continue
         fi
         [ "${#recent[@]}" -lt 6 ] && continue
         quiet=0
         for i in "${recent[@]}"; do quiet=$((quiet + i)); done
-        # Idle: under 2 ms in the last 300 ms, and nothing for a second,
-        # longer than the recovery journal waits before it writes.
-        [ "$quiet" -lt 2000000 ] && [ $((now - done_us)) -ge 1000000 ] && break
+        # Idle: under 10 ms in the last 300 ms (2 ms as bench/process_cpu.sh
+        # waits, and the pings), and no work for a second, longer than the
+        # recovery journal waits before it writes.
+        [ "$quiet" -lt 10000000 ] && [ $((now - done_us)) -ge 1000000 ] && break
     done
     idle_us="$now"
 }
