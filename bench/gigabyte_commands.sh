@@ -23,7 +23,7 @@
 # word "Финал" only on the last line); a FILE without that last line gets
 # it added to the copy. Screenshots of every step are kept in GIB_SHOTS
 # (default: a new folder under /tmp, named at the end). Takes minutes and
-# about 6 GiB of memory; not part of the test suite. GIB_MIB=N makes an
+# about 3 GiB of memory; not part of the test suite. GIB_MIB=N makes an
 # N MiB file instead; GIB_TRACE=1 prints each 50 ms sample with the threads
 # that worked in it; GIB_RUNNING_SHOTS="0.5 2" takes screenshots that many
 # seconds into the opening and into Replace All (default 1).
@@ -51,8 +51,9 @@ stop_all() {
 }
 trap stop_all EXIT
 
-# "ст" in any case, counted, and the digest of the text with each written
-# "ст": the saved text must have the same digest and every one as "СТ".
+# The count of "ст" in any case, of them as "СТ", and the digest of the
+# text with every one written "ст": the saved text must have the same
+# digest and all of them as "СТ".
 pairs_and_digest() { # file
     python3 - "$1" << 'PAIRS'
 import hashlib, sys
