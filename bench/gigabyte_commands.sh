@@ -179,15 +179,17 @@ wait_done() { # start_us
 shot() { import -window root "$shots/$1.png"; }
 
 # Screenshots while a step runs, GIB_RUNNING_SHOTS seconds after its start
-# (default 1), in the background; sets shooter.
-shots_while() { # name
-    local name="$1"
+# (default 1), in the background, each named by when it was taken (a shot
+# takes a while on the busy machine); sets shooter.
+shots_while() { # name start_us
+    local name="$1" from="$2"
     (
-        elapsed=0
         for at in ${GIB_RUNNING_SHOTS:-1}; do
-            sleep "$(echo "$at - $elapsed" | bc)"
-            elapsed="$at"
-            shot "$name-at-${at}s"
+            now_us
+            pause="$(echo "scale=3; ($from + $at * 1000000 - $now) / 1000000" | bc)"
+            [ "${pause:0:1}" = - ] || sleep "$pause"
+            now_us
+            shot "$name-at-$(((now - from) / 1000))ms"
         done
     ) &
     shooter=$!
@@ -295,7 +297,7 @@ shown_ms=$(((now - started) / 1000))
 "$work/window_ping" "$window" "$work/pings" &
 probe=$!
 shot 1-open-early
-shots_while 1-open-running
+shots_while 1-open-running "$started"
 wait_done "$started"
 [ "$done_us" -lt "$shown_us" ] && done_us="$shown_us" # a small file is read by then
 [ "$result_us" -lt "$shown_us" ] && result_us="$shown_us"
@@ -316,7 +318,8 @@ sleep 0.3
 shot 3-replace-dialog
 "$work/floor" read "$doc" > "$work/floor.out"
 read -r floor_wall floor_cpu < "$work/floor.out"
-shots_while 4-replace-running
+now_us
+shots_while 4-replace-running "$now"
 step "Replace All" "read into fresh memory" "${floor_wall%.*}" "${floor_cpu%.*}" xdotool key alt+a
 wait "$shooter"
 shot 5-replace-done
