@@ -346,21 +346,33 @@ size_t ReplaceEveryMatch(std::string_view text, std::string_view pattern, std::s
     }
     if (matches.empty())
         return 0;
-    // Appended rather than resized and overwritten: a gigabyte is then not
-    // filled with zeros first.
+    // Written a group of matches at a time into room made for just that
+    // group: no call per match, and no gigabyte filled with zeros before it
+    // is written, only a few megabytes at a time, while they are in the cache.
     ReserveLargeBytes(out, text.size() - matches.size() * pattern.size() + matches.size() * replacement.size());
     size_t read = 0;
-    size_t told = 0;
-    for (const size_t match : matches) {
-        out.append(text.data() + read, match - read);
-        out.append(replacement);
-        read = match + pattern.size();
-        if (read - told >= kSlice) {
-            told = read;
-            if (!goOn(text.size() + read)) {
-                out = std::string();
-                return 0;
-            }
+    for (size_t first = 0; first < matches.size();) {
+        if (matches[first] - read >= kSlice) { // a long stretch without a match is appended as it is
+            out.append(text.data() + read, matches[first] - read);
+            read = matches[first];
+        }
+        size_t last = first + 1; // one past the group's last match
+        while (last < matches.size() && matches[last] - read < kSlice)
+            ++last;
+        const size_t count = last - first;
+        const size_t groupEnd = matches[last - 1] + pattern.size();
+        const size_t at = out.size();
+        out.resize(at + groupEnd - read - count * pattern.size() + count * replacement.size());
+        char* write = &out[at];
+        for (size_t m = first; m < last; ++m) {
+            write = std::copy(text.data() + read, text.data() + matches[m], write);
+            write = std::copy(replacement.begin(), replacement.end(), write);
+            read = matches[m] + pattern.size();
+        }
+        first = last;
+        if (!goOn(text.size() + read)) {
+            out = std::string();
+            return 0;
         }
     }
     out.append(text.data() + read, text.size() - read);

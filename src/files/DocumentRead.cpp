@@ -64,20 +64,26 @@ size_t ReadFile::Read(char* into, size_t most)
 void ReadFile::ReadRest(std::string& bytes, size_t maxBytes)
 {
     size_t filled = bytes.size();
-    // One byte more than the file had, for the last read to find the end
-    // without growing the string.
-    bytes.resize(std::max(filled, m_size) + 1);
+    // Room for one byte more than the file had, for the last read to find
+    // the end without growing the string. It is made ready a step at a time
+    // as it is read into, so that a gigabyte is not first filled with zeros
+    // (most of a second, with no progress to tell) and each step is filled
+    // while it is still in the cache.
+    engine::ReserveLargeBytes(bytes, std::max(filled, m_size) + 1);
+    size_t room = std::max(filled, m_size) + 1;
     for (;;) {
-        if (filled == bytes.size()) {
+        if (filled == room) {
             // The file may have grown since it was opened: keep reading.
-            if (bytes.size() >= maxBytes + 1)
+            if (room >= maxBytes + 1)
                 throw Error(CapacityMessage());
-            bytes.resize(bytes.size() + 64 * 1024);
+            room += 64 * 1024;
         }
-        const size_t n = Read(bytes.data() + filled, bytes.size() - filled);
-        if (n == 0)
-            break;
+        const size_t step = std::min(room - filled, kWatchedStep);
+        bytes.resize(filled + step);
+        const size_t n = Read(bytes.data() + filled, step);
         filled += n;
+        if (n < step)
+            break; // the end of the file
     }
     bytes.resize(filled);
     if (bytes.size() > maxBytes)
