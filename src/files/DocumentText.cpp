@@ -285,8 +285,7 @@ public:
         std::size_t size = 0;
         if (!m_begun) {
             const std::string_view mark = cyrillic::ByteOrderMark(m_form.encoding);
-            std::memcpy(m_buffer.data(), mark.data(), mark.size());
-            size = mark.size();
+            size = std::size_t(std::copy(mark.begin(), mark.end(), m_buffer.begin()) - m_buffer.begin());
         }
         m_begun = true;
         std::size_t taken = 0;
