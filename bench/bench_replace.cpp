@@ -87,6 +87,27 @@ private:
     qint64 m_longest = 0;
 };
 
+// The Replace dialog open in English mode, to replace `find` by "--".
+platform::ReplaceDialog& openReplaceDialog(ShownWindow& window, const char* find)
+{
+    window.form.EnglishItem->trigger();
+    window.form.ReplaceItem->trigger();
+    platform::ReplaceDialog& dialog = *window.form.ReplaceDialog;
+    dialog.SetFindText(unicode(find));
+    dialog.SetReplaceText(QStringLiteral("--"));
+    return dialog;
+}
+
+// Its Replace All button, then the work beside the window to its end and
+// the paint.
+void clickReplaceAll(ShownWindow& window, platform::ReplaceDialog& dialog)
+{
+    QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("ReplaceAll")), Qt::LeftButton);
+    while (window.form.Work->Running())
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents); // sleeps until an event comes
+    QApplication::processEvents();
+}
+
 // The Replace All button of the dialog, the work beside the window to its
 // end, then the paint; the undo that brings the text back is not timed.
 // Checks the count the dialog shows, and tells the longest time the window
@@ -95,22 +116,12 @@ void ReplaceAll(benchmark::State& state, const char* find, bool expectMatches)
 {
     ShownWindow window;
     window.Open(largeFile());
-    window.form.EnglishItem->trigger();
-    window.form.ReplaceItem->trigger();
-    platform::ReplaceDialog& dialog = *window.form.ReplaceDialog;
-    dialog.SetFindText(unicode(find));
-    dialog.SetReplaceText(QStringLiteral("--"));
-    auto* button = dialog.findChild<QPushButton*>(QStringLiteral("ReplaceAll"));
+    platform::ReplaceDialog& dialog = openReplaceDialog(window, find);
     settle();
     for (auto _ : state) {
         const int before = window.paints.Count();
         EventLoopGaps gaps;
-        timeIteration(state, [&] {
-            QTest::mouseClick(button, Qt::LeftButton);
-            while (window.form.Work->Running())
-                QApplication::processEvents(QEventLoop::WaitForMoreEvents); // sleeps until an event comes
-            QApplication::processEvents();
-        });
+        timeIteration(state, [&] { clickReplaceAll(window, dialog); });
         state.counters["longest_held_ms"] = std::max(state.counters["longest_held_ms"].value, gaps.Longest());
         const QString outcome = dialog.Outcome();
         const bool replaced = outcome.startsWith(QLatin1String("Replaced: "));
@@ -262,12 +273,7 @@ void ReplaceAllUndoRedo(benchmark::State& state, const QString& path)
     window.Open(path);
     const double textMiB = double(window.form.Edit->TextLength()) / double(kMiB);
     state.counters["opened_MiB"] = ResidentMiB();
-    window.form.EnglishItem->trigger();
-    window.form.ReplaceItem->trigger();
-    platform::ReplaceDialog& dialog = *window.form.ReplaceDialog;
-    dialog.SetFindText(unicode(kFrequent));
-    dialog.SetReplaceText(QStringLiteral("--"));
-    auto* button = dialog.findChild<QPushButton*>(QStringLiteral("ReplaceAll"));
+    platform::ReplaceDialog& dialog = openReplaceDialog(window, kFrequent);
     for (auto _ : state) {
         // From a settled state: the recovery journal has written what came
         // before, and holds no text of the last round for it.
@@ -280,12 +286,7 @@ void ReplaceAllUndoRedo(benchmark::State& state, const QString& path)
         const double processCpu = ProcessCpuSeconds();
         const double journalCpu = NamedThreadsCpuSeconds("journal");
         EventLoopGaps gaps;
-        timeIteration(state, [&] {
-            QTest::mouseClick(button, Qt::LeftButton);
-            while (window.form.Work->Running())
-                QApplication::processEvents(QEventLoop::WaitForMoreEvents); // sleeps until an event comes
-            QApplication::processEvents();
-        });
+        timeIteration(state, [&] { clickReplaceAll(window, dialog); });
         keepMost(state, "longest_held_ms", gaps.Longest());
         keepMost(state, "replace_window_cpu_ms", (ThreadCpuSeconds() - cpu) * 1e3);
         // The window thread's figure holds this benchmark's own polling too;
@@ -321,24 +322,14 @@ void ReplaceAllAfterAKey(benchmark::State& state, const QString& path)
 {
     ShownWindow window;
     window.Open(path);
-    window.form.EnglishItem->trigger();
-    window.form.ReplaceItem->trigger();
-    platform::ReplaceDialog& dialog = *window.form.ReplaceDialog;
-    dialog.SetFindText(unicode(kFrequent));
-    dialog.SetReplaceText(QStringLiteral("--"));
-    auto* button = dialog.findChild<QPushButton*>(QStringLiteral("ReplaceAll"));
+    platform::ReplaceDialog& dialog = openReplaceDialog(window, kFrequent);
     for (auto _ : state) {
         window.PutCaret(size_t(window.form.Edit->TextLength() / 2));
         window.Type('x');
         window.form.Recovery->Journal().Sync();
         settle();
         EventLoopGaps gaps;
-        timeIteration(state, [&] {
-            QTest::mouseClick(button, Qt::LeftButton);
-            while (window.form.Work->Running())
-                QApplication::processEvents(QEventLoop::WaitForMoreEvents); // sleeps until an event comes
-            QApplication::processEvents();
-        });
+        timeIteration(state, [&] { clickReplaceAll(window, dialog); });
         keepMost(state, "longest_held_ms", gaps.Longest());
         if (!dialog.Outcome().startsWith(QLatin1String("Replaced: "))) {
             state.SkipWithError(("the dialog said: " + dialog.Outcome().toStdString()).c_str());

@@ -175,17 +175,9 @@ public:
         size_t start = from;
         size_t next = from; // the earliest start the next match may have
 #ifdef __SSE2__
-        const __m128i first1 = _mm_set1_epi8(static_cast<char>(m_first.first));
-        const __m128i first2 = _mm_set1_epi8(static_cast<char>(m_first.second));
-        const __m128i second1 = _mm_set1_epi8(static_cast<char>(m_second.first));
-        const __m128i second2 = _mm_set1_epi8(static_cast<char>(m_second.second));
+        const Candidates candidates(*this);
         for (; start <= lastStart && lastStart - start >= 15; start += 16) {
-            const __m128i heads = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m_text + start));
-            const __m128i seconds = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m_text + start + m_secondOffset));
-            const __m128i headFits = _mm_or_si128(_mm_cmpeq_epi8(heads, first1), _mm_cmpeq_epi8(heads, first2));
-            const __m128i secondFits = _mm_or_si128(_mm_cmpeq_epi8(seconds, second1), _mm_cmpeq_epi8(seconds, second2));
-            for (unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(headFits, secondFits)));
-                 mask != 0; mask &= mask - 1) {
+            for (unsigned mask = candidates.At(start); mask != 0; mask &= mask - 1) {
                 const size_t candidate = start + static_cast<size_t>(__builtin_ctz(mask));
                 if (candidate >= next && isMatchAt(candidate)) {
                     found(candidate);
@@ -222,20 +214,41 @@ public:
     }
 
 #ifdef __SSE2__
+    // The sixteen start positions from `start` whose first and second
+    // checked bytes fit the pattern's, as a mask.
+    class Candidates {
+    public:
+        explicit Candidates(const Matcher& matcher)
+            : m_matcher(matcher),
+              m_first1(_mm_set1_epi8(static_cast<char>(matcher.m_first.first))),
+              m_first2(_mm_set1_epi8(static_cast<char>(matcher.m_first.second))),
+              m_second1(_mm_set1_epi8(static_cast<char>(matcher.m_second.first))),
+              m_second2(_mm_set1_epi8(static_cast<char>(matcher.m_second.second)))
+        {
+        }
+        unsigned At(size_t start) const
+        {
+            const unsigned char* text = m_matcher.m_text + start;
+            const __m128i heads = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
+            const __m128i seconds = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + m_matcher.m_secondOffset));
+            const __m128i headFits = _mm_or_si128(_mm_cmpeq_epi8(heads, m_first1), _mm_cmpeq_epi8(heads, m_first2));
+            const __m128i secondFits
+                = _mm_or_si128(_mm_cmpeq_epi8(seconds, m_second1), _mm_cmpeq_epi8(seconds, m_second2));
+            return static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(headFits, secondFits)));
+        }
+
+    private:
+        const Matcher& m_matcher;
+        __m128i m_first1, m_first2, m_second1, m_second2;
+    };
+
     // Checks sixteen start positions at a time while all sixteen fit before
     // `lastStart`; leaves `start` at the first position not yet looked at.
     size_t findInBlocks(size_t& start, size_t lastStart) const
     {
-        const __m128i first1 = _mm_set1_epi8(static_cast<char>(m_first.first));
-        const __m128i first2 = _mm_set1_epi8(static_cast<char>(m_first.second));
-        const __m128i second1 = _mm_set1_epi8(static_cast<char>(m_second.first));
-        const __m128i second2 = _mm_set1_epi8(static_cast<char>(m_second.second));
+        const Candidates candidates(*this);
         for (; start <= lastStart && lastStart - start >= 15; start += 16) {
-            const __m128i heads = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m_text + start));
-            const __m128i seconds = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m_text + start + m_secondOffset));
-            const __m128i headFits = _mm_or_si128(_mm_cmpeq_epi8(heads, first1), _mm_cmpeq_epi8(heads, first2));
-            const __m128i secondFits = _mm_or_si128(_mm_cmpeq_epi8(seconds, second1), _mm_cmpeq_epi8(seconds, second2));
-            unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(headFits, secondFits)));
+            unsigned mask = candidates.At(start);
             while (mask != 0) {
                 const size_t candidate = start + static_cast<size_t>(__builtin_ctz(mask));
                 if (isMatchAt(candidate))
@@ -250,17 +263,10 @@ public:
     // leaves `end` above the positions not yet looked at.
     size_t findInBlocksBackward(size_t& end) const
     {
-        const __m128i first1 = _mm_set1_epi8(static_cast<char>(m_first.first));
-        const __m128i first2 = _mm_set1_epi8(static_cast<char>(m_first.second));
-        const __m128i second1 = _mm_set1_epi8(static_cast<char>(m_second.first));
-        const __m128i second2 = _mm_set1_epi8(static_cast<char>(m_second.second));
+        const Candidates candidates(*this);
         for (; end >= 16; end -= 16) {
             const size_t start = end - 16;
-            const __m128i heads = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m_text + start));
-            const __m128i seconds = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m_text + start + m_secondOffset));
-            const __m128i headFits = _mm_or_si128(_mm_cmpeq_epi8(heads, first1), _mm_cmpeq_epi8(heads, first2));
-            const __m128i secondFits = _mm_or_si128(_mm_cmpeq_epi8(seconds, second1), _mm_cmpeq_epi8(seconds, second2));
-            unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(headFits, secondFits)));
+            unsigned mask = candidates.At(start);
             while (mask != 0) {
                 const unsigned highest = 31u - static_cast<unsigned>(__builtin_clz(mask));
                 if (isMatchAt(start + highest))
