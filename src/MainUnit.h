@@ -35,6 +35,9 @@ class TAboutBox;
 namespace editor {
 class Memo;
 } // namespace editor
+namespace engine {
+class FindSteps;
+} // namespace engine
 namespace spelling {
 class SpellChecker;
 class WordJudge;
@@ -202,6 +205,11 @@ public:
     // A text shorter than this is worked on at once; a longer one beside the
     // window, with progress and Cancel.
     static constexpr size_t kWorkedAtOnce = 1024 * 1024;
+    // Find Next searches so much of the text at once, a few milliseconds'
+    // work; a search not over by then goes on beside the window in
+    // stretches of the second size, telling its progress after each.
+    static constexpr size_t kSearchedAtOnce = 8 * 1024 * 1024;
+    static constexpr size_t kSearchStretch = 16 * 1024 * 1024;
     // A conversion of a slice of the text, appended to `out`.
     using SliceConvert = std::function<void(std::string_view slice, std::string& out)>;
     void ConvertWholeText(const QString& what, SliceConvert convert, std::function<void()> after = {});
@@ -314,8 +322,9 @@ private:
     void offerLeftJournals();
     void connectSearchDialogs();
     // Searches for the find text from the selection; says so when the text
-    // holds none. Tells whether it found one.
-    bool Search(const QString& text, bool matchCase, bool wholeWord, bool up, bool wrap);
+    // holds none.
+    void Search(const QString& text, bool matchCase, bool wholeWord, bool up, bool wrap);
+    void ShowFound(const QString& text, const engine::FindSteps& steps, int from);
 
     // Steps of the file commands.
     bool MaybeSave();

@@ -195,8 +195,13 @@ void TMainForm::FindItemClick()
     FindDialog->Execute();
 }
 
-bool TMainForm::Search(const QString& text, bool matchCase, bool wholeWord, bool up, bool wrap)
+// A search not over within its first stretch goes on beside the window, in
+// a snapshot of the text, with progress and Cancel; cancelled, nothing
+// changes.
+void TMainForm::Search(const QString& text, bool matchCase, bool wholeWord, bool up, bool wrap)
 {
+    if (Work->Running())
+        return;
     editor::Memo::SearchOptions options;
     options.matchCase = matchCase;
     options.wholeWord = wholeWord;
@@ -205,10 +210,37 @@ bool TMainForm::Search(const QString& text, bool matchCase, bool wholeWord, bool
     // Where the search starts: a match found on the far side of it came
     // from the other end.
     const int from = up ? Edit->SelStart() : Edit->SelStart() + Edit->SelLength();
-    if (Edit->Find(editor::Win1251::fromUnicode(text), options)) {
+    auto steps = std::make_shared<engine::FindSteps>(Edit->StartFind(editor::Win1251::fromUnicode(text), options));
+    if (Edit->FindStep(*steps, kSearchedAtOnce)) {
+        ShowFound(text, *steps, from);
+        return;
+    }
+    const std::shared_ptr<const engine::TextBuffer> snapshot = Edit->Snapshot();
+    auto changed = std::make_shared<bool>(false);
+    const QMetaObject::Connection watch = connect(Edit, &editor::Memo::changed, this, [changed] { *changed = true; });
+    Work->Start(
+        tr("Finding"),
+        [snapshot, steps](platform::LongWork::Progress& progress) {
+            while (!steps->Step(*snapshot, kSearchStretch)) {
+                if (!progress.Report(qint64(steps->Done()), qint64(steps->Total())))
+                    return;
+            }
+        },
+        [this, text, steps, from, changed, watch](bool finished) {
+            disconnect(watch);
+            if (finished && !*changed)
+                ShowFound(text, *steps, from);
+        });
+}
+
+// Selects what the search found, or says the text holds none.
+void TMainForm::ShowFound(const QString& text, const engine::FindSteps& steps, int from)
+{
+    const bool up = steps.Options().up;
+    if (Edit->SelectFound(steps)) {
         const bool wrapped = up ? Edit->SelStart() >= from : Edit->SelStart() < from;
         ShowSearchWrap(wrapped, up);
-        return true;
+        return;
     }
     // Over the dialog the search came from.
     QWidget* owner = this;
@@ -216,7 +248,6 @@ bool TMainForm::Search(const QString& text, bool matchCase, bool wholeWord, bool
         if (dialog->isActiveWindow())
             owner = dialog;
     platform::ShowMessage(owner, QMessageBox::Information, QStringLiteral("Talvex"), tr("Cannot find \"%1\"").arg(text));
-    return false;
 }
 
 // A search that passed the end (or the start) and went on from the other

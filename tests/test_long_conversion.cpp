@@ -7,6 +7,7 @@
 #include "TestSupport.h"
 #include "WindowSupport.h"
 #include "editor/Memo.h"
+#include "platform/FindDialog.h"
 #include "platform/LongWork.h"
 #include "platform/ReplaceDialog.h"
 #include "platform/StatusBar.h"
@@ -94,6 +95,8 @@ private slots:
     void conversionsBesideTheWindow_data();
     void conversionsBesideTheWindow();
     void utf8ToWindowsTellsWhatEverySliceLacked();
+    void aFarFindRunsBesideTheWindow_data();
+    void aFarFindRunsBesideTheWindow();
 };
 
 void TestLongConversion::progressShowsAndCancelLeavesTheText_data()
@@ -437,3 +440,77 @@ void TestLongConversion::utf8ToWindowsTellsWhatEverySliceLacked()
 
 QTEST_MAIN(TestLongConversion)
 #include "test_long_conversion.moc"
+
+void TestLongConversion::aFarFindRunsBesideTheWindow_data()
+{
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<bool>("up");
+    QTest::addColumn<int>("caret");
+    QTest::addColumn<QString>("end");
+    QTest::addColumn<QString>("shown"); // what the status bar or the message says after
+    const int needle = 12 * 1024 * 1024;
+    QTest::newRow("down, far") << "needle" << false << 0 << "end" << "";
+    QTest::newRow("up, far, on from the end")
+        << "needle" << true << 0 << "end" << "Passed the start of the text; searched on from the end";
+    QTest::newRow("down, near: at once") << "needle" << false << needle - 1000 << "at once" << "";
+    QTest::newRow("cancelled by Esc") << "needle" << false << 0 << "Esc" << "";
+    QTest::newRow("cancelled by the button") << "needle" << true << 0 << "button" << "";
+    QTest::newRow("none anywhere") << "absent" << false << 0 << "end" << "Cannot find \"absent\"";
+}
+
+// Find Next over a long text: a match near the selection is selected at
+// once; one far away is looked for beside the window, with progress and
+// Cancel, while the text cannot change. Cancelled, the selection stays.
+void TestLongConversion::aFarFindRunsBesideTheWindow()
+{
+    QFETCH(QString, pattern);
+    QFETCH(bool, up);
+    QFETCH(int, caret);
+    QFETCH(QString, end);
+    QFETCH(QString, shown);
+    ShownWindow w;
+    std::string text = Repeated("cat and dog\r\n", 12 * 1024 * 1024);
+    const std::size_t needle = text.size();
+    text += "needle";
+    text += Repeated("\r\ndog and cat", 12 * 1024 * 1024);
+    w.setText(text);
+    w.select(caret, 0);
+    w->FindDialog->SetFindText(pattern);
+    w->FindDialog->SetSearchUp(up);
+    w->FindDialog->SetWrapAround(true);
+
+    testsupport::MessageSeen seen;
+    if (end == QLatin1String("at once")) {
+        w->SearchAgainItem->trigger();
+        QVERIFY(!w->Work->Running());
+    } else if (end == QLatin1String("end")) {
+        seen = testsupport::answerMessage(QMessageBox::Ok, [&] {
+            w->SearchAgainItem->trigger();
+            QVERIFY(w->Work->Running());
+            QVERIFY(w->Work->ProgressShown());
+            QCOMPARE(w->Work->Message(), QStringLiteral("Finding"));
+            QTest::keyClicks(w->Edit, QStringLiteral("xyz"));
+            QVERIFY(w->Work->Message().contains(QStringLiteral("cannot change")));
+            w->Work->Wait();
+        });
+    } else {
+        w->SearchAgainItem->trigger();
+        QVERIFY(w->Work->Running());
+        if (end == QLatin1String("Esc"))
+            QTest::keyClick(w->Edit, Qt::Key_Escape);
+        else
+            QTest::mouseClick(w->Work->CancelButton(), Qt::LeftButton);
+        w->Work->Wait();
+    }
+    QVERIFY(!w->Work->ProgressShown());
+    QVERIFY(w.text().toStdString() == text);
+    QVERIFY(!w->Edit->Modified());
+    const bool found = pattern == QLatin1String("needle") && end != QLatin1String("Esc") && end != QLatin1String("button");
+    QCOMPARE(w->Edit->SelStart(), found ? int(needle) : caret);
+    QCOMPARE(w->Edit->SelLength(), found ? 6 : 0);
+    QCOMPARE(seen.shown, !found && end == QLatin1String("end"));
+    if (seen.shown)
+        QCOMPARE(seen.text, shown);
+    else
+        QCOMPARE(w->StatusBar->PanelText(TMainForm::MessagePanel), shown);
+}

@@ -648,6 +648,77 @@ TEST(SearchInPieces, AgreesWithTheSearchOfTheJoinedText)
     EXPECT_GT(found, 2000); // matches were common enough to mean something
 }
 
+// Find Next a stretch at a time, as a long search beside the window runs:
+// whatever the stretch, it finds what the plain search from the selection
+// finds, and failing that, wrapping round, what it finds from the other
+// end; each stretch searches no more than it was given, and a search that
+// finds nothing has searched every start position once.
+TEST(FindSteps, InStretchesFindsWhatThePlainSearchFromTheSelectionFinds)
+{
+    ASSERT_TRUE(oracle().usable);
+    int found = 0;
+    int wrapped = 0;
+    int checked = 0;
+    for (unsigned startValue = 1; startValue <= 150; ++startValue) {
+        std::mt19937 random(startValue);
+        engine::TextBuffer buffer;
+        buffer.Load(randomText(random, 120, true));
+        for (int piece = 0; piece < 4; ++piece) {
+            std::uniform_int_distribution<size_t> at(0, buffer.Size());
+            size_t pos = at(random);
+            if (buffer.InsideBreak(pos))
+                --pos;
+            buffer.Replace(pos, 0, randomText(random, 90, true));
+        }
+        std::string joined;
+        for (const std::string_view piece : buffer.Pieces())
+            joined += piece;
+        std::uniform_int_distribution<size_t> anywhere(0, joined.size());
+        for (int round = 0; round < 6; ++round) {
+            const std::string pattern = randomPattern(random, joined);
+            const size_t a = anywhere(random);
+            const size_t b = anywhere(random);
+            const size_t selStart = std::min(a, b);
+            const size_t selEnd = round % 3 == 0 ? selStart : std::max(a, b);
+            for (int mode = 0; mode < 16; ++mode) {
+                engine::FindOptions options;
+                options.matchCase = mode & 1;
+                options.wholeWord = mode & 2;
+                options.up = mode & 4;
+                options.wrap = mode & 8;
+                size_t expected = options.up
+                                    ? referenceFindBackward(joined, selStart, pattern, options.matchCase, options.wholeWord)
+                                    : referenceFind(joined, selEnd, pattern, options.matchCase, options.wholeWord);
+                if (expected == npos && options.wrap) {
+                    expected = options.up ? referenceFindBackward(joined, joined.size(), pattern, options.matchCase,
+                                                                  options.wholeWord)
+                                          : referenceFind(joined, 0, pattern, options.matchCase, options.wholeWord);
+                    wrapped += expected != npos;
+                }
+                for (const size_t stretch : {size_t(1), size_t(3), size_t(17), size_t(200), SIZE_MAX}) {
+                    engine::FindSteps steps(joined.size(), selStart, selEnd, pattern, options);
+                    size_t calls = 0;
+                    for (size_t before = steps.Done(); !steps.Step(buffer, stretch); before = steps.Done()) {
+                        ASSERT_LE(steps.Done() - before, stretch);
+                        ASSERT_GT(steps.Done(), before);
+                        ASSERT_LE(++calls, joined.size() + 2) << "the search goes on without end";
+                    }
+                    ++checked;
+                    ASSERT_EQ(steps.Found(), expected)
+                        << "start value " << startValue << ", pattern " << hex(pattern) << ", selection " << selStart
+                        << ".." << selEnd << ", mode " << mode << ", stretch " << stretch;
+                    ASSERT_LE(steps.Done(), steps.Total());
+                    if (expected == npos)
+                        ASSERT_EQ(steps.Done(), steps.Total());
+                }
+                found += expected != npos;
+            }
+        }
+    }
+    EXPECT_GT(found, checked / 5 / 10);
+    EXPECT_GT(wrapped, 100); // the search round the end was met often
+}
+
 } // namespace
 
 namespace {

@@ -456,6 +456,10 @@ Save changes?</source>
         <source>Reopening %1 discards your changes. Reopen it?</source>
         <translation>Повторное открытие %1 отменит ваши изменения. Открыть заново?</translation>
     </message>
+    <message>
+        <source>Finding</source>
+        <translation>Поиск</translation>
+    </message>
 </context>
 <context>
     <name>editor</name>

@@ -4,6 +4,7 @@
 // these operations; the engine underneath (the text buffer, its history,
 // the layout and the view) is private to it.
 
+#include "engine/ByteSearch.h"
 #include "engine/Editor.h"
 #include "engine/LineBreaks.h"
 #include "text/forms.h"
@@ -168,17 +169,20 @@ public:
     bool FindNext(std::string_view pattern, bool matchCase, bool wholeWord);
     // How Find looks: up or down from the selection, and whether it goes on
     // from the other end of the text once it reaches one.
-    struct SearchOptions {
-        bool matchCase = false;
-        bool wholeWord = false;
-        bool up = false;
-        bool wrap = false;
-    };
+    using SearchOptions = engine::FindOptions;
     // Looks for pattern down from the end of the selection (or up from its
     // start: a match that ends there at the latest); with wrapping, on from
     // the other end. Selects the match and scrolls to it; tells whether
     // there was one. When there is none, nothing changes.
     bool Find(std::string_view pattern, const SearchOptions& options);
+    // The same search from the selection, made to be searched a stretch at
+    // a time: here by FindStep, or beside the window in a Snapshot.
+    engine::FindSteps StartFind(std::string_view pattern, const SearchOptions& options) const;
+    // Searches up to `bytes` more of the text; true once the search is over.
+    bool FindStep(engine::FindSteps& steps, size_t bytes) const;
+    // Selects the match `steps` found and scrolls to it; false when it found
+    // none, when nothing changes.
+    bool SelectFound(const engine::FindSteps& steps);
     // Whether the selection is exactly a match of pattern.
     bool SelectionMatches(std::string_view pattern, bool matchCase, bool wholeWord) const;
     // Replaces every match in the whole text, as one undoable step; tells

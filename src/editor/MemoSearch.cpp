@@ -1,6 +1,7 @@
 // Searching the editor: Find Next up or down, with or without wrapping
-// round, which selects and shows what it finds; and Replace All, which
-// builds the new text in one pass and puts it in as one undoable step.
+// round, at once or a stretch at a time, which selects and shows what it
+// finds; and Replace All, which builds the new text in one pass and puts
+// it in as one undoable step.
 
 #include "Memo.h"
 
@@ -10,27 +11,6 @@
 #include "files/Error.h"
 
 namespace editor {
-
-namespace {
-
-constexpr size_t npos = std::string_view::npos;
-
-size_t findOnce(const engine::TextBuffer& text, const engine::Editor& document, std::string_view pattern,
-                const Memo::SearchOptions& options)
-{
-    if (options.up) {
-        const size_t found = engine::FindBackward(text, document.SelStart(), pattern, options.matchCase, options.wholeWord);
-        if (found != npos || !options.wrap)
-            return found;
-        return engine::FindBackward(text, text.Size(), pattern, options.matchCase, options.wholeWord);
-    }
-    const size_t found = engine::FindForward(text, document.SelEnd(), pattern, options.matchCase, options.wholeWord);
-    if (found != npos || !options.wrap)
-        return found;
-    return engine::FindForward(text, 0, pattern, options.matchCase, options.wholeWord);
-}
-
-} // namespace
 
 bool Memo::FindNext(std::string_view pattern, bool matchCase, bool wholeWord)
 {
@@ -42,15 +22,31 @@ bool Memo::FindNext(std::string_view pattern, bool matchCase, bool wholeWord)
 
 bool Memo::Find(std::string_view pattern, const SearchOptions& options)
 {
-    engine::Editor& document = m_view->Document();
-    size_t found = npos;
+    engine::FindSteps steps = StartFind(pattern, options);
     {
         const WaitCursor wait;
-        found = findOnce(document.Buffer(), document, pattern, options);
+        FindStep(steps, SIZE_MAX);
     }
-    if (found == npos)
+    return SelectFound(steps);
+}
+
+engine::FindSteps Memo::StartFind(std::string_view pattern, const SearchOptions& options) const
+{
+    const engine::Editor& document = m_view->Document();
+    return engine::FindSteps(document.Buffer().Size(), document.SelStart(), document.SelEnd(), std::string(pattern),
+                             options);
+}
+
+bool Memo::FindStep(engine::FindSteps& steps, size_t bytes) const
+{
+    return steps.Step(m_view->Document().Buffer(), bytes);
+}
+
+bool Memo::SelectFound(const engine::FindSteps& steps)
+{
+    if (steps.Found() == std::string_view::npos)
         return false;
-    document.Select(found, found + pattern.size());
+    m_view->Document().Select(steps.Found(), steps.Found() + steps.Pattern().size());
     m_view->EnsureCaretVisible();
     return true;
 }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <string>
 #include <vector>
 
@@ -148,17 +149,17 @@ public:
         return std::string_view::npos;
     }
 
-    // The last start at or before `lastStart` (which the caller makes sure
-    // leaves room for the pattern), or npos.
-    size_t findBackFrom(size_t lastStart) const
+    // The last start in [firstStart, lastStart] (the caller makes sure
+    // `lastStart` leaves room for the pattern), or npos.
+    size_t findBackFrom(size_t lastStart, size_t firstStart = 0) const
     {
-        size_t end = lastStart + 1; // positions [0, end) are left to look at
+        size_t end = lastStart + 1; // positions [firstStart, end) are left to look at
 #ifdef __SSE2__
-        const size_t found = findInBlocksBackward(end);
+        const size_t found = findInBlocksBackward(end, firstStart);
         if (found != std::string_view::npos)
             return found;
 #endif
-        for (; end > 0; --end) {
+        for (; end > firstStart; --end) {
             if (m_key[m_text[end - 1]] == m_key[m_pattern[0]] && isMatchAt(end - 1))
                 return end - 1;
         }
@@ -259,12 +260,13 @@ public:
         return std::string_view::npos;
     }
 
-    // The same going down: sixteen start positions [end - 16, end) at a time;
-    // leaves `end` above the positions not yet looked at.
-    size_t findInBlocksBackward(size_t& end) const
+    // The same going down: sixteen start positions [end - 16, end) at a time
+    // while all sixteen are at or above `firstStart`; leaves `end` above the
+    // positions not yet looked at.
+    size_t findInBlocksBackward(size_t& end, size_t firstStart) const
     {
         const Candidates candidates(*this);
-        for (; end >= 16; end -= 16) {
+        for (; end >= firstStart + 16; end -= 16) {
             const size_t start = end - 16;
             unsigned mask = candidates.At(start);
             while (mask != 0) {
@@ -411,50 +413,47 @@ size_t findInWindow(const TextBuffer& text, size_t windowStart, size_t windowEnd
     return found == std::string_view::npos ? found : windowStart + found;
 }
 
-} // namespace
-
-// Piece by piece, each searched where it is stored; a match that runs over
-// the end of a piece is looked for in a copy of the few bytes around it.
-size_t FindForward(const TextBuffer& text, size_t from, std::string_view pattern, bool matchCase, bool wholeWord)
+// The first match starting in [from, lastStart], where the pattern fits
+// at `lastStart`: piece by piece, each searched where it is stored; a match
+// that runs over the end of a piece is looked for in a copy of the few
+// bytes around it.
+size_t findForwardIn(const TextBuffer& text, size_t from, size_t lastStart, std::string_view pattern,
+                     const ByteTable& key, bool wholeWord)
 {
     const size_t size = text.Size();
-    if (!isSearchable(pattern) || from > size || pattern.size() > size - from)
-        return std::string_view::npos;
-    const ByteTable& key = matchCase ? kExactKey : kFoldedKey;
     const size_t length = pattern.size();
-    for (size_t pos = from; pos + length <= size;) {
+    for (size_t pos = from; pos <= lastStart;) {
         size_t pieceStart = 0;
         const std::string_view piece = text.PieceAt(pos, pieceStart);
         const size_t end = pieceStart + piece.size();
         if (end - pos >= length) {
             const Matcher within(piece, pattern, key, wholeWord, byteBefore(text, pieceStart), byteAt(text, end));
-            const size_t found = within.findFrom(pos - pieceStart);
+            const size_t found = within.findFrom(pos - pieceStart, std::min(end - length, lastStart) - pieceStart);
             if (found != std::string_view::npos)
                 return pieceStart + found;
         }
-        if (end < size && length > 1) {
-            const size_t windowStart = std::max(pos, end - std::min(end, length - 1));
+        const size_t windowStart = std::max(pos, end - std::min(end, length - 1));
+        if (end < size && length > 1 && windowStart <= lastStart) {
             const size_t windowEnd = std::min(size, end + length - 1);
             const size_t found = findInWindow(text, windowStart, windowEnd, pattern, key, wholeWord, false);
             // Only a match begun in this piece; later ones are the next piece's.
             if (found != std::string_view::npos && found < end)
-                return found;
+                return found <= lastStart ? found : std::string_view::npos;
         }
         pos = end;
     }
     return std::string_view::npos;
 }
 
-// The same from the end: pieces from the one holding `to` backwards, with
+// The last match starting in [firstStart, lastStart], where the pattern
+// fits at `lastStart`: pieces from the one holding its end backwards, with
 // the matches across each piece's end looked for before those within it.
-size_t FindBackward(const TextBuffer& text, size_t to, std::string_view pattern, bool matchCase, bool wholeWord)
+size_t findBackwardIn(const TextBuffer& text, size_t firstStart, size_t lastStart, std::string_view pattern,
+                      const ByteTable& key, bool wholeWord)
 {
-    to = std::min(to, text.Size());
     const size_t length = pattern.size();
-    if (!isSearchable(pattern) || length > to)
-        return std::string_view::npos;
-    const ByteTable& key = matchCase ? kExactKey : kFoldedKey;
-    for (size_t pos = to; pos >= length;) {
+    const size_t to = lastStart + length;
+    for (size_t pos = to; pos >= firstStart + length;) {
         size_t pieceStart = 0;
         const std::string_view piece = text.PieceAt(pos - 1, pieceStart);
         const size_t end = pieceStart + piece.size();
@@ -464,18 +463,115 @@ size_t FindBackward(const TextBuffer& text, size_t to, std::string_view pattern,
             const size_t found = findInWindow(text, windowStart, windowEnd, pattern, key, wholeWord, true);
             // Only a match that runs into the next piece; earlier ones are this piece's.
             if (found != std::string_view::npos && found + length > end)
-                return found;
+                return found >= firstStart ? found : std::string_view::npos;
         }
-        const size_t within = std::min(pos, end) - pieceStart;
-        if (within >= length) {
+        const size_t within = pos - pieceStart;
+        const size_t lowest = firstStart > pieceStart ? firstStart - pieceStart : 0;
+        if (within >= length && within - length >= lowest) {
             const Matcher inside(piece, pattern, key, wholeWord, byteBefore(text, pieceStart), byteAt(text, end));
-            const size_t found = inside.findBackFrom(within - length);
+            const size_t found = inside.findBackFrom(within - length, lowest);
             if (found != std::string_view::npos)
                 return pieceStart + found;
         }
         pos = pieceStart;
     }
     return std::string_view::npos;
+}
+
+const ByteTable& keyFor(bool matchCase)
+{
+    return matchCase ? kExactKey : kFoldedKey;
+}
+
+} // namespace
+
+size_t FindForward(const TextBuffer& text, size_t from, std::string_view pattern, bool matchCase, bool wholeWord)
+{
+    const size_t size = text.Size();
+    if (!isSearchable(pattern) || from > size || pattern.size() > size - from)
+        return std::string_view::npos;
+    return findForwardIn(text, from, size - pattern.size(), pattern, keyFor(matchCase), wholeWord);
+}
+
+size_t FindBackward(const TextBuffer& text, size_t to, std::string_view pattern, bool matchCase, bool wholeWord)
+{
+    to = std::min(to, text.Size());
+    if (!isSearchable(pattern) || pattern.size() > to)
+        return std::string_view::npos;
+    return findBackwardIn(text, 0, to - pattern.size(), pattern, keyFor(matchCase), wholeWord);
+}
+
+// Down from the selection's end and, wrapping round, from the start to just
+// before it; or up from the selection's start and then from the end down to
+// just after it. A match the second range could find past where the search
+// began would have been found by the first.
+FindSteps::FindSteps(size_t textSize, size_t selStart, size_t selEnd, std::string pattern, FindOptions options)
+    : m_pattern(std::move(pattern)), m_options(options), m_textSize(textSize)
+{
+    const size_t length = m_pattern.size();
+    if (!isSearchable(m_pattern) || length > textSize)
+        return;
+    const size_t last = textSize - length;
+    if (!options.up) {
+        if (selEnd <= last)
+            addRange(selEnd, last);
+        if (options.wrap && selEnd > 0)
+            addRange(0, std::min(selEnd - 1, last));
+    } else {
+        if (selStart >= length)
+            addRange(0, std::min(selStart - length, last));
+        const size_t after = selStart >= length ? selStart - length + 1 : 0;
+        if (options.wrap && after <= last)
+            addRange(after, last);
+    }
+    if (m_rangeCount > 0)
+        m_next = options.up ? m_ranges[0].last : m_ranges[0].first;
+}
+
+void FindSteps::addRange(size_t first, size_t last)
+{
+    m_ranges[m_rangeCount++] = {first, last};
+    m_total += last - first + 1;
+}
+
+bool FindSteps::Step(const TextBuffer& text, size_t bytes)
+{
+    assert(text.Size() == m_textSize);
+    const ByteTable& key = keyFor(m_options.matchCase);
+    while (!Over() && bytes > 0) {
+        const Range range = m_ranges[m_range];
+        // The stretch searched now: at most `bytes` start positions.
+        size_t first = range.first;
+        size_t last = range.last;
+        if (m_options.up) {
+            last = m_next;
+            if (last - first >= bytes)
+                first = last - (bytes - 1);
+            m_found = findBackwardIn(text, first, last, m_pattern, key, m_options.wholeWord);
+        } else {
+            first = m_next;
+            if (last - first >= bytes)
+                last = first + (bytes - 1);
+            m_found = findForwardIn(text, first, last, m_pattern, key, m_options.wholeWord);
+        }
+        const size_t searched = last - first + 1;
+        m_done += searched;
+        bytes -= searched;
+        if (m_found != std::string_view::npos)
+            return true;
+        const bool rangeEnded = m_options.up ? first == range.first : last == range.last;
+        if (!rangeEnded) {
+            m_next = m_options.up ? first - 1 : last + 1;
+        } else if (++m_range < m_rangeCount) {
+            m_next = m_options.up ? m_ranges[m_range].last : m_ranges[m_range].first;
+        }
+    }
+    return Over();
+}
+
+bool FindSteps::Over() const
+{
+    return m_found != std::string_view::npos || m_range >= m_rangeCount;
 }
 
 // From a copy of the few bytes the match and its word edges take.

@@ -45,4 +45,54 @@ size_t FindForward(const TextBuffer& text, size_t from, std::string_view pattern
 size_t FindBackward(const TextBuffer& text, size_t to, std::string_view pattern, bool matchCase, bool wholeWord);
 bool IsMatchAt(const TextBuffer& text, size_t pos, std::string_view pattern, bool matchCase, bool wholeWord);
 
+// How Find Next looks: with or without regard to case, whole words only,
+// up or down from the selection, and whether it goes on from the other end.
+struct FindOptions {
+    bool matchCase = false;
+    bool wholeWord = false;
+    bool up = false;
+    bool wrap = false;
+};
+
+// Find Next through a text a stretch at a time, so that a long search can
+// tell its progress and stop between stretches: down from the selection's
+// end (or up from its start) and then, wrapping round, on from the other
+// end. Finds what FindForward (or FindBackward) from the selection finds,
+// and failing that what the same search from the other end finds.
+class FindSteps {
+public:
+    FindSteps(size_t textSize, size_t selStart, size_t selEnd, std::string pattern, FindOptions options);
+
+    // Searches up to `bytes` more start positions of `text`, the text (or a
+    // snapshot of it) the steps were made for; true once the search is over.
+    bool Step(const TextBuffer& text, size_t bytes);
+    bool Over() const;
+    // Where the match starts, or std::string_view::npos.
+    size_t Found() const { return m_found; }
+    const std::string& Pattern() const { return m_pattern; }
+    const FindOptions& Options() const { return m_options; }
+    // How many of the start positions to search have been searched.
+    size_t Done() const { return m_done; }
+    size_t Total() const { return m_total; }
+
+private:
+    // Start positions, both ends included.
+    struct Range {
+        size_t first;
+        size_t last;
+    };
+    void addRange(size_t first, size_t last);
+
+    std::string m_pattern;
+    FindOptions m_options;
+    size_t m_textSize;
+    Range m_ranges[2] = {};
+    size_t m_rangeCount = 0;
+    size_t m_range = 0;
+    size_t m_next = 0; // the next start to search within the range: its lowest going down, highest going up
+    size_t m_done = 0;
+    size_t m_total = 0;
+    size_t m_found = std::string_view::npos;
+};
+
 } // namespace engine
