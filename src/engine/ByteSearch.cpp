@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cassert>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -340,51 +341,61 @@ size_t ReplaceEveryMatch(std::string_view text, std::string_view pattern, std::s
     const size_t total = 2 * text.size();
     const auto goOn = [&progress, total](size_t done) { return !progress || progress(done, total); };
     const Matcher matcher(text, pattern, matchCase ? kExactKey : kFoldedKey, wholeWord);
-    std::vector<size_t> matches;
     const size_t lastStart = text.size() - pattern.size();
+    // Each slice's matches as offsets in it: half the room of whole
+    // offsets, and lists that grow within a slice, never one list of every
+    // match copied as it grows (tens of millions of a frequent pattern).
+    std::vector<std::vector<uint32_t>> matches(lastStart / kSlice + 1);
+    size_t count = 0;
     size_t next = 0; // past the last match found
-    for (size_t slice = 0; slice <= lastStart; slice += kSlice) {
+    for (size_t i = 0; i < matches.size(); ++i) {
+        const size_t slice = i * kSlice;
         const size_t sliceLast = std::min(lastStart, slice + kSlice - 1);
-        matcher.forEachMatch(std::max(slice, next), sliceLast, [&](size_t found) {
-            matches.push_back(found);
-            next = found + pattern.size();
+        std::vector<uint32_t>& found = matches[i];
+        if (i > 0)
+            found.reserve(matches[i - 1].size() + matches[i - 1].size() / 8);
+        matcher.forEachMatch(std::max(slice, next), sliceLast, [&](size_t start) {
+            found.push_back(static_cast<uint32_t>(start - slice));
+            next = start + pattern.size();
         });
+        count += found.size();
         if (!goOn(sliceLast + 1))
             return 0;
     }
-    if (matches.empty())
+    if (count == 0)
         return 0;
-    // Written a group of matches at a time into room made for just that
-    // group: no call per match, and no gigabyte filled with zeros before it
-    // is written, only a few megabytes at a time, while they are in the cache.
-    ReserveLargeBytes(out, text.size() - matches.size() * pattern.size() + matches.size() * replacement.size());
+    // Written a slice's matches at a time into room made for just them: no
+    // call per match, and no gigabyte filled with zeros before it is
+    // written, only a few megabytes at a time, while they are in the cache.
+    ReserveLargeBytes(out, text.size() - count * pattern.size() + count * replacement.size());
     size_t read = 0;
-    for (size_t first = 0; first < matches.size();) {
-        if (matches[first] - read >= kSlice) { // a long stretch without a match is appended as it is
-            out.append(text.data() + read, matches[first] - read);
-            read = matches[first];
+    for (size_t i = 0; i < matches.size(); ++i) {
+        std::vector<uint32_t>& found = matches[i];
+        if (found.empty())
+            continue;
+        const size_t slice = i * kSlice;
+        if (slice + found.front() - read >= kSlice) { // a long stretch without a match is appended as it is
+            out.append(text.data() + read, slice + found.front() - read);
+            read = slice + found.front();
         }
-        size_t last = first + 1; // one past the group's last match
-        while (last < matches.size() && matches[last] - read < kSlice)
-            ++last;
-        const size_t count = last - first;
-        const size_t groupEnd = matches[last - 1] + pattern.size();
+        const size_t groupEnd = slice + found.back() + pattern.size();
         const size_t at = out.size();
-        out.resize(at + groupEnd - read - count * pattern.size() + count * replacement.size());
+        out.resize(at + groupEnd - read - found.size() * pattern.size() + found.size() * replacement.size());
         char* write = &out[at];
-        for (size_t m = first; m < last; ++m) {
-            write = std::copy(text.data() + read, text.data() + matches[m], write);
+        for (const uint32_t offset : found) {
+            const size_t start = slice + offset;
+            write = std::copy(text.data() + read, text.data() + start, write);
             write = std::copy(replacement.begin(), replacement.end(), write);
-            read = matches[m] + pattern.size();
+            read = start + pattern.size();
         }
-        first = last;
+        std::vector<uint32_t>().swap(found); // its room goes as the text's grows
         if (!goOn(text.size() + read)) {
             out = std::string();
             return 0;
         }
     }
     out.append(text.data() + read, text.size() - read);
-    return matches.size();
+    return count;
 }
 
 namespace {
