@@ -701,6 +701,41 @@ std::size_t breakBoundaryFrom(const unsigned char* in, std::size_t size, std::si
     return at;
 }
 
+// The two parts of a slice the fused decoders work on side by side.
+struct Halves {
+    BreakPart first;
+    BreakPart second;
+};
+
+// The bytes split into two parts, the second written at twice its start
+// and 16 more: every byte makes at most two, and a step stores past its
+// end. A break begun before these bytes is finished the slow way.
+Halves splitForBreaks(const unsigned char* in, std::size_t size, unsigned char* out, const BreakState& state)
+{
+    const std::size_t middle = breakBoundaryFrom(in, size, size / 2);
+    Halves halves{{0, middle, 0, 0, state.pendingCr, {}},
+                  {middle, size, 2 * middle + 16, 0, middle == 0 && state.pendingCr, {}}};
+    for (BreakPart* part : {&halves.first, &halves.second})
+        if (part->pendingCr && part->i < part->end)
+            *part = decodeSlowlyMakingBreaks(in, out, *part);
+    return halves;
+}
+
+// What the two parts found, told to `loss` and `state`; where they wrote.
+TwoRuns joinHalves(const Halves& halves, std::size_t size, unsigned& loss, BreakState& state)
+{
+    const BreakPart& first = halves.first;
+    const BreakPart& second = halves.second;
+    loss |= first.loss | second.loss;
+    state.pendingCr = first.end < size ? second.pendingCr : first.pendingCr;
+    for (const BreakTally& tally : {first.tally, second.tally}) {
+        state.tally.pairs += tally.pairs;
+        state.tally.loneLf += tally.loneLf;
+        state.tally.loneCr += tally.loneCr;
+    }
+    return TwoRuns{first.o, 2 * first.end + 16, second.o};
+}
+
 // The bytes decoded into `out` with their breaks made CR LF, in two parts
 // side by side as utf8ToWindowsGatherRuns does; `out` has room for twice
 // the bytes and 64 more. `state` comes in as the bytes before left it and
@@ -708,16 +743,9 @@ std::size_t breakBoundaryFrom(const unsigned char* in, std::size_t size, std::si
 TALVEX_GATHER TwoRuns utf8ToWindowsMakingBreaks(const unsigned char* in, std::size_t size, unsigned char* out,
                                                 unsigned& loss, BreakState& state)
 {
-    const std::size_t middle = breakBoundaryFrom(in, size, size / 2);
-    // Every byte makes at most two, and a step stores sixteen past its end.
-    const std::size_t secondBegin = 2 * middle + 16;
-    BreakPart first{0, middle, 0, 0, state.pendingCr, {}};
-    BreakPart second{middle, size, secondBegin, 0, middle == 0 && state.pendingCr, {}};
-    // A break begun before these bytes is finished the slow way.
-    if (first.pendingCr && first.i < first.end)
-        first = decodeSlowlyMakingBreaks(in, out, first);
-    if (second.pendingCr && second.i < second.end)
-        second = decodeSlowlyMakingBreaks(in, out, second);
+    Halves halves = splitForBreaks(in, size, out, state);
+    BreakPart first = halves.first;
+    BreakPart second = halves.second;
     while (first.i < first.end && second.i < second.end) {
         decodeStepMakingBreaks(in, out, first);
         decodeStepMakingBreaks(in, out, second);
@@ -726,14 +754,184 @@ TALVEX_GATHER TwoRuns utf8ToWindowsMakingBreaks(const unsigned char* in, std::si
         decodeStepMakingBreaks(in, out, first);
     while (second.i < second.end)
         decodeStepMakingBreaks(in, out, second);
-    loss |= first.loss | second.loss;
-    state.pendingCr = middle < size ? second.pendingCr : first.pendingCr;
-    for (const BreakTally& tally : {first.tally, second.tally}) {
-        state.tally.pairs += tally.pairs;
-        state.tally.loneLf += tally.loneLf;
-        state.tally.loneCr += tally.loneCr;
+    return joinHalves({first, second}, size, loss, state);
+}
+
+// ---------------------------------------------------------------------------
+// Thirty-two bytes at a step, for processors with the wide vector registers
+
+#define TALVEX_WIDE __attribute__((target("avx2,bmi2,popcnt")))
+
+TALVEX_WIDE inline __m256i wideBytes(int b) { return _mm256_set1_epi8(static_cast<char>(b)); }
+
+// Where the bytes of x, masked, are `wanted`.
+TALVEX_WIDE inline __m256i wideWhere(__m256i x, int mask, int wanted)
+{
+    return _mm256_cmpeq_epi8(_mm256_and_si256(x, wideBytes(mask)), wideBytes(wanted));
+}
+
+TALVEX_WIDE inline std::uint32_t signsOf(__m256i x) { return static_cast<std::uint32_t>(_mm256_movemask_epi8(x)); }
+
+// Thirty-two bytes of ASCII, А..я and Ё ё at once, as russianSixteen does
+// sixteen: false for anything else; else their Windows values in place of
+// the continuation bytes, and the lead bytes, which are dropped, as a mask.
+TALVEX_WIDE inline bool russianThirtyTwo(__m256i v, __m256i& value, std::uint32_t& leads)
+{
+    // Each byte's predecessor: the last of the low lane moves into the
+    // first of the high one.
+    const __m256i before = _mm256_alignr_epi8(v, _mm256_permute2x128_si256(v, v, 0x08), 15);
+    const __m256i leadsV = wideWhere(v, 0xFE, 0xD0);
+    const __m256i continuationsV = wideWhere(v, 0xC0, 0x80);
+    const __m256i oddV = wideWhere(before, 0x01, 0x01);
+    const __m256i yoV = _mm256_andnot_si256(_mm256_xor_si256(wideWhere(v, 0x10, 0x10), oddV),
+                                            _mm256_and_si256(wideWhere(v, 0xEF, 0x81), continuationsV));
+    const __m256i lettersV = _mm256_andnot_si256(yoV, continuationsV);
+    const __m256i lowerHalfV = wideWhere(v, 0x30, 0x00); // 80..8F: after D1 only
+    const std::uint32_t high = signsOf(v);
+    leads = signsOf(leadsV);
+    const std::uint32_t continuations = signsOf(continuationsV);
+    const std::uint32_t misplaced = signsOf(_mm256_and_si256(lettersV, _mm256_xor_si256(oddV, lowerHalfV)));
+    if (high != (leads | continuations) || ((leads & 0x7FFFFFFFu) << 1) != continuations || misplaced != 0)
+        return false;
+    const __m256i add = _mm256_or_si256(
+        _mm256_and_si256(lettersV, _mm256_or_si256(wideBytes(0x30), _mm256_and_si256(oddV, wideBytes(0x40)))),
+        _mm256_and_si256(yoV, wideBytes(0x27)));
+    value = _mm256_add_epi8(v, add);
+    return true;
+}
+
+inline std::uint64_t packShuffle(std::uint32_t kept)
+{
+    std::uint64_t shuffle;
+    std::memcpy(&shuffle, kPack[kept & 0xFF].data(), 8);
+    return shuffle;
+}
+
+// The bytes of `value` whose bit in `kept` is set, closed up within each
+// group of eight by a byte shuffle per lane.
+TALVEX_WIDE inline __m256i packGroups(__m256i value, std::uint32_t kept)
+{
+    constexpr auto kSecondHalf = static_cast<long long>(0x0808080808080808ull); // bytes 8..15 of a lane
+    const __m256i shuffle = _mm256_add_epi8(
+        _mm256_setr_epi64x(static_cast<long long>(packShuffle(kept)), static_cast<long long>(packShuffle(kept >> 8)),
+                           static_cast<long long>(packShuffle(kept >> 16)),
+                           static_cast<long long>(packShuffle(kept >> 24))),
+        _mm256_setr_epi64x(0, kSecondHalf, 0, kSecondHalf));
+    return _mm256_shuffle_epi8(value, shuffle);
+}
+
+inline std::size_t keptIn(std::uint32_t kept) { return static_cast<std::size_t>(__builtin_popcount(kept & 0xFF)); }
+
+// Stores the four groups one after another; 32 bytes may be stored at
+// `out`. Returns how many are kept.
+TALVEX_WIDE inline std::size_t storeGroups(__m256i packed, std::uint32_t kept, unsigned char* out)
+{
+    const __m128i low = _mm256_castsi256_si128(packed);
+    const __m128i high = _mm256_extracti128_si256(packed, 1);
+    std::size_t o = 0;
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), low);
+    o += keptIn(kept);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + o), _mm_unpackhi_epi64(low, low));
+    o += keptIn(kept >> 8);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + o), high);
+    o += keptIn(kept >> 16);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + o), _mm_unpackhi_epi64(high, high));
+    return o + keptIn(kept >> 24);
+}
+
+// The same with a CR stored before each LF of `lfs` (a bit in `kept` too);
+// up to 8 bytes may be stored past the result.
+TALVEX_WIDE inline std::size_t storeGroupsMakingBreaks(__m256i packed, std::uint32_t kept, std::uint32_t lfs,
+                                                       unsigned char* out)
+{
+    alignas(32) std::uint64_t groups[4];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(groups), packed);
+    std::size_t o = 0;
+    for (int g = 0; g < 4; ++g) {
+        std::uint64_t group = groups[g];
+        unsigned keptHere = (kept >> (8 * g)) & 0xFF;
+        unsigned lfsHere = (lfs >> (8 * g)) & 0xFF;
+        for (; lfsHere != 0; lfsHere &= lfsHere - 1) {
+            const unsigned below = (lfsHere & (0u - lfsHere)) - 1; // the bits before this LF
+            // At most seven bytes stand before it in its group.
+            const auto before = static_cast<unsigned>(__builtin_popcount(keptHere & below));
+            std::memcpy(out + o, &group, 8);
+            out[o + before] = '\r';
+            o += before + 1;
+            group >>= 8 * before; // the LF first
+            keptHere &= ~below;
+        }
+        std::memcpy(out + o, &group, 8);
+        o += static_cast<std::size_t>(__builtin_popcount(keptHere));
     }
-    return TwoRuns{first.o, secondBegin, second.o};
+    return o;
+}
+
+// Thirty-two bytes of ASCII, А..я and Ё ё decoded at once, each lone LF
+// made CR LF and each CR LF kept; false for anything else, a lone CR among
+// them or a CR last, whose LF may be the next byte. A lead in the last
+// byte waits for the next step. Stores up to 40 bytes past the end of the
+// result.
+TALVEX_WIDE __attribute__((always_inline)) inline bool decodeThirtyTwoMakingBreaks(const unsigned char* in,
+                                                                                 unsigned char* out,
+                                                                                 BreakPart& part)
+{
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + part.i));
+    __m256i value;
+    std::uint32_t leads = 0;
+    if (!russianThirtyTwo(v, value, leads))
+        return false;
+    const std::uint32_t crs = signsOf(_mm256_cmpeq_epi8(v, wideBytes('\r')));
+    const std::uint32_t lfs = signsOf(_mm256_cmpeq_epi8(v, wideBytes('\n')));
+    const std::uint32_t pairs = crs & (lfs >> 1);
+    if (crs != pairs)
+        return false;
+    const std::uint32_t loneLfs = lfs & ~(crs << 1);
+    const std::uint32_t kept = ~leads;
+    const __m256i packed = packGroups(value, kept);
+    if (loneLfs == 0) {
+        part.o += storeGroups(packed, kept, out + part.o);
+    } else {
+        part.o += storeGroupsMakingBreaks(packed, kept, loneLfs, out + part.o);
+        part.tally.loneLf += static_cast<std::size_t>(__builtin_popcount(loneLfs));
+    }
+    part.tally.pairs += static_cast<std::size_t>(__builtin_popcount(pairs));
+    // From the byte itself, as decodeSixteen does.
+    part.i += (in[part.i + 31] & 0xFE) == 0xD0 ? 31 : 32;
+    return true;
+}
+
+TALVEX_WIDE __attribute__((always_inline)) inline void decodeWideStepMakingBreaks(const unsigned char* in,
+                                                                                unsigned char* out,
+                                                                                BreakPart& part)
+{
+    if (part.end - part.i >= 32 && decodeThirtyTwoMakingBreaks(in, out, part))
+        return;
+    decodeStepMakingBreaks(in, out, part); // sixteen bytes, else one character
+}
+
+// utf8ToWindowsMakingBreaks thirty-two bytes at a step.
+TALVEX_WIDE TwoRuns utf8ToWindowsMakingBreaksWide(const unsigned char* in, std::size_t size, unsigned char* out,
+                                                  unsigned& loss, BreakState& state)
+{
+    Halves halves = splitForBreaks(in, size, out, state);
+    BreakPart first = halves.first;
+    BreakPart second = halves.second;
+    while (first.i < first.end && second.i < second.end) {
+        decodeWideStepMakingBreaks(in, out, first);
+        decodeWideStepMakingBreaks(in, out, second);
+    }
+    while (first.i < first.end)
+        decodeWideStepMakingBreaks(in, out, first);
+    while (second.i < second.end)
+        decodeWideStepMakingBreaks(in, out, second);
+    return joinHalves({first, second}, size, loss, state);
+}
+
+bool processorIsWide()
+{
+    static const bool wide = processorGathers() && __builtin_cpu_supports("avx2");
+    return wide;
 }
 #endif
 
@@ -977,12 +1175,13 @@ void Utf8Decoder::decodeSlice(const unsigned char* in, std::size_t size, std::st
 {
     BreakState state{m_pendingCr, {}};
 #ifdef TALVEX_HAS_PEXT
-    if (!m_portable && processorGathers()) {
+    if (m_steps != Steps::Portable && processorGathers()) {
         if (m_scratch.size() < 2 * size + kScratchRoom)
             m_scratch.resize(2 * size + kScratchRoom);
-        const auto* decoded = reinterpret_cast<unsigned char*>(m_scratch.data());
-        const TwoRuns runs = utf8ToWindowsMakingBreaks(in, size, reinterpret_cast<unsigned char*>(m_scratch.data()), m_loss,
-                                         state);
+        auto* decoded = reinterpret_cast<unsigned char*>(m_scratch.data());
+        const TwoRuns runs = m_steps == Steps::Best && processorIsWide()
+            ? utf8ToWindowsMakingBreaksWide(in, size, decoded, m_loss, state)
+            : utf8ToWindowsMakingBreaks(in, size, decoded, m_loss, state);
         text.append(reinterpret_cast<const char*>(decoded), runs.firstEnd);
         text.append(reinterpret_cast<const char*>(decoded + runs.secondBegin), runs.secondEnd - runs.secondBegin);
     } else
@@ -1002,6 +1201,15 @@ void Utf8Decoder::decodeSlice(const unsigned char* in, std::size_t size, std::st
     m_breaks.pairs += state.tally.pairs;
     m_breaks.loneLf += state.tally.loneLf;
     m_breaks.loneCr += state.tally.loneCr;
+}
+
+bool Utf8Decoder::Wide()
+{
+#ifdef TALVEX_HAS_PEXT
+    return processorIsWide();
+#else
+    return false;
+#endif
 }
 
 std::string Utf8ToWindows(std::string_view text)
