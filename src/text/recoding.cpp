@@ -772,34 +772,6 @@ TALVEX_WIDE inline __m256i wideWhere(__m256i x, int mask, int wanted)
 
 TALVEX_WIDE inline std::uint32_t signsOf(__m256i x) { return static_cast<std::uint32_t>(_mm256_movemask_epi8(x)); }
 
-// Thirty-two bytes of ASCII, А..я and Ё ё at once, as russianSixteen does
-// sixteen: false for anything else; else their Windows values in place of
-// the continuation bytes, and the lead bytes, which are dropped, as a mask.
-TALVEX_WIDE inline bool russianThirtyTwo(__m256i v, __m256i& value, std::uint32_t& leads)
-{
-    // Each byte's predecessor: the last of the low lane moves into the
-    // first of the high one.
-    const __m256i before = _mm256_alignr_epi8(v, _mm256_permute2x128_si256(v, v, 0x08), 15);
-    const __m256i leadsV = wideWhere(v, 0xFE, 0xD0);
-    const __m256i continuationsV = wideWhere(v, 0xC0, 0x80);
-    const __m256i oddV = wideWhere(before, 0x01, 0x01);
-    const __m256i yoV = _mm256_andnot_si256(_mm256_xor_si256(wideWhere(v, 0x10, 0x10), oddV),
-                                            _mm256_and_si256(wideWhere(v, 0xEF, 0x81), continuationsV));
-    const __m256i lettersV = _mm256_andnot_si256(yoV, continuationsV);
-    const __m256i lowerHalfV = wideWhere(v, 0x30, 0x00); // 80..8F: after D1 only
-    const std::uint32_t high = signsOf(v);
-    leads = signsOf(leadsV);
-    const std::uint32_t continuations = signsOf(continuationsV);
-    const std::uint32_t misplaced = signsOf(_mm256_and_si256(lettersV, _mm256_xor_si256(oddV, lowerHalfV)));
-    if (high != (leads | continuations) || ((leads & 0x7FFFFFFFu) << 1) != continuations || misplaced != 0)
-        return false;
-    const __m256i add = _mm256_or_si256(
-        _mm256_and_si256(lettersV, _mm256_or_si256(wideBytes(0x30), _mm256_and_si256(oddV, wideBytes(0x40)))),
-        _mm256_and_si256(yoV, wideBytes(0x27)));
-    value = _mm256_add_epi8(v, add);
-    return true;
-}
-
 inline std::uint64_t packShuffle(std::uint32_t kept)
 {
     std::uint64_t shuffle;
@@ -867,65 +839,95 @@ TALVEX_WIDE inline std::size_t storeGroupsMakingBreaks(__m256i packed, std::uint
     return o;
 }
 
-// Thirty-two bytes of ASCII, А..я and Ё ё decoded at once, each lone LF
-// made CR LF and each CR LF kept; false for anything else, a lone CR among
-// them or a CR last, whose LF may be the next byte. A lead in the last
-// byte waits for the next step. Stores up to 40 bytes past the end of the
-// result.
-TALVEX_WIDE __attribute__((always_inline)) inline bool decodeThirtyTwoMakingBreaks(const unsigned char* in,
-                                                                                 unsigned char* out,
-                                                                                 BreakPart& part)
+// Thirty-two bytes of ASCII, А..я and Ё ё decoded at a step from in[i], as
+// long as they are and 32 bytes are left: each lone LF made CR LF, each
+// CR LF kept. A step stops at anything else, a lone CR among the bytes or
+// a CR last, whose LF may be the next byte; a lead last of the 32 waits
+// for the next step. Each continuation byte steps to its Windows byte by
+// 30 after D0 and by 70 after D1, so that the letters land on C0..FF and
+// anything else off it but Ё and ё, which are put right. Stores up to 40
+// bytes past what it writes. The part keeps its own positions in
+// registers, not through the part.
+TALVEX_WIDE __attribute__((always_inline)) inline void decodeWideRun(const unsigned char* in, unsigned char* out,
+                                                                   BreakPart& part)
 {
-    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + part.i));
-    __m256i value;
-    std::uint32_t leads = 0;
-    if (!russianThirtyTwo(v, value, leads))
-        return false;
-    const std::uint32_t crs = signsOf(_mm256_cmpeq_epi8(v, wideBytes('\r')));
-    const std::uint32_t lfs = signsOf(_mm256_cmpeq_epi8(v, wideBytes('\n')));
-    const std::uint32_t pairs = crs & (lfs >> 1);
-    if (crs != pairs)
-        return false;
-    const std::uint32_t loneLfs = lfs & ~(crs << 1);
-    const std::uint32_t kept = ~leads;
-    const __m256i packed = packGroups(value, kept);
-    if (loneLfs == 0) {
-        part.o += storeGroups(packed, kept, out + part.o);
-    } else {
-        part.o += storeGroupsMakingBreaks(packed, kept, loneLfs, out + part.o);
-        part.tally.loneLf += static_cast<std::size_t>(__builtin_popcount(loneLfs));
+    __m256i leadBits = wideBytes(0xFE); // D0 and D1 alike
+    __m256i leadByte = wideBytes(0xD0);
+    __m256i notContinuation = wideBytes(0xC0); // above every continuation byte, signed
+    __m256i one = wideBytes(0x01);
+    __m256i letterStep = wideBytes(0x30); // D0 90..BF -> C0..EF; after D1 0x40 more
+    __m256i capitalYo = wideBytes(0xB1);  // D0 81 once stepped; D1 91 becomes 01
+    __m256i belowLetters = wideBytes(0xBF);
+    __m256i capitalYoFix = wideBytes(0xA8 - 0xB1);
+    __m256i smallYoFix = wideBytes(0xB8 - 0x01);
+    __m256i cr = wideBytes('\r');
+    __m256i lf = wideBytes('\n');
+    // Made once: without this the compiler makes each again at every step.
+    asm("" : "+x"(leadBits), "+x"(leadByte), "+x"(notContinuation), "+x"(one), "+x"(letterStep), "+x"(capitalYo));
+    asm("" : "+x"(belowLetters), "+x"(capitalYoFix), "+x"(smallYoFix), "+x"(cr), "+x"(lf));
+    std::size_t i = part.i;
+    std::size_t o = part.o;
+    std::size_t lfs = 0; // LFs and CRs met, every CR the first of a CR LF
+    std::size_t crs = 0;
+    while (part.end - i >= 32) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i));
+        // Each byte's predecessor: the last of the low lane moves into the
+        // first of the high one.
+        const __m256i before = _mm256_alignr_epi8(v, _mm256_permute2x128_si256(v, v, 0x08), 15);
+        const __m256i continuationsV = _mm256_cmpgt_epi8(notContinuation, v);
+        const __m256i step = _mm256_or_si256(letterStep, _mm256_slli_epi16(_mm256_and_si256(before, one), 6));
+        const __m256i stepped = _mm256_add_epi8(v, _mm256_and_si256(continuationsV, step));
+        // Only a continuation byte can be B1; 01 is also ASCII.
+        const __m256i capitalYoV = _mm256_cmpeq_epi8(stepped, capitalYo);
+        const __m256i smallYoV = _mm256_and_si256(_mm256_cmpeq_epi8(stepped, one), continuationsV);
+        const std::uint32_t high = signsOf(v);
+        const std::uint32_t leads = signsOf(_mm256_cmpeq_epi8(_mm256_and_si256(v, leadBits), leadByte));
+        const std::uint32_t continuations = signsOf(continuationsV);
+        const std::uint32_t letters = signsOf(_mm256_cmpgt_epi8(stepped, belowLetters)) & signsOf(stepped);
+        const std::uint32_t yo = signsOf(_mm256_or_si256(capitalYoV, smallYoV));
+        const std::uint32_t crsHere = signsOf(_mm256_cmpeq_epi8(v, cr));
+        const std::uint32_t lfsHere = signsOf(_mm256_cmpeq_epi8(v, lf));
+        if (high != (leads | continuations) || ((leads & 0x7FFFFFFFu) << 1) != continuations
+            || (continuations & ~(letters | yo)) != 0 || (crsHere & ~(lfsHere >> 1)) != 0)
+            break;
+        const __m256i value = _mm256_add_epi8(
+            stepped, _mm256_or_si256(_mm256_and_si256(capitalYoV, capitalYoFix), _mm256_and_si256(smallYoV, smallYoFix)));
+        const std::uint32_t kept = ~leads;
+        const std::uint32_t loneLfs = lfsHere & ~(crsHere << 1);
+        const __m256i packed = packGroups(value, kept);
+        o += loneLfs == 0 ? storeGroups(packed, kept, out + o) : storeGroupsMakingBreaks(packed, kept, loneLfs, out + o);
+        lfs += static_cast<std::size_t>(__builtin_popcount(lfsHere));
+        crs += static_cast<std::size_t>(__builtin_popcount(crsHere));
+        // From the byte itself, as decodeSixteen does.
+        i += (in[i + 31] & 0xFE) == 0xD0 ? 31 : 32;
     }
-    part.tally.pairs += static_cast<std::size_t>(__builtin_popcount(pairs));
-    // From the byte itself, as decodeSixteen does.
-    part.i += (in[part.i + 31] & 0xFE) == 0xD0 ? 31 : 32;
-    return true;
+    part.i = i;
+    part.o = o;
+    part.tally.pairs += crs;
+    part.tally.loneLf += lfs - crs;
 }
 
-TALVEX_WIDE __attribute__((always_inline)) inline void decodeWideStepMakingBreaks(const unsigned char* in,
-                                                                                unsigned char* out,
-                                                                                BreakPart& part)
+// Runs of wide steps, and between them sixteen bytes or one character the
+// narrower way.
+TALVEX_WIDE __attribute__((always_inline)) inline void decodeWidePart(const unsigned char* in, unsigned char* out,
+                                                                    BreakPart& part)
 {
-    if (part.end - part.i >= 32 && decodeThirtyTwoMakingBreaks(in, out, part))
-        return;
-    decodeStepMakingBreaks(in, out, part); // sixteen bytes, else one character
+    while (part.i < part.end) {
+        decodeWideRun(in, out, part);
+        if (part.i < part.end)
+            decodeStepMakingBreaks(in, out, part);
+    }
 }
 
-// utf8ToWindowsMakingBreaks thirty-two bytes at a step.
+// utf8ToWindowsMakingBreaks thirty-two bytes at a step; the two parts one
+// after the other, which leaves the registers to one.
 TALVEX_WIDE TwoRuns utf8ToWindowsMakingBreaksWide(const unsigned char* in, std::size_t size, unsigned char* out,
                                                   unsigned& loss, BreakState& state)
 {
     Halves halves = splitForBreaks(in, size, out, state);
-    BreakPart first = halves.first;
-    BreakPart second = halves.second;
-    while (first.i < first.end && second.i < second.end) {
-        decodeWideStepMakingBreaks(in, out, first);
-        decodeWideStepMakingBreaks(in, out, second);
-    }
-    while (first.i < first.end)
-        decodeWideStepMakingBreaks(in, out, first);
-    while (second.i < second.end)
-        decodeWideStepMakingBreaks(in, out, second);
-    return joinHalves({first, second}, size, loss, state);
+    decodeWidePart(in, out, halves.first);
+    decodeWidePart(in, out, halves.second);
+    return joinHalves(halves, size, loss, state);
 }
 
 bool processorIsWide()
