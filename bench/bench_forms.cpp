@@ -25,6 +25,7 @@
 #include <vector>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -177,6 +178,9 @@ int openLarge(double gib)
     const std::size_t windowsSize = writeRepeated(windowsPath, windowsPiece, size / utf8Piece.size() * windowsPiece.size());
     if (size == 0 || windowsSize == 0)
         return 1;
+    // Written back to the disk now, so that the writing does not fall on
+    // the runs timed below; the files stay in the page cache.
+    ::sync();
     const long before = peakKiB();
     editor::Memo memo;
     memo.Lines().LoadFromFile(utf8Path);

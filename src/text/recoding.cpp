@@ -842,66 +842,78 @@ TALVEX_WIDE inline std::size_t storeGroupsMakingBreaks(__m256i packed, std::uint
 // Thirty-two bytes of ASCII, А..я and Ё ё decoded at a step from in[i], as
 // long as they are and 32 bytes are left: each lone LF made CR LF, each
 // CR LF kept. A step stops at anything else, a lone CR among the bytes or
-// a CR last, whose LF may be the next byte; a lead last of the 32 waits
-// for the next step. Each continuation byte steps to its Windows byte by
+// a CR last, whose LF may be the next byte. Steps follow each other by 32
+// bytes whatever they hold, so that the next one's address never waits for
+// this one's bytes: a letter cut between two is finished by the second.
+// Each continuation byte steps to its Windows byte by
 // 30 after D0 and by 70 after D1, so that the letters land on C0..FF and
 // anything else off it but Ё and ё, which are put right. Stores up to 40
-// bytes past what it writes. The part keeps its own positions in
-// registers, not through the part.
+// bytes past what it writes. The part's positions stay in registers.
 TALVEX_WIDE __attribute__((always_inline)) inline void decodeWideRun(const unsigned char* in, unsigned char* out,
                                                                    BreakPart& part)
 {
     __m256i leadBits = wideBytes(0xFE); // D0 and D1 alike
     __m256i leadByte = wideBytes(0xD0);
-    __m256i notContinuation = wideBytes(0xC0); // above every continuation byte, signed
+    __m256i letters = wideBytes(0xC0); // the first letter; signed, above every continuation byte
     __m256i one = wideBytes(0x01);
     __m256i letterStep = wideBytes(0x30); // D0 90..BF -> C0..EF; after D1 0x40 more
     __m256i capitalYo = wideBytes(0xB1);  // D0 81 once stepped; D1 91 becomes 01
-    __m256i belowLetters = wideBytes(0xBF);
     __m256i capitalYoFix = wideBytes(0xA8 - 0xB1);
     __m256i smallYoFix = wideBytes(0xB8 - 0x01);
     __m256i cr = wideBytes('\r');
     __m256i lf = wideBytes('\n');
     // Made once: without this the compiler makes each again at every step.
-    asm("" : "+x"(leadBits), "+x"(leadByte), "+x"(notContinuation), "+x"(one), "+x"(letterStep), "+x"(capitalYo));
-    asm("" : "+x"(belowLetters), "+x"(capitalYoFix), "+x"(smallYoFix), "+x"(cr), "+x"(lf));
+    asm("" : "+x"(leadBits), "+x"(leadByte), "+x"(letters), "+x"(one), "+x"(letterStep));
+    asm("" : "+x"(capitalYo), "+x"(capitalYoFix), "+x"(smallYoFix), "+x"(cr), "+x"(lf));
     std::size_t i = part.i;
     std::size_t o = part.o;
     std::size_t lfs = 0; // LFs and CRs met, every CR the first of a CR LF
     std::size_t crs = 0;
+    // The bytes of the step before; none at first, as a run begins at a
+    // character.
+    __m256i last = _mm256_setzero_si256();
+    std::uint32_t leads = 0;
     while (part.end - i >= 32) {
         const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i));
-        // Each byte's predecessor: the last of the low lane moves into the
-        // first of the high one.
-        const __m256i before = _mm256_alignr_epi8(v, _mm256_permute2x128_si256(v, v, 0x08), 15);
-        const __m256i continuationsV = _mm256_cmpgt_epi8(notContinuation, v);
+        // Each byte's predecessor, the first one's from the step before.
+        const __m256i before = _mm256_alignr_epi8(v, _mm256_permute2x128_si256(last, v, 0x21), 15);
+        const __m256i continuationsV = _mm256_cmpgt_epi8(letters, v);
+        const __m256i leadsV = _mm256_cmpeq_epi8(_mm256_and_si256(v, leadBits), leadByte);
+        const __m256i afterLeadV = _mm256_cmpeq_epi8(_mm256_and_si256(before, leadBits), leadByte);
         const __m256i step = _mm256_or_si256(letterStep, _mm256_slli_epi16(_mm256_and_si256(before, one), 6));
         const __m256i stepped = _mm256_add_epi8(v, _mm256_and_si256(continuationsV, step));
         // Only a continuation byte can be B1; 01 is also ASCII.
         const __m256i capitalYoV = _mm256_cmpeq_epi8(stepped, capitalYo);
         const __m256i smallYoV = _mm256_and_si256(_mm256_cmpeq_epi8(stepped, one), continuationsV);
-        const std::uint32_t high = signsOf(v);
-        const std::uint32_t leads = signsOf(_mm256_cmpeq_epi8(_mm256_and_si256(v, leadBits), leadByte));
-        const std::uint32_t continuations = signsOf(continuationsV);
-        const std::uint32_t letters = signsOf(_mm256_cmpgt_epi8(stepped, belowLetters)) & signsOf(stepped);
-        const std::uint32_t yo = signsOf(_mm256_or_si256(capitalYoV, smallYoV));
+        const __m256i letterV = _mm256_or_si256(_mm256_cmpeq_epi8(_mm256_max_epu8(stepped, letters), stepped),
+                                                _mm256_or_si256(capitalYoV, smallYoV));
+        // Wrong: a continuation byte where no lead stands before, a lead
+        // with none after, a byte above 7F that is neither, a continuation
+        // byte that is no letter.
+        const __m256i wrong = _mm256_or_si256(
+            _mm256_or_si256(_mm256_xor_si256(continuationsV, afterLeadV),
+                            _mm256_andnot_si256(_mm256_or_si256(leadsV, continuationsV), v)),
+            _mm256_andnot_si256(letterV, continuationsV));
         const std::uint32_t crsHere = signsOf(_mm256_cmpeq_epi8(v, cr));
         const std::uint32_t lfsHere = signsOf(_mm256_cmpeq_epi8(v, lf));
-        if (high != (leads | continuations) || ((leads & 0x7FFFFFFFu) << 1) != continuations
-            || (continuations & ~(letters | yo)) != 0 || (crsHere & ~(lfsHere >> 1)) != 0)
+        if ((signsOf(wrong) | (crsHere & ~(lfsHere >> 1))) != 0)
             break;
         const __m256i value = _mm256_add_epi8(
             stepped, _mm256_or_si256(_mm256_and_si256(capitalYoV, capitalYoFix), _mm256_and_si256(smallYoV, smallYoFix)));
+        leads = signsOf(leadsV);
         const std::uint32_t kept = ~leads;
         const std::uint32_t loneLfs = lfsHere & ~(crsHere << 1);
         const __m256i packed = packGroups(value, kept);
         o += loneLfs == 0 ? storeGroups(packed, kept, out + o) : storeGroupsMakingBreaks(packed, kept, loneLfs, out + o);
         lfs += static_cast<std::size_t>(__builtin_popcount(lfsHere));
         crs += static_cast<std::size_t>(__builtin_popcount(crsHere));
-        // From the byte itself, as decodeSixteen does.
-        i += (in[i + 31] & 0xFE) == 0xD0 ? 31 : 32;
+        // A lead last is dropped here and its letter made at the next step
+        // from the lead in `last`.
+        last = v;
+        i += 32;
     }
-    part.i = i;
+    // The lead of a letter the steps did not finish is given back.
+    part.i = i - (leads >> 31);
     part.o = o;
     part.tally.pairs += crs;
     part.tally.loneLf += lfs - crs;
