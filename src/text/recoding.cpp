@@ -811,46 +811,34 @@ TALVEX_WIDE inline std::size_t storeGroups(__m256i packed, std::uint32_t kept, u
     return o + keptIn(kept >> 24);
 }
 
-// The same with a CR stored before each LF of `lfs` (a bit in `kept` too);
-// up to 8 bytes may be stored past the result.
-TALVEX_WIDE inline std::size_t storeGroupsMakingBreaks(__m256i packed, std::uint32_t kept, std::uint32_t lfs,
-                                                       unsigned char* out)
+// Places in the decoded text where a CR is still to go, before an LF.
+struct Marks {
+    std::uint32_t* at;
+    std::size_t count;
+};
+
+// Room past the text a copy in chunks of 128 bytes may write.
+constexpr std::size_t kCopyRoom = 128;
+
+// How many kept bytes stand before the first bit of `bits` (all of them
+// when there is none).
+inline std::size_t keptBelow(std::uint32_t kept, std::uint32_t bits)
 {
-    alignas(32) std::uint64_t groups[4];
-    _mm256_store_si256(reinterpret_cast<__m256i*>(groups), packed);
-    std::size_t o = 0;
-    for (int g = 0; g < 4; ++g) {
-        std::uint64_t group = groups[g];
-        unsigned keptHere = (kept >> (8 * g)) & 0xFF;
-        unsigned lfsHere = (lfs >> (8 * g)) & 0xFF;
-        for (; lfsHere != 0; lfsHere &= lfsHere - 1) {
-            const unsigned below = (lfsHere & (0u - lfsHere)) - 1; // the bits before this LF
-            // At most seven bytes stand before it in its group.
-            const auto before = static_cast<unsigned>(__builtin_popcount(keptHere & below));
-            std::memcpy(out + o, &group, 8);
-            out[o + before] = '\r';
-            o += before + 1;
-            group >>= 8 * before; // the LF first
-            keptHere &= ~below;
-        }
-        std::memcpy(out + o, &group, 8);
-        o += static_cast<std::size_t>(__builtin_popcount(keptHere));
-    }
-    return o;
+    return static_cast<std::size_t>(__builtin_popcount(kept & ((bits & (0u - bits)) - 1)));
 }
 
 // Thirty-two bytes of ASCII, А..я and Ё ё decoded at a step from in[i], as
-// long as they are and 32 bytes are left: each lone LF made CR LF, each
-// CR LF kept. A step stops at anything else, a lone CR among the bytes or
+// long as they are and 32 bytes are left: each lone LF marked for a CR
+// before it, each CR LF kept. A step stops at anything else, a lone CR among the bytes or
 // a CR last, whose LF may be the next byte. Steps follow each other by 32
 // bytes whatever they hold, so that the next one's address never waits for
 // this one's bytes: a letter cut between two is finished by the second.
 // Each continuation byte steps to its Windows byte by
 // 30 after D0 and by 70 after D1, so that the letters land on C0..FF and
-// anything else off it but Ё and ё, which are put right. Stores up to 40
+// anything else off it but Ё and ё, which are put right. Stores up to 32
 // bytes past what it writes. The part's positions stay in registers.
 TALVEX_WIDE __attribute__((always_inline)) inline void decodeWideRun(const unsigned char* in, unsigned char* out,
-                                                                   BreakPart& part)
+                                                                   BreakPart& part, Marks& marks)
 {
     __m256i leadBits = wideBytes(0xFE); // D0 and D1 alike
     __m256i leadByte = wideBytes(0xD0);
@@ -873,6 +861,7 @@ TALVEX_WIDE __attribute__((always_inline)) inline void decodeWideRun(const unsig
     // character.
     __m256i last = _mm256_setzero_si256();
     std::uint32_t leads = 0;
+    std::uint32_t* marked = marks.at + marks.count;
     while (part.end - i >= 32) {
         const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i));
         // Each byte's predecessor, the first one's from the step before.
@@ -903,8 +892,14 @@ TALVEX_WIDE __attribute__((always_inline)) inline void decodeWideRun(const unsig
         leads = signsOf(leadsV);
         const std::uint32_t kept = ~leads;
         const std::uint32_t loneLfs = lfsHere & ~(crsHere << 1);
-        const __m256i packed = packGroups(value, kept);
-        o += loneLfs == 0 ? storeGroups(packed, kept, out + o) : storeGroupsMakingBreaks(packed, kept, loneLfs, out + o);
+        // Where each lone LF lands, for its CR to be put in as the text is
+        // copied out: a slot is always written, and kept only for an LF,
+        // so that a step with none or one takes no branch.
+        marked[0] = static_cast<std::uint32_t>(o + keptBelow(kept, loneLfs));
+        marked += loneLfs != 0;
+        for (std::uint32_t more = loneLfs & (loneLfs - 1); more != 0; more &= more - 1)
+            *marked++ = static_cast<std::uint32_t>(o + keptBelow(kept, more));
+        o += storeGroups(packGroups(value, kept), kept, out + o);
         lfs += static_cast<std::size_t>(__builtin_popcount(lfsHere));
         crs += static_cast<std::size_t>(__builtin_popcount(crsHere));
         // A lead last is dropped here and its letter made at the next step
@@ -914,6 +909,7 @@ TALVEX_WIDE __attribute__((always_inline)) inline void decodeWideRun(const unsig
     }
     // The lead of a letter the steps did not finish is given back.
     part.i = i - (leads >> 31);
+    marks.count = static_cast<std::size_t>(marked - marks.at);
     part.o = o;
     part.tally.pairs += crs;
     part.tally.loneLf += lfs - crs;
@@ -922,24 +918,61 @@ TALVEX_WIDE __attribute__((always_inline)) inline void decodeWideRun(const unsig
 // Runs of wide steps, and between them sixteen bytes or one character the
 // narrower way.
 TALVEX_WIDE __attribute__((always_inline)) inline void decodeWidePart(const unsigned char* in, unsigned char* out,
-                                                                    BreakPart& part)
+                                                                    BreakPart& part, Marks& marks)
 {
     while (part.i < part.end) {
-        decodeWideRun(in, out, part);
+        decodeWideRun(in, out, part, marks);
         if (part.i < part.end)
             decodeStepMakingBreaks(in, out, part);
     }
 }
 
 // utf8ToWindowsMakingBreaks thirty-two bytes at a step; the two parts one
-// after the other, which leaves the registers to one.
+// after the other, which leaves the registers to one. The LFs the wide
+// steps leave lone are told in `first` and `second`, one for each part,
+// each with room for a place a byte of its part and one more.
 TALVEX_WIDE TwoRuns utf8ToWindowsMakingBreaksWide(const unsigned char* in, std::size_t size, unsigned char* out,
-                                                  unsigned& loss, BreakState& state)
+                                                  unsigned& loss, BreakState& state, Marks& first, Marks& second)
 {
     Halves halves = splitForBreaks(in, size, out, state);
-    decodeWidePart(in, out, halves.first);
-    decodeWidePart(in, out, halves.second);
+    decodeWidePart(in, out, halves.first, first);
+    decodeWidePart(in, out, halves.second, second);
     return joinHalves(halves, size, loss, state);
+}
+
+// Copies `size` bytes 128 at a time: a line's run of text is most often
+// one such copy, so that the number of copies rarely surprises the
+// processor. Reads and writes up to 127 bytes past the end.
+TALVEX_WIDE inline void copyInChunks(const unsigned char* from, std::size_t size, unsigned char* to)
+{
+    std::size_t k = 0;
+    do {
+        for (std::size_t c = 0; c < 128; c += 32)
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + k + c),
+                                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + k + c)));
+        k += 128;
+    } while (k < size);
+}
+
+// Appends decoded[from, to) to the text with a CR before each LF at the
+// marked places; `decoded` has 128 bytes to read past `to`.
+TALVEX_WIDE void appendMakingCrs(const unsigned char* decoded, std::size_t from, std::size_t to, const Marks& marks,
+                                 std::string& text)
+{
+    const std::size_t start = text.size();
+    text.resize(start + (to - from) + marks.count + kCopyRoom);
+    auto* const begin = reinterpret_cast<unsigned char*>(text.data() + start);
+    unsigned char* out = begin;
+    for (std::size_t k = 0; k < marks.count; ++k) {
+        const std::size_t at = marks.at[k];
+        copyInChunks(decoded + from, at - from, out);
+        out += at - from;
+        *out++ = '\r';
+        from = at;
+    }
+    copyInChunks(decoded + from, to - from, out);
+    out += to - from;
+    text.resize(start + static_cast<std::size_t>(out - begin));
 }
 
 bool processorIsWide()
@@ -1190,14 +1223,24 @@ void Utf8Decoder::decodeSlice(const unsigned char* in, std::size_t size, std::st
     BreakState state{m_pendingCr, {}};
 #ifdef TALVEX_HAS_PEXT
     if (m_steps != Steps::Portable && processorGathers()) {
-        if (m_scratch.size() < 2 * size + kScratchRoom)
-            m_scratch.resize(2 * size + kScratchRoom);
+        if (m_scratch.size() < 2 * size + kScratchRoom + kCopyRoom)
+            m_scratch.resize(2 * size + kScratchRoom + kCopyRoom);
         auto* decoded = reinterpret_cast<unsigned char*>(m_scratch.data());
-        const TwoRuns runs = m_steps == Steps::Best && processorIsWide()
-            ? utf8ToWindowsMakingBreaksWide(in, size, decoded, m_loss, state)
-            : utf8ToWindowsMakingBreaks(in, size, decoded, m_loss, state);
-        text.append(reinterpret_cast<const char*>(decoded), runs.firstEnd);
-        text.append(reinterpret_cast<const char*>(decoded + runs.secondBegin), runs.secondEnd - runs.secondBegin);
+        if (m_steps == Steps::Best && processorIsWide()) {
+            // A place for each byte of either part and one more each.
+            if (m_marks.size() < 2 * size + 2)
+                m_marks.resize(2 * size + 2);
+            Marks first{m_marks.data(), 0};
+            Marks second{m_marks.data() + size + 1, 0};
+            const TwoRuns runs = utf8ToWindowsMakingBreaksWide(in, size, decoded, m_loss, state, first, second);
+            appendMakingCrs(decoded, 0, runs.firstEnd, first, text);
+            appendMakingCrs(decoded, runs.secondBegin, runs.secondEnd, second, text);
+        } else {
+            const TwoRuns runs = utf8ToWindowsMakingBreaks(in, size, decoded, m_loss, state);
+            text.append(reinterpret_cast<const char*>(decoded), runs.firstEnd);
+            text.append(reinterpret_cast<const char*>(decoded + runs.secondBegin),
+                        runs.secondEnd - runs.secondBegin);
+        }
     } else
 #endif
     {

@@ -7,6 +7,7 @@
 // of these. Nothing here depends on Qt or does any I/O.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -78,6 +79,7 @@ private:
     void decodeSlice(const unsigned char* in, std::size_t size, std::string& text);
 
     std::string m_scratch;
+    std::vector<std::uint32_t> m_marks; // where a CR is still to go in the scratch
     BreakTally m_breaks;
     unsigned m_loss = 0;
     bool m_pendingCr = false; // the last byte was a CR whose LF is still to come
