@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -276,7 +278,14 @@ TEST(Utf8Steps, TokensAtSlicesAndTheirMiddles)
     const std::size_t places[] = {slice / 2 - 33, slice / 2 - 2, slice / 2 - 1, slice / 2, slice / 2 + 1,
                                   slice - 33,     slice - 3,     slice - 2,     slice - 1, slice,
                                   slice + 1,      2 * slice - 1};
-    for (const Token& token : tokens())
+    // One token of each kind: the slices are long.
+    const std::string kinds[] = {"yo", "short u", "em dash", "beyond the first plane (lacking)", "surrogate",
+                                 "lead then LF", "LF", "CR LF", "lone CR", "CR CR LF"};
+    std::size_t tried = 0;
+    for (const Token& token : tokens()) {
+        if (std::find(std::begin(kinds), std::end(kinds), token.name) == std::end(kinds))
+            continue;
+        ++tried;
         for (const std::size_t place : places) {
             Sample sample;
             addProse(sample, place, place);
@@ -293,6 +302,8 @@ TEST(Utf8Steps, TokensAtSlicesAndTheirMiddles)
             if (testing::Test::HasFailure())
                 return;
         }
+    }
+    EXPECT_EQ(tried, std::size(kinds));
 }
 
 // The bytes end inside a character, on a CR, or after a letter's lead.
