@@ -764,12 +764,6 @@ TALVEX_GATHER TwoRuns utf8ToWindowsMakingBreaks(const unsigned char* in, std::si
 
 TALVEX_WIDE inline __m256i wideBytes(int b) { return _mm256_set1_epi8(static_cast<char>(b)); }
 
-// Where the bytes of x, masked, are `wanted`.
-TALVEX_WIDE inline __m256i wideWhere(__m256i x, int mask, int wanted)
-{
-    return _mm256_cmpeq_epi8(_mm256_and_si256(x, wideBytes(mask)), wideBytes(wanted));
-}
-
 TALVEX_WIDE inline std::uint32_t signsOf(__m256i x) { return static_cast<std::uint32_t>(_mm256_movemask_epi8(x)); }
 
 inline std::uint64_t packShuffle(std::uint32_t kept)
@@ -1215,7 +1209,8 @@ std::size_t Utf8Decoder::Decode(std::string_view bytes, bool last, std::string& 
 }
 
 // Decoded with the line breaks made CR LF in one pass into the scratch,
-// which stays in the cache, and appended to the text. The decoder for
+// which stays in the cache, and appended to the text; with the wide steps
+// the CRs of lone LFs are put in as the text is appended. The decoder for
 // processors without a bit gather decodes first and makes the breaks in a
 // second copy.
 void Utf8Decoder::decodeSlice(const unsigned char* in, std::size_t size, std::string& text)
