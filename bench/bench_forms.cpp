@@ -25,6 +25,7 @@
 #include <vector>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -119,9 +120,17 @@ double threadCpuMs()
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
+long pageFaults()
+{
+    struct rusage usage {};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt + usage.ru_majflt;
+}
+
 struct Timing {
     double wallMs;
     double cpuMs;
+    double faults; // pages the process was given meanwhile (a huge page counts one)
 };
 
 // The wall and thread CPU time of the work.
@@ -130,21 +139,24 @@ Timing timed(Work work)
 {
     const auto started = std::chrono::steady_clock::now();
     const double cpu = threadCpuMs();
+    const long faults = pageFaults();
     work();
     return {std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count(),
-            threadCpuMs() - cpu};
+            threadCpuMs() - cpu, double(pageFaults() - faults)};
 }
 
 Timing median(const std::vector<Timing>& all)
 {
-    std::vector<double> walls, cpus;
+    std::vector<double> walls, cpus, faults;
     for (const Timing& t : all) {
         walls.push_back(t.wallMs);
         cpus.push_back(t.cpuMs);
+        faults.push_back(t.faults);
     }
     std::sort(walls.begin(), walls.end());
     std::sort(cpus.begin(), cpus.end());
-    return {walls[walls.size() / 2], cpus[cpus.size() / 2]};
+    std::sort(faults.begin(), faults.end());
+    return {walls[walls.size() / 2], cpus[cpus.size() / 2], faults[faults.size() / 2]};
 }
 
 // Opens once a UTF-8 file with LF of about `gib` GiB and tells the process's
@@ -166,6 +178,9 @@ int openLarge(double gib)
     const std::size_t windowsSize = writeRepeated(windowsPath, windowsPiece, size / utf8Piece.size() * windowsPiece.size());
     if (size == 0 || windowsSize == 0)
         return 1;
+    // Written back to the disk now, so that the writing does not fall on
+    // the runs timed below; the files stay in the page cache.
+    ::sync();
     const long before = peakKiB();
     editor::Memo memo;
     memo.Lines().LoadFromFile(utf8Path);
@@ -202,6 +217,7 @@ int openLarge(double gib)
                 uo.wallMs, uo.cpuMs, ur.wallMs, ur.cpuMs);
     std::printf("open Windows-1251 CR LF %.1f MiB %8.1f (%8.1f)   reading its bytes %8.1f (%8.1f)\n",
                 double(windowsSize) / mib, wo.wallMs, wo.cpuMs, wr.wallMs, wr.cpuMs);
+    std::printf("page faults of an open: UTF-8 %.0f, Windows-1251 %.0f\n", uo.faults, wo.faults);
     std::printf("UTF-8 / Windows-1251: %.2f x wall, %.2f x CPU (goal at most 1.3 x)\n", uo.wallMs / wo.wallMs,
                 uo.cpuMs / wo.cpuMs);
     return 0;

@@ -701,6 +701,41 @@ std::size_t breakBoundaryFrom(const unsigned char* in, std::size_t size, std::si
     return at;
 }
 
+// The two parts of a slice the fused decoders work on side by side.
+struct Halves {
+    BreakPart first;
+    BreakPart second;
+};
+
+// The bytes split into two parts, the second written at twice its start
+// and 16 more: every byte makes at most two, and a step stores past its
+// end. A break begun before these bytes is finished the slow way.
+Halves splitForBreaks(const unsigned char* in, std::size_t size, unsigned char* out, const BreakState& state)
+{
+    const std::size_t middle = breakBoundaryFrom(in, size, size / 2);
+    Halves halves{{0, middle, 0, 0, state.pendingCr, {}},
+                  {middle, size, 2 * middle + 16, 0, middle == 0 && state.pendingCr, {}}};
+    for (BreakPart* part : {&halves.first, &halves.second})
+        if (part->pendingCr && part->i < part->end)
+            *part = decodeSlowlyMakingBreaks(in, out, *part);
+    return halves;
+}
+
+// What the two parts found, told to `loss` and `state`; where they wrote.
+TwoRuns joinHalves(const Halves& halves, std::size_t size, unsigned& loss, BreakState& state)
+{
+    const BreakPart& first = halves.first;
+    const BreakPart& second = halves.second;
+    loss |= first.loss | second.loss;
+    state.pendingCr = first.end < size ? second.pendingCr : first.pendingCr;
+    for (const BreakTally& tally : {first.tally, second.tally}) {
+        state.tally.pairs += tally.pairs;
+        state.tally.loneLf += tally.loneLf;
+        state.tally.loneCr += tally.loneCr;
+    }
+    return TwoRuns{first.o, 2 * first.end + 16, second.o};
+}
+
 // The bytes decoded into `out` with their breaks made CR LF, in two parts
 // side by side as utf8ToWindowsGatherRuns does; `out` has room for twice
 // the bytes and 64 more. `state` comes in as the bytes before left it and
@@ -708,16 +743,9 @@ std::size_t breakBoundaryFrom(const unsigned char* in, std::size_t size, std::si
 TALVEX_GATHER TwoRuns utf8ToWindowsMakingBreaks(const unsigned char* in, std::size_t size, unsigned char* out,
                                                 unsigned& loss, BreakState& state)
 {
-    const std::size_t middle = breakBoundaryFrom(in, size, size / 2);
-    // Every byte makes at most two, and a step stores sixteen past its end.
-    const std::size_t secondBegin = 2 * middle + 16;
-    BreakPart first{0, middle, 0, 0, state.pendingCr, {}};
-    BreakPart second{middle, size, secondBegin, 0, middle == 0 && state.pendingCr, {}};
-    // A break begun before these bytes is finished the slow way.
-    if (first.pendingCr && first.i < first.end)
-        first = decodeSlowlyMakingBreaks(in, out, first);
-    if (second.pendingCr && second.i < second.end)
-        second = decodeSlowlyMakingBreaks(in, out, second);
+    Halves halves = splitForBreaks(in, size, out, state);
+    BreakPart first = halves.first;
+    BreakPart second = halves.second;
     while (first.i < first.end && second.i < second.end) {
         decodeStepMakingBreaks(in, out, first);
         decodeStepMakingBreaks(in, out, second);
@@ -726,14 +754,225 @@ TALVEX_GATHER TwoRuns utf8ToWindowsMakingBreaks(const unsigned char* in, std::si
         decodeStepMakingBreaks(in, out, first);
     while (second.i < second.end)
         decodeStepMakingBreaks(in, out, second);
-    loss |= first.loss | second.loss;
-    state.pendingCr = middle < size ? second.pendingCr : first.pendingCr;
-    for (const BreakTally& tally : {first.tally, second.tally}) {
-        state.tally.pairs += tally.pairs;
-        state.tally.loneLf += tally.loneLf;
-        state.tally.loneCr += tally.loneCr;
+    return joinHalves({first, second}, size, loss, state);
+}
+
+// ---------------------------------------------------------------------------
+// Thirty-two bytes at a step, for processors with the wide vector registers
+
+#define TALVEX_WIDE __attribute__((target("avx2,bmi2,popcnt")))
+
+TALVEX_WIDE inline __m256i wideBytes(int b) { return _mm256_set1_epi8(static_cast<char>(b)); }
+
+TALVEX_WIDE inline std::uint32_t signsOf(__m256i x) { return static_cast<std::uint32_t>(_mm256_movemask_epi8(x)); }
+
+inline std::uint64_t packShuffle(std::uint32_t kept)
+{
+    std::uint64_t shuffle;
+    std::memcpy(&shuffle, kPack[kept & 0xFF].data(), 8);
+    return shuffle;
+}
+
+// The bytes of `value` whose bit in `kept` is set, closed up within each
+// group of eight by a byte shuffle per lane.
+TALVEX_WIDE inline __m256i packGroups(__m256i value, std::uint32_t kept)
+{
+    constexpr auto kSecondHalf = static_cast<long long>(0x0808080808080808ull); // bytes 8..15 of a lane
+    const __m256i shuffle = _mm256_add_epi8(
+        _mm256_setr_epi64x(static_cast<long long>(packShuffle(kept)), static_cast<long long>(packShuffle(kept >> 8)),
+                           static_cast<long long>(packShuffle(kept >> 16)),
+                           static_cast<long long>(packShuffle(kept >> 24))),
+        _mm256_setr_epi64x(0, kSecondHalf, 0, kSecondHalf));
+    return _mm256_shuffle_epi8(value, shuffle);
+}
+
+inline std::size_t keptIn(std::uint32_t kept) { return static_cast<std::size_t>(__builtin_popcount(kept & 0xFF)); }
+
+// Stores the four groups one after another; 32 bytes may be stored at
+// `out`. Returns how many are kept.
+TALVEX_WIDE inline std::size_t storeGroups(__m256i packed, std::uint32_t kept, unsigned char* out)
+{
+    const __m128i low = _mm256_castsi256_si128(packed);
+    const __m128i high = _mm256_extracti128_si256(packed, 1);
+    std::size_t o = 0;
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), low);
+    o += keptIn(kept);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + o), _mm_unpackhi_epi64(low, low));
+    o += keptIn(kept >> 8);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + o), high);
+    o += keptIn(kept >> 16);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + o), _mm_unpackhi_epi64(high, high));
+    return o + keptIn(kept >> 24);
+}
+
+// Places in the decoded text where a CR is still to go, before an LF.
+struct Marks {
+    std::uint32_t* at;
+    std::size_t count;
+};
+
+// Room past the text a copy in chunks of 128 bytes may write.
+constexpr std::size_t kCopyRoom = 128;
+
+// How many kept bytes stand before the first bit of `bits` (all of them
+// when there is none).
+inline std::size_t keptBelow(std::uint32_t kept, std::uint32_t bits)
+{
+    return static_cast<std::size_t>(__builtin_popcount(kept & ((bits & (0u - bits)) - 1)));
+}
+
+// Thirty-two bytes of ASCII, А..я and Ё ё decoded at a step from in[i], as
+// long as they are and 32 bytes are left: each lone LF marked for a CR
+// before it, each CR LF kept. A step stops at anything else, a lone CR among the bytes or
+// a CR last, whose LF may be the next byte. Steps follow each other by 32
+// bytes whatever they hold, so that the next one's address never waits for
+// this one's bytes: a letter cut between two is finished by the second.
+// Each continuation byte steps to its Windows byte by
+// 30 after D0 and by 70 after D1, so that the letters land on C0..FF and
+// anything else off it but Ё and ё, which are put right. Stores up to 32
+// bytes past what it writes. The part's positions stay in registers.
+TALVEX_WIDE __attribute__((always_inline)) inline void decodeWideRun(const unsigned char* in, unsigned char* out,
+                                                                   BreakPart& part, Marks& marks)
+{
+    __m256i leadBits = wideBytes(0xFE); // D0 and D1 alike
+    __m256i leadByte = wideBytes(0xD0);
+    __m256i letters = wideBytes(0xC0); // the first letter; signed, above every continuation byte
+    __m256i one = wideBytes(0x01);
+    __m256i letterStep = wideBytes(0x30); // D0 90..BF -> C0..EF; after D1 0x40 more
+    __m256i capitalYo = wideBytes(0xB1);  // D0 81 once stepped; D1 91 becomes 01
+    __m256i capitalYoFix = wideBytes(0xA8 - 0xB1);
+    __m256i smallYoFix = wideBytes(0xB8 - 0x01);
+    __m256i cr = wideBytes('\r');
+    __m256i lf = wideBytes('\n');
+    // Made once: without this the compiler makes each again at every step.
+    asm("" : "+x"(leadBits), "+x"(leadByte), "+x"(letters), "+x"(one), "+x"(letterStep));
+    asm("" : "+x"(capitalYo), "+x"(capitalYoFix), "+x"(smallYoFix), "+x"(cr), "+x"(lf));
+    std::size_t i = part.i;
+    std::size_t o = part.o;
+    std::size_t lfs = 0; // LFs and CRs met, every CR the first of a CR LF
+    std::size_t crs = 0;
+    // The bytes of the step before; none at first, as a run begins at a
+    // character.
+    __m256i last = _mm256_setzero_si256();
+    std::uint32_t leads = 0;
+    std::uint32_t* marked = marks.at + marks.count;
+    while (part.end - i >= 32) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i));
+        // Each byte's predecessor, the first one's from the step before.
+        const __m256i before = _mm256_alignr_epi8(v, _mm256_permute2x128_si256(last, v, 0x21), 15);
+        const __m256i continuationsV = _mm256_cmpgt_epi8(letters, v);
+        const __m256i leadsV = _mm256_cmpeq_epi8(_mm256_and_si256(v, leadBits), leadByte);
+        const __m256i afterLeadV = _mm256_cmpeq_epi8(_mm256_and_si256(before, leadBits), leadByte);
+        const __m256i step = _mm256_or_si256(letterStep, _mm256_slli_epi16(_mm256_and_si256(before, one), 6));
+        const __m256i stepped = _mm256_add_epi8(v, _mm256_and_si256(continuationsV, step));
+        // Only a continuation byte can be B1; 01 is also ASCII.
+        const __m256i capitalYoV = _mm256_cmpeq_epi8(stepped, capitalYo);
+        const __m256i smallYoV = _mm256_and_si256(_mm256_cmpeq_epi8(stepped, one), continuationsV);
+        const __m256i letterV = _mm256_or_si256(_mm256_cmpeq_epi8(_mm256_max_epu8(stepped, letters), stepped),
+                                                _mm256_or_si256(capitalYoV, smallYoV));
+        // Wrong: a continuation byte where no lead stands before, a lead
+        // with none after, a byte above 7F that is neither, a continuation
+        // byte that is no letter.
+        const __m256i wrong = _mm256_or_si256(
+            _mm256_or_si256(_mm256_xor_si256(continuationsV, afterLeadV),
+                            _mm256_andnot_si256(_mm256_or_si256(leadsV, continuationsV), v)),
+            _mm256_andnot_si256(letterV, continuationsV));
+        const std::uint32_t crsHere = signsOf(_mm256_cmpeq_epi8(v, cr));
+        const std::uint32_t lfsHere = signsOf(_mm256_cmpeq_epi8(v, lf));
+        if ((signsOf(wrong) | (crsHere & ~(lfsHere >> 1))) != 0)
+            break;
+        const __m256i value = _mm256_add_epi8(
+            stepped, _mm256_or_si256(_mm256_and_si256(capitalYoV, capitalYoFix), _mm256_and_si256(smallYoV, smallYoFix)));
+        leads = signsOf(leadsV);
+        const std::uint32_t kept = ~leads;
+        const std::uint32_t loneLfs = lfsHere & ~(crsHere << 1);
+        // Where each lone LF lands, for its CR to be put in as the text is
+        // copied out: a slot is always written, and kept only for an LF,
+        // so that a step with none or one takes no branch.
+        marked[0] = static_cast<std::uint32_t>(o + keptBelow(kept, loneLfs));
+        marked += loneLfs != 0;
+        for (std::uint32_t more = loneLfs & (loneLfs - 1); more != 0; more &= more - 1)
+            *marked++ = static_cast<std::uint32_t>(o + keptBelow(kept, more));
+        o += storeGroups(packGroups(value, kept), kept, out + o);
+        lfs += static_cast<std::size_t>(__builtin_popcount(lfsHere));
+        crs += static_cast<std::size_t>(__builtin_popcount(crsHere));
+        // A lead last is dropped here and its letter made at the next step
+        // from the lead in `last`.
+        last = v;
+        i += 32;
     }
-    return TwoRuns{first.o, secondBegin, second.o};
+    // The lead of a letter the steps did not finish is given back.
+    part.i = i - (leads >> 31);
+    marks.count = static_cast<std::size_t>(marked - marks.at);
+    part.o = o;
+    part.tally.pairs += crs;
+    part.tally.loneLf += lfs - crs;
+}
+
+// Runs of wide steps, and between them sixteen bytes or one character the
+// narrower way.
+TALVEX_WIDE __attribute__((always_inline)) inline void decodeWidePart(const unsigned char* in, unsigned char* out,
+                                                                    BreakPart& part, Marks& marks)
+{
+    while (part.i < part.end) {
+        decodeWideRun(in, out, part, marks);
+        if (part.i < part.end)
+            decodeStepMakingBreaks(in, out, part);
+    }
+}
+
+// utf8ToWindowsMakingBreaks thirty-two bytes at a step; the two parts one
+// after the other, which leaves the registers to one. The LFs the wide
+// steps leave lone are told in `first` and `second`, one for each part,
+// each with room for a place a byte of its part and one more.
+TALVEX_WIDE TwoRuns utf8ToWindowsMakingBreaksWide(const unsigned char* in, std::size_t size, unsigned char* out,
+                                                  unsigned& loss, BreakState& state, Marks& first, Marks& second)
+{
+    Halves halves = splitForBreaks(in, size, out, state);
+    decodeWidePart(in, out, halves.first, first);
+    decodeWidePart(in, out, halves.second, second);
+    return joinHalves(halves, size, loss, state);
+}
+
+// Copies `size` bytes 128 at a time: a line's run of text is most often
+// one such copy, so that the number of copies rarely surprises the
+// processor. Reads and writes up to 127 bytes past the end.
+TALVEX_WIDE inline void copyInChunks(const unsigned char* from, std::size_t size, unsigned char* to)
+{
+    std::size_t k = 0;
+    do {
+        for (std::size_t c = 0; c < 128; c += 32)
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + k + c),
+                                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + k + c)));
+        k += 128;
+    } while (k < size);
+}
+
+// Appends decoded[from, to) to the text with a CR before each LF at the
+// marked places; `decoded` has 128 bytes to read past `to`.
+TALVEX_WIDE void appendMakingCrs(const unsigned char* decoded, std::size_t from, std::size_t to, const Marks& marks,
+                                 std::string& text)
+{
+    const std::size_t start = text.size();
+    text.resize(start + (to - from) + marks.count + kCopyRoom);
+    auto* const begin = reinterpret_cast<unsigned char*>(text.data() + start);
+    unsigned char* out = begin;
+    for (std::size_t k = 0; k < marks.count; ++k) {
+        const std::size_t at = marks.at[k];
+        copyInChunks(decoded + from, at - from, out);
+        out += at - from;
+        *out++ = '\r';
+        from = at;
+    }
+    copyInChunks(decoded + from, to - from, out);
+    out += to - from;
+    text.resize(start + static_cast<std::size_t>(out - begin));
+}
+
+bool processorIsWide()
+{
+    static const bool wide = processorGathers() && __builtin_cpu_supports("avx2");
+    return wide;
 }
 #endif
 
@@ -970,21 +1209,33 @@ std::size_t Utf8Decoder::Decode(std::string_view bytes, bool last, std::string& 
 }
 
 // Decoded with the line breaks made CR LF in one pass into the scratch,
-// which stays in the cache, and appended to the text. The decoder for
+// which stays in the cache, and appended to the text; with the wide steps
+// the CRs of lone LFs are put in as the text is appended. The decoder for
 // processors without a bit gather decodes first and makes the breaks in a
 // second copy.
 void Utf8Decoder::decodeSlice(const unsigned char* in, std::size_t size, std::string& text)
 {
     BreakState state{m_pendingCr, {}};
 #ifdef TALVEX_HAS_PEXT
-    if (!m_portable && processorGathers()) {
-        if (m_scratch.size() < 2 * size + kScratchRoom)
-            m_scratch.resize(2 * size + kScratchRoom);
-        const auto* decoded = reinterpret_cast<unsigned char*>(m_scratch.data());
-        const TwoRuns runs = utf8ToWindowsMakingBreaks(in, size, reinterpret_cast<unsigned char*>(m_scratch.data()), m_loss,
-                                         state);
-        text.append(reinterpret_cast<const char*>(decoded), runs.firstEnd);
-        text.append(reinterpret_cast<const char*>(decoded + runs.secondBegin), runs.secondEnd - runs.secondBegin);
+    if (m_steps != Steps::Portable && processorGathers()) {
+        if (m_scratch.size() < 2 * size + kScratchRoom + kCopyRoom)
+            m_scratch.resize(2 * size + kScratchRoom + kCopyRoom);
+        auto* decoded = reinterpret_cast<unsigned char*>(m_scratch.data());
+        if (m_steps == Steps::Best && processorIsWide()) {
+            // A place for each byte of either part and one more each.
+            if (m_marks.size() < 2 * size + 2)
+                m_marks.resize(2 * size + 2);
+            Marks first{m_marks.data(), 0};
+            Marks second{m_marks.data() + size + 1, 0};
+            const TwoRuns runs = utf8ToWindowsMakingBreaksWide(in, size, decoded, m_loss, state, first, second);
+            appendMakingCrs(decoded, 0, runs.firstEnd, first, text);
+            appendMakingCrs(decoded, runs.secondBegin, runs.secondEnd, second, text);
+        } else {
+            const TwoRuns runs = utf8ToWindowsMakingBreaks(in, size, decoded, m_loss, state);
+            text.append(reinterpret_cast<const char*>(decoded), runs.firstEnd);
+            text.append(reinterpret_cast<const char*>(decoded + runs.secondBegin),
+                        runs.secondEnd - runs.secondBegin);
+        }
     } else
 #endif
     {
@@ -1002,6 +1253,15 @@ void Utf8Decoder::decodeSlice(const unsigned char* in, std::size_t size, std::st
     m_breaks.pairs += state.tally.pairs;
     m_breaks.loneLf += state.tally.loneLf;
     m_breaks.loneCr += state.tally.loneCr;
+}
+
+bool Utf8Decoder::Wide()
+{
+#ifdef TALVEX_HAS_PEXT
+    return processorIsWide();
+#else
+    return false;
+#endif
 }
 
 std::string Utf8ToWindows(std::string_view text)

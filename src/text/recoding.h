@@ -7,6 +7,7 @@
 // of these. Nothing here depends on Qt or does any I/O.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -67,16 +68,23 @@ public:
     const BreakTally& Breaks() const { return m_breaks; }
 
     // The decoder for processors without a bit gather, for tests.
-    void UsePortable() { m_portable = true; }
+    void UsePortable() { m_steps = Steps::Portable; }
+    // The decoder for processors with a bit gather but without the wide
+    // vector registers (sixteen bytes a step), for tests.
+    void UseSixteen() { m_steps = Steps::Sixteen; }
+    // Whether this processor decodes thirty-two bytes a step.
+    static bool Wide();
 
 private:
     void decodeSlice(const unsigned char* in, std::size_t size, std::string& text);
 
     std::string m_scratch;
+    std::vector<std::uint32_t> m_marks; // where a CR is still to go in the scratch
     BreakTally m_breaks;
     unsigned m_loss = 0;
     bool m_pendingCr = false; // the last byte was a CR whose LF is still to come
-    bool m_portable = false;
+    enum class Steps { Best, Sixteen, Portable };
+    Steps m_steps = Steps::Best;
 };
 
 namespace detail {
