@@ -391,6 +391,11 @@ const ReplaceCase kReplaceCases[] = {
     {"empty text", "", "a", "x", false, false, "", 0},
     {"the whole text", "abc", "ABC", "", false, false, "", 1},
     {"longer text, blocks of sixteen", kFill + "ab" + kFill, "ab", "cde", false, false, kFill + "cde" + kFill, 1},
+    {"every byte of blocks of sixteen a match", "-" + std::string(20, '\xF2') + std::string(20, '\xD2') + "-", "\xF2",
+     "x", false, false, "-" + std::string(40, 'x') + "-", 40},
+    {"a pair in every other place of a block of sixteen",
+     std::string(32, '.') + "\xF1\xF2\xD1\xD2\xF1\xD2\xD1\xF2\xF1\xF2\xF1\xF2\xF1\xF2\xF1\xF2" + std::string(16, '.'),
+     "\xF1\xF2", "", false, false, std::string(48, '.'), 8},
 };
 
 class ReplaceEveryMatchCases : public ::testing::TestWithParam<ReplaceCase> {};
@@ -782,6 +787,47 @@ TEST(ReplaceEveryMatchRandom, AgreesWithReplacingOneAtATime)
     }
     EXPECT_GT(replaced, checked / 10);
     EXPECT_GT(checked - replaced, checked / 10);
+}
+
+// A pair of letters of every few bytes, in any case, replaced by as many
+// bytes or fewer over more than two slices, one of them across each
+// slice's end: the result is what replacing one match at a time gives, and
+// a stop heard at any report leaves nothing.
+TEST(ReplaceEveryMatchLong, AFrequentPairAcrossSlicesIsReplacedAsOneAtATime)
+{
+    ASSERT_TRUE(oracle().usable);
+    constexpr size_t kSlice = size_t(8) << 20;
+    const std::string words = "\xF1\xF2\xE0\xF0 \xD1\xD2\xCE\xCB \xF1\xD2 \xF2\xF1\xF2 "; // "стар СТОЛ сТ тст "
+    std::string text;
+    while (text.size() < 2 * kSlice + 1000)
+        text += words;
+    for (const size_t edge : {kSlice, 2 * kSlice})
+        text.replace(edge - 1, 2, "\xD1\xF2"); // "Ст" across the end of a slice
+    const std::pair<std::string, std::string> cases[] = {
+        {"\xF1\xF2", "\xD1\xD2"}, {"\xF1\xF2", "x"}, {"\xF1\xF2", ""}, {" ", "_"}, {"\xF2", ""}};
+    for (const auto& [pattern, replacement] : cases) {
+        for (const bool matchCase : {false, true}) {
+            const std::string expected = referenceReplace(text, pattern, replacement, matchCase, false);
+            size_t expectedCount = 0;
+            for (size_t at = referenceFind(text, 0, pattern, matchCase, false); at != npos;
+                 at = referenceFind(text, at + pattern.size(), pattern, matchCase, false))
+                ++expectedCount;
+            std::string out = "left over";
+            EXPECT_EQ(ReplaceEveryMatch(text, pattern, replacement, matchCase, false, out), expectedCount)
+                << hex(pattern) << " " << matchCase;
+            EXPECT_TRUE(out == expected) << hex(pattern) << " " << matchCase;
+            EXPECT_GT(expectedCount, text.size() / 20);
+        }
+    }
+    for (const int answersTrue : {0, 1, 2}) {
+        std::string out = "left from before";
+        int told = 0;
+        EXPECT_EQ(ReplaceEveryMatch(text, "\xF1\xF2", "\xD1\xD2", false, false, out,
+                                    [&told, answersTrue](size_t, size_t) { return told++ < answersTrue; }),
+                  0u);
+        EXPECT_TRUE(out.empty()) << answersTrue;
+        EXPECT_EQ(told, answersTrue + 1);
+    }
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <array>
 #include <cassert>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -196,6 +197,52 @@ public:
         }
     }
 
+    // Whether every candidate of the block scan is a match and no two
+    // matches can overlap: a pattern of one byte, or of two bytes unlike
+    // each other, not as whole words. The two checked bytes are then the
+    // whole pattern.
+    bool candidatesAreMatches() const
+    {
+        return !m_wholeWord
+            && (m_patternSize == 1 || (m_patternSize == 2 && m_key[m_pattern[0]] != m_key[m_pattern[1]]));
+    }
+
+    // Where candidatesAreMatches(): writes the start of every match in
+    // [from, lastStart], less `base`, into `out` and returns how many. `out`
+    // has room for one match per pattern length of the span and sixteen
+    // more. Each block of sixteen positions writes as many starts as it could
+    // hold and moves on by as many as it found: no branch per match, which a
+    // frequent pattern (a letter pair of every other word) would mispredict.
+    size_t collectMatches(size_t from, size_t lastStart, uint32_t* out, size_t base) const
+    {
+        uint32_t* write = out;
+        size_t start = from;
+#ifdef __SSE2__
+        const Candidates candidates(*this);
+        for (; start <= lastStart && lastStart - start >= 15; start += 16) {
+            unsigned mask = candidates.At(start);
+            const auto at = static_cast<uint32_t>(start - base);
+            const int count = __builtin_popcount(mask);
+            for (int i = 0; i < 8; ++i) { // an empty mask gives 16, written past the count
+                write[i] = at + static_cast<uint32_t>(__builtin_ctz(mask | 0x10000u));
+                mask &= mask - 1;
+            }
+            if (count > 8) { // a one-byte pattern only
+                for (int i = 8; i < 16; ++i) {
+                    write[i] = at + static_cast<uint32_t>(__builtin_ctz(mask | 0x10000u));
+                    mask &= mask - 1;
+                }
+            }
+            write += count;
+        }
+#endif
+        for (; start <= lastStart; ++start) {
+            if (m_key[m_text[start]] == m_key[m_pattern[0]] && isMatchAt(start))
+                *write++ = static_cast<uint32_t>(start - base);
+        }
+        return static_cast<size_t>(write - out);
+    }
+
     bool isMatchAt(size_t start) const
     {
         const unsigned char* text = m_text + start;
@@ -327,6 +374,68 @@ bool IsMatchAt(std::string_view text, size_t pos, std::string_view pattern, bool
     return matcher.isMatchAt(pos);
 }
 
+namespace {
+
+// Writes `text` from `read` through the last of a slice's matches (`count`
+// starts, each `slice` less) into the end of `out`, every match replaced:
+// room made for just that group, no call per match. Returns where the
+// text goes on.
+size_t writeGroup(std::string_view text, size_t read, size_t slice, const uint32_t* found, size_t count,
+                  size_t patternSize, std::string_view replacement, std::string& out)
+{
+    const size_t groupEnd = slice + found[count - 1] + patternSize;
+    const size_t at = out.size();
+    out.resize(at + groupEnd - read - count * patternSize + count * replacement.size());
+    char* write = &out[at];
+    for (size_t i = 0; i < count; ++i) {
+        const size_t start = slice + found[i];
+        write = std::copy(text.data() + read, text.data() + start, write);
+        write = std::copy(replacement.begin(), replacement.end(), write);
+        read = start + patternSize;
+    }
+    return read;
+}
+
+constexpr size_t kReplaceSlice = size_t(8) << 20;
+
+// Replace All where each candidate is a match and the replacement is no
+// longer than the pattern, so that the result fits in room the size of the
+// text: each slice's matches are found into one list made once and written
+// out at once, while the slice is still in the cache, and no list of every
+// match is kept (a frequent letter pair is tens of millions at a gigabyte).
+template <class GoOn>
+size_t replaceSliceBySlice(std::string_view text, const Matcher& matcher, size_t patternSize,
+                           std::string_view replacement, std::string& out, GoOn&& goOn)
+{
+    const size_t lastStart = text.size() - patternSize;
+    // Made without zeros: only the starts written are ever touched.
+    const std::unique_ptr<uint32_t[]> found(new uint32_t[kReplaceSlice / patternSize + 17]);
+    ReserveLargeBytes(out, text.size());
+    size_t count = 0;
+    size_t read = 0; // past the last match written
+    for (size_t slice = 0; slice <= lastStart; slice += kReplaceSlice) {
+        const size_t sliceLast = std::min(lastStart, slice + kReplaceSlice - 1);
+        const size_t from = std::max(slice, read);
+        const size_t inSlice = from > sliceLast ? 0 : matcher.collectMatches(from, sliceLast, found.get(), slice);
+        if (inSlice > 0)
+            read = writeGroup(text, read, slice, found.get(), inSlice, patternSize, replacement, out);
+        count += inSlice;
+        // Told as the two halves of the general way, found and written.
+        if (!goOn(2 * (sliceLast + 1))) {
+            out = std::string();
+            return 0;
+        }
+    }
+    if (count == 0) {
+        out = std::string();
+        return 0;
+    }
+    out.append(text.data() + read, text.size() - read);
+    return count;
+}
+
+} // namespace
+
 // The matches are found first, so that the result is allocated once at its
 // exact size and every byte of it written once. Both passes go slice by
 // slice, so that progress is told, and a cancel heard, at least every slice.
@@ -336,11 +445,13 @@ size_t ReplaceEveryMatch(std::string_view text, std::string_view pattern, std::s
     out.clear();
     if (!isSearchable(pattern) || pattern.size() > text.size())
         return 0;
-    constexpr size_t kSlice = size_t(8) << 20;
+    constexpr size_t kSlice = kReplaceSlice;
     // Finding counts as the first half of the work, writing as the second.
     const size_t total = 2 * text.size();
     const auto goOn = [&progress, total](size_t done) { return !progress || progress(done, total); };
     const Matcher matcher(text, pattern, matchCase ? kExactKey : kFoldedKey, wholeWord);
+    if (matcher.candidatesAreMatches() && replacement.size() <= pattern.size())
+        return replaceSliceBySlice(text, matcher, pattern.size(), replacement, out, goOn);
     const size_t lastStart = text.size() - pattern.size();
     // Each slice's matches as offsets in it: half the room of whole
     // offsets, and lists that grow within a slice, never one list of every
@@ -365,8 +476,8 @@ size_t ReplaceEveryMatch(std::string_view text, std::string_view pattern, std::s
     if (count == 0)
         return 0;
     // Written a slice's matches at a time into room made for just them: no
-    // call per match, and no gigabyte filled with zeros before it is
-    // written, only a few megabytes at a time, while they are in the cache.
+    // gigabyte filled with zeros before it is written, only a few megabytes
+    // at a time, while they are in the cache.
     ReserveLargeBytes(out, text.size() - count * pattern.size() + count * replacement.size());
     size_t read = 0;
     for (size_t i = 0; i < matches.size(); ++i) {
@@ -378,16 +489,7 @@ size_t ReplaceEveryMatch(std::string_view text, std::string_view pattern, std::s
             out.append(text.data() + read, slice + found.front() - read);
             read = slice + found.front();
         }
-        const size_t groupEnd = slice + found.back() + pattern.size();
-        const size_t at = out.size();
-        out.resize(at + groupEnd - read - found.size() * pattern.size() + found.size() * replacement.size());
-        char* write = &out[at];
-        for (const uint32_t offset : found) {
-            const size_t start = slice + offset;
-            write = std::copy(text.data() + read, text.data() + start, write);
-            write = std::copy(replacement.begin(), replacement.end(), write);
-            read = start + pattern.size();
-        }
+        read = writeGroup(text, read, slice, found.data(), found.size(), pattern.size(), replacement, out);
         std::vector<uint32_t>().swap(found); // its room goes as the text's grows
         if (!goOn(text.size() + read)) {
             out = std::string();
