@@ -18,7 +18,9 @@
 # step, in the same run, its floor: `wc -l` of the cached file for open;
 # one read() of the file into freshly allocated memory (a small C++ helper)
 # for Replace All; `dd bs=1M conv=fsync` of the file into the same folder
-# for Save; memchr over the file's bytes in memory for Find.
+# for Save; for Find, a scan of the file's bytes in memory through a
+# 256-byte fold table, since the search is case-blind (memchr is the floor
+# of a search with Match case).
 # Without FILE it makes the file (Russian prose, lines of 40-85 bytes, the
 # word "Финал" only on the last line); a FILE without that last line gets
 # it added to the copy. Screenshots of every step are kept in GIB_SHOTS
@@ -347,16 +349,17 @@ focus "$finder"
 xdotool type --delay 40 Final
 sleep 0.3
 shot 9-find-dialog
-"$work/floor" scan "$doc" > "$work/floor.out"
+# The search is case-blind: its floor reads each byte through a fold table.
+"$work/floor" fold "$doc" > "$work/floor.out"
 read -r floor_wall floor_cpu < "$work/floor.out"
-step "Find (dialog)" "memchr in memory" "${floor_wall%.*}" "${floor_cpu%.*}" xdotool key Return
+step "Find (dialog)" "fold-table scan" "${floor_wall%.*}" "${floor_cpu%.*}" xdotool key Return
 shot 10-find-done
 focus "$finder"
 xdotool key Escape
 focus "$window"
 xdotool key ctrl+Home
 wait_done 0
-step "Find again (F3)" "memchr in memory" "${floor_wall%.*}" "${floor_cpu%.*}" xdotool key F3
+step "Find again (F3)" "fold-table scan" "${floor_wall%.*}" "${floor_cpu%.*}" xdotool key F3
 shot 11-find-again-done
 
 machine_busy

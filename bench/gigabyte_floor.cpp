@@ -7,7 +7,9 @@
 //   gigabyte_floor read FILE       one read of the file into fresh memory
 //   gigabyte_floor scan FILE       memchr over the file's bytes held in memory,
 //                                  for a byte it lacks
-// read and scan print "WALL_MS CPU_MS" of the measured part.
+//   gigabyte_floor fold FILE       the same scan for a case-blind search: each
+//                                  byte looked up in a 256-byte fold table
+// read, scan and fold print "WALL_MS CPU_MS" of the measured part.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -207,6 +209,32 @@ int scanFloor(const char* path)
     return 0;
 }
 
+// The floor of a case-blind search: every byte read through a table that
+// folds capitals (Latin and Cyrillic) to small letters, for a byte the
+// prose lacks.
+int foldScanFloor(const char* path)
+{
+    size_t size = 0;
+    char* bytes = readWhole(path, size);
+    if (!bytes)
+        return 1;
+    unsigned char fold[256];
+    for (int b = 0; b < 256; ++b)
+        fold[b] = static_cast<unsigned char>((b >= 'A' && b <= 'Z') || (b >= 0xC0 && b <= 0xDF) ? b + 32 : b);
+    fold[0xA8] = 0xB8; // Ё
+    const double wall = wallMs(), cpu = cpuMs();
+    const auto* text = reinterpret_cast<const unsigned char*>(bytes);
+    size_t at = 0;
+    while (at < size && fold[text[at]] != 0)
+        ++at;
+    const double wallTaken = wallMs() - wall, cpuTaken = cpuMs() - cpu;
+    if (at < size)
+        return std::fprintf(stderr, "%s: holds a NUL byte\n", path), 1;
+    std::printf("%.1f %.1f\n", wallTaken, cpuTaken);
+    std::free(bytes);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -217,6 +245,8 @@ int main(int argc, char** argv)
         return readFloor(argv[2]);
     if (argc == 3 && std::strcmp(argv[1], "scan") == 0)
         return scanFloor(argv[2]);
-    std::fprintf(stderr, "usage: %s make FILE MIB | read FILE | scan FILE\n", argv[0]);
+    if (argc == 3 && std::strcmp(argv[1], "fold") == 0)
+        return foldScanFloor(argv[2]);
+    std::fprintf(stderr, "usage: %s make FILE MIB | read FILE | scan FILE | fold FILE\n", argv[0]);
     return 2;
 }

@@ -606,6 +606,79 @@ TEST_F(JournalTest, AFailedWriteKeepsTheJournalUpToIt)
     EXPECT_EQ(after.size(), before.size() + 100); // cut where the limit was, nothing after
 }
 
+// Letters, so that a byte out of place shows, of a text of a few megabytes:
+// long enough to go to the disk directly in whole blocks.
+std::string longLetters(size_t size)
+{
+    std::string text(size, 'a');
+    uint32_t state = 12345;
+    for (char& c : text) {
+        state = state * 1103515245u + 12345u;
+        c = char('a' + (state >> 16) % 26);
+    }
+    return text;
+}
+
+// A long record goes to the disk past the page cache, its first bytes up to
+// a block's edge and its last part block the usual way: whatever offset it
+// starts at and however the text is held, the journal holds exactly the
+// records, in order.
+TEST_F(JournalTest, ALongTextIsWrittenWholeAtAnyOffset)
+{
+    engine::TextBuffer text;
+    text.Load(longLetters(9 * 1024 * 1024 + 4099));
+    text.Replace(1000, 0, "xyz"); // held in pieces
+    const std::string whole = text.Copy(0, text.Size());
+    for (const size_t before : {0, 1, 4090, 5000}) {
+        files::RecoveryJournal writer;
+        writer.Begin(headerOf("/long.txt"));
+        writer.Record(0, 0, std::string(before, 'e'));
+        writer.RecordText(std::make_shared<const engine::TextBuffer>(text.Snapshot()));
+        writer.RecordText(std::string(whole));
+        writer.RecordFrom(7, 0, whole.size() - 9, std::make_shared<const engine::TextBuffer>(text.Snapshot()));
+        writer.Sync();
+        const std::string bytes = readFile(writer.FileName().toStdString());
+        EXPECT_EQ(writer.Size(), bytes.size()) << before;
+        const std::string expected = journal::HeaderRecord(headerOf("/long.txt"))
+            + journal::EditRecord(0, 0, std::string(before, 'e')) + journal::TextRecord(whole)
+            + journal::TextRecord(whole) + journal::EditRecord(7, 0, whole.substr(7, whole.size() - 9));
+        EXPECT_TRUE(bytes == expected) << before;
+        const journal::Contents contents = journal::Read(bytes);
+        ASSERT_TRUE(contents.text.has_value()) << before;
+        EXPECT_TRUE(*contents.text == whole) << before;
+        EXPECT_EQ(contents.wholeBytes, bytes.size()) << before;
+        writer.Discard();
+    }
+}
+
+// A long record cut by a full disk (here a file size limit) partway through
+// its direct writes ends the journal there, the text before it kept.
+TEST_F(JournalTest, ALongRecordCutShortKeepsTheJournalUpToIt)
+{
+    files::RecoveryJournal writer;
+    writer.Begin(headerOf("/cut.txt"));
+    writer.RecordText("kept text");
+    writer.Sync();
+    const std::string path = writer.FileName().toStdString();
+    const size_t before = readFile(path).size();
+    rlimit saved {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = before + (5 << 20) + 100;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    writer.RecordText(longLetters(9 << 20));
+    writer.Sync();
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &saved), 0);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_TRUE(writer.TakeFailure().endsWith(QStringLiteral("File too large")));
+    const std::string after = readFile(path);
+    EXPECT_EQ(after.size(), small.rlim_cur);
+    std::string text;
+    journal::Replay(journal::Read(after), text);
+    EXPECT_EQ(text, "kept text");
+}
+
 TEST_F(JournalTest, AFolderThatCannotBeMadeSaysWhy)
 {
     writeFile(m_state + "/file", "in the way");
