@@ -109,6 +109,17 @@ size_t secondCheckOffset(std::string_view pattern, const ByteTable& key)
     return pattern.size() - 1;
 }
 
+// How many bits of a 16-bit mask are set, in a few register steps: built for
+// any x86-64, __builtin_popcount is a call into the compiler's library.
+constexpr int bitsOf16(unsigned mask)
+{
+    mask = mask - ((mask >> 1) & 0x5555u);
+    mask = (mask & 0x3333u) + ((mask >> 2) & 0x3333u);
+    mask = (mask + (mask >> 4)) & 0x0F0Fu;
+    return static_cast<int>((mask + (mask >> 8)) & 0x1Fu);
+}
+static_assert(bitsOf16(0) == 0 && bitsOf16(0xFFFF) == 16 && bitsOf16(0x8001) == 2 && bitsOf16(0x5555) == 8);
+
 // One search of one pattern through one text. Candidates are the positions
 // where two bytes fit the pattern's; each is then checked whole.
 class Matcher {
@@ -222,7 +233,7 @@ public:
         for (; start <= lastStart && lastStart - start >= 15; start += 16) {
             unsigned mask = candidates.At(start);
             const auto at = static_cast<uint32_t>(start - base);
-            const int count = __builtin_popcount(mask);
+            const int count = bitsOf16(mask);
             for (int i = 0; i < 8; ++i) { // an empty mask gives 16, written past the count
                 write[i] = at + static_cast<uint32_t>(__builtin_ctz(mask | 0x10000u));
                 mask &= mask - 1;

@@ -105,21 +105,28 @@ public:
     DirectBytes(const DirectBytes&) = delete;
     DirectBytes& operator=(const DirectBytes&) = delete;
 
-    // Zero, or the reason the bytes could not be written.
-    int Add(std::string_view bytes)
+    // Zero, or the reason the bytes could not be written. seen(bytes) is
+    // told each of them in order, where they are in the cache: the record's
+    // check is made without another pass over a gigabyte.
+    template <class Seen>
+    int Add(std::string_view bytes, Seen&& seen)
     {
-        if (!m_buffer)
+        if (!m_buffer) {
+            seen(bytes);
             return writeAll(m_fd, bytes);
+        }
         if (m_headLeft > 0) {
-            const size_t head = size_t(std::min<uint64_t>(m_headLeft, bytes.size()));
-            if (const int reason = writeAll(m_fd, bytes.substr(0, head)))
+            const std::string_view head = bytes.substr(0, size_t(std::min<uint64_t>(m_headLeft, bytes.size())));
+            seen(head);
+            if (const int reason = writeAll(m_fd, head))
                 return reason;
-            m_headLeft -= head;
-            bytes.remove_prefix(head);
+            m_headLeft -= head.size();
+            bytes.remove_prefix(head.size());
         }
         while (!bytes.empty()) {
             const size_t take = std::min(bytes.size(), kBuffer - m_filled);
             std::memcpy(m_buffer + m_filled, bytes.data(), take);
+            seen(std::string_view(m_buffer + m_filled, take));
             m_filled += take;
             bytes.remove_prefix(take);
             if (m_filled == kBuffer) {
@@ -197,17 +204,21 @@ private:
 };
 
 // Writes a record's bytes, which forEach(write) gives piece by piece until
-// write answers false; zero, or the reason they could not be written.
-template <class ForEach>
-int writeRecordBytes(int fd, uint64_t length, ForEach&& forEach)
+// write answers false, telling seen(bytes) each of them in order; zero, or
+// the reason they could not be written.
+template <class ForEach, class Seen>
+int writeRecordBytes(int fd, uint64_t length, ForEach&& forEach, Seen&& seen)
 {
     int reason = 0;
     if (length < kDirectFrom) {
-        forEach([&](std::string_view piece) { return (reason = writeAll(fd, piece)) == 0; });
+        forEach([&](std::string_view piece) {
+            seen(piece);
+            return (reason = writeAll(fd, piece)) == 0;
+        });
         return reason;
     }
     DirectBytes direct(fd);
-    forEach([&](std::string_view piece) { return (reason = direct.Add(piece)) == 0; });
+    forEach([&](std::string_view piece) { return (reason = direct.Add(piece, seen)) == 0; });
     return reason != 0 ? reason : direct.Finish();
 }
 
@@ -436,7 +447,8 @@ int RecoveryJournal::writeBytes(int fd, const Job& job)
         journal::TextRecordFrame(job.bytes, prefix, suffix);
     int reason = writeAll(fd, prefix);
     if (reason == 0)
-        reason = writeRecordBytes(fd, job.bytes.size(), [&job](auto&& write) { write(job.bytes); });
+        reason = writeRecordBytes(
+            fd, job.bytes.size(), [&job](auto&& write) { write(job.bytes); }, [](std::string_view) {});
     if (reason == 0)
         reason = writeAll(fd, suffix);
     return reason;
@@ -450,12 +462,10 @@ int RecoveryJournal::writeFromSnapshot(int fd, const Job& job)
                                                         : journal::PieceRecord::Text(job.length);
     int reason = writeAll(fd, record.Prefix());
     if (reason == 0)
-        reason = writeRecordBytes(fd, job.length, [&](auto&& write) {
-            job.snapshot->ForEachPiece(job.from, job.length, [&](std::string_view piece) {
-                record.Add(piece);
-                return write(piece);
-            });
-        });
+        reason = writeRecordBytes(
+            fd, job.length,
+            [&job](auto&& write) { job.snapshot->ForEachPiece(job.from, job.length, write); },
+            [&record](std::string_view bytes) { record.Add(bytes); });
     if (reason == 0)
         reason = writeAll(fd, record.Suffix());
     return reason;
