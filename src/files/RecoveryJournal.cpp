@@ -2,12 +2,11 @@
 
 #include "Error.h"
 #include "FileNames.h"
+#include "DirectWrite.h"
 #include "JournalFolder.h"
 #include "SystemCalls.h"
 
-#include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -44,6 +43,10 @@ struct RecoveryJournal::Job {
 
 namespace {
 
+using detail::DirectBytes;
+using detail::kDirectFrom;
+using detail::writeAll;
+
 QString reasonOf(const QByteArray& path, int error)
 {
     return DecodeFileName(path) + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(error));
@@ -57,151 +60,6 @@ QByteArray newJournalPath(uint64_t serial)
         + QByteArray::number(journal::ThisProcess()) + '-'
         + QByteArray::number(qulonglong(serial)) + ".journal";
 }
-
-// Zero, or the reason the bytes could not all be written. A write that
-// takes nothing leaves errno as it was, so it is given a reason here.
-int writeAll(int fd, std::string_view bytes)
-{
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return errno;
-        if (n == 0)
-            return ENOSPC;
-        bytes.remove_prefix(size_t(n));
-    }
-    return 0;
-}
-
-// A record's bytes from this many on go to the disk directly.
-constexpr uint64_t kDirectFrom = uint64_t(8) << 20;
-
-// Writes a large record's bytes past the page cache, where the file system
-// takes direct writes: copying a gigabyte into new pages of the cache cost
-// the processor more than anything else the journal does, and the bytes
-// must be on the disk before fdatasync returns anyway. They pass through
-// one aligned buffer. The bytes before the file's next block boundary, the
-// last part of a block, and whatever follows a direct write that fails or
-// falls short are written the usual way, so that a real failure (a full
-// disk) is told as before.
-class DirectBytes {
-public:
-    explicit DirectBytes(int fd) : m_fd(fd)
-    {
-        const off_t at = ::lseek(fd, 0, SEEK_CUR);
-        m_flags = ::fcntl(fd, F_GETFL);
-        if (at < 0 || m_flags < 0)
-            return;
-        m_buffer = static_cast<char*>(std::aligned_alloc(kBlock, kBuffer));
-        m_headLeft = (kBlock - uint64_t(at) % kBlock) % kBlock;
-    }
-    ~DirectBytes()
-    {
-        setDirect(false);
-        std::free(m_buffer);
-    }
-    DirectBytes(const DirectBytes&) = delete;
-    DirectBytes& operator=(const DirectBytes&) = delete;
-
-    // Zero, or the reason the bytes could not be written. seen(bytes) is
-    // told each of them in order, where they are in the cache: the record's
-    // check is made without another pass over a gigabyte.
-    template <class Seen>
-    int Add(std::string_view bytes, Seen&& seen)
-    {
-        if (!m_buffer) {
-            seen(bytes);
-            return writeAll(m_fd, bytes);
-        }
-        if (m_headLeft > 0) {
-            const std::string_view head = bytes.substr(0, size_t(std::min<uint64_t>(m_headLeft, bytes.size())));
-            seen(head);
-            if (const int reason = writeAll(m_fd, head))
-                return reason;
-            m_headLeft -= head.size();
-            bytes.remove_prefix(head.size());
-        }
-        while (!bytes.empty()) {
-            const size_t take = std::min(bytes.size(), kBuffer - m_filled);
-            std::memcpy(m_buffer + m_filled, bytes.data(), take);
-            seen(std::string_view(m_buffer + m_filled, take));
-            m_filled += take;
-            bytes.remove_prefix(take);
-            if (m_filled == kBuffer) {
-                if (const int reason = flush(kBuffer))
-                    return reason;
-            }
-        }
-        return 0;
-    }
-
-    // Writes what is left in the buffer; zero, or the reason it failed.
-    int Finish()
-    {
-        if (!m_buffer || m_filled == 0)
-            return 0;
-        const size_t whole = m_filled - m_filled % kBlock;
-        if (whole > 0) {
-            if (const int reason = flush(whole))
-                return reason;
-        }
-        setDirect(false);
-        const int reason = writeAll(m_fd, std::string_view(m_buffer, m_filled));
-        m_filled = 0;
-        return reason;
-    }
-
-private:
-    static constexpr size_t kBlock = 4096;
-    static constexpr size_t kBuffer = size_t(4) << 20;
-
-    // Writes the first `length` bytes of the buffer (whole blocks) and moves
-    // the rest to its start.
-    int flush(size_t length)
-    {
-        size_t done = 0;
-        if (m_mayDirect && setDirect(true)) {
-            while (done < length) {
-                const ssize_t n = ::write(m_fd, m_buffer + done, length - done);
-                if (n < 0 && errno == EINTR)
-                    continue;
-                if (n > 0)
-                    done += size_t(n);
-                if (n <= 0 || done % kBlock != 0)
-                    break;
-            }
-            if (done < length)
-                m_mayDirect = false; // refused or short: the usual way from here on
-        }
-        setDirect(false);
-        const int reason = writeAll(m_fd, std::string_view(m_buffer + done, length - done));
-        std::memmove(m_buffer, m_buffer + length, m_filled - length);
-        m_filled -= length;
-        return reason;
-    }
-
-    bool setDirect(bool on)
-    {
-        if (on == m_directOn)
-            return true;
-        if (m_flags < 0 || ::fcntl(m_fd, F_SETFL, on ? m_flags | O_DIRECT : m_flags & ~O_DIRECT) != 0) {
-            m_mayDirect = false;
-            return false;
-        }
-        m_directOn = on;
-        return true;
-    }
-
-    int m_fd;
-    int m_flags = -1;
-    bool m_mayDirect = true;
-    bool m_directOn = false;
-    uint64_t m_headLeft = 0; // written the usual way until the file's offset is a block's
-    char* m_buffer = nullptr;
-    size_t m_filled = 0;
-};
 
 // Writes a record's bytes, which forEach(write) gives piece by piece until
 // write answers false, telling seen(bytes) each of them in order; zero, or

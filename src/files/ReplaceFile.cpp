@@ -1,5 +1,6 @@
 #include "ReplaceFile.h"
 
+#include "DirectWrite.h"
 #include "FileErrors.h"
 #include "SystemCalls.h"
 
@@ -137,6 +138,8 @@ public:
     {
         size_t reached = 0;
         size_t written = 0;
+        if (bytes.Total() >= kDirectFrom)
+            return writeSlicesDirect(m_fd, bytes, written);
         return writeSlices(m_fd, bytes, reached, written);
     }
 

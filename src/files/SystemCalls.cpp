@@ -1,5 +1,6 @@
 #include "SystemCalls.h"
 
+#include "DirectWrite.h"
 #include "ProgressWatch.h"
 
 #include <algorithm>
@@ -41,6 +42,29 @@ bool writeSlices(int fd, ByteSlices& bytes, size_t& reached, size_t& written)
             errno = ECANCELED;
             return false;
         }
+    }
+    return true;
+}
+
+bool writeSlicesDirect(int fd, ByteSlices& bytes, size_t& written)
+{
+    bytes.Rewind();
+    written = 0;
+    DirectBytes direct(fd);
+    for (std::string_view slice = bytes.Next(); !slice.empty(); slice = bytes.Next()) {
+        if (const int reason = direct.Add(slice)) {
+            errno = reason;
+            return false;
+        }
+        written += slice.size();
+        if (!ProgressWatch::Tell(bytes.Done(), bytes.Total())) {
+            errno = ECANCELED;
+            return false;
+        }
+    }
+    if (const int reason = direct.Finish()) {
+        errno = reason;
+        return false;
     }
     return true;
 }

@@ -35,6 +35,9 @@ bool writeAt(int fd, std::string_view bytes, size_t offset, size_t& reached);
 // the file; `written` tells how many bytes they made. Each slice is told to
 // the progress watch: when it says stop, fails with ECANCELED.
 bool writeSlices(int fd, ByteSlices& bytes, size_t& reached, size_t& written);
+// The same into a new, empty file, for long bytes: past the page cache
+// where the file system allows (DirectWrite.h).
+bool writeSlicesDirect(int fd, ByteSlices& bytes, size_t& written);
 
 // The pieces of a text as byte slices, each at most kWatchedStep.
 class PieceSlices : public ByteSlices {
