@@ -462,13 +462,18 @@ void TestSaving::newFiles_data()
     QTest::addColumn<QByteArray>("created"); // the file that appears
     QTest::addColumn<int>("mode");
     QTest::addColumn<bool>("setgidFolder"); // the folder's group is adm, passed on to new files
+    QTest::addColumn<int>("lines");          // of the text saved
 
-    QTest::newRow("umask 022") << 022 << QByteArray("new.txt") << QByteArray("new.txt") << 0644 << false;
-    QTest::newRow("umask 077") << 077 << QByteArray("new.txt") << QByteArray("new.txt") << 0600 << false;
-    QTest::newRow("umask 002") << 002 << QByteArray("new.txt") << QByteArray("new.txt") << 0664 << false;
+    QTest::newRow("umask 022") << 022 << QByteArray("new.txt") << QByteArray("new.txt") << 0644 << false << 1;
+    QTest::newRow("umask 077") << 077 << QByteArray("new.txt") << QByteArray("new.txt") << 0600 << false << 1;
+    QTest::newRow("umask 002") << 002 << QByteArray("new.txt") << QByteArray("new.txt") << 0664 << false << 1;
     QTest::newRow("link to a file not there yet") << 022 << QByteArray("link.txt") << QByteArray("made.txt") << 0644
-                                                  << false;
-    QTest::newRow("setgid folder") << 022 << QByteArray("new.txt") << QByteArray("new.txt") << 0644 << true;
+                                                  << false << 1;
+    QTest::newRow("setgid folder") << 022 << QByteArray("new.txt") << QByteArray("new.txt") << 0644 << true << 1;
+    // Megabytes go to the disk past the page cache, the last part block the
+    // usual way: the file is the same.
+    QTest::newRow("a long text, umask 077") << 077 << QByteArray("new.txt") << QByteArray("new.txt") << 0600 << false
+                                            << 500001;
 }
 
 void TestSaving::newFiles()
@@ -478,6 +483,7 @@ void TestSaving::newFiles()
     QFETCH(QByteArray, created);
     QFETCH(int, mode);
     QFETCH(bool, setgidFolder);
+    QFETCH(int, lines);
     const gid_t adm = groupId("adm");
     if (setgidFolder) {
         if (adm == gid_t(-1))
@@ -487,7 +493,9 @@ void TestSaving::newFiles()
     }
     if (name != created)
         QCOMPARE(::symlink(created.constData(), (folder + '/' + name).constData()), 0);
-    const std::string text("\xCD\xEE\xE2\xFB\xE9 \xF4\xE0\xE9\xEB\r\n"); // Новый файл
+    std::string text;
+    for (int line = 0; line < lines; ++line)
+        text += "\xCD\xEE\xE2\xFB\xE9 \xF4\xE0\xE9\xEB " + std::to_string(line) + "\r\n"; // Новый файл
 
     editor::Memo memo;
     memo.SetText(text);
