@@ -2,6 +2,7 @@
 // against the C library's converter, the exact round trip, the guess of a
 // file's encoding and line breaks, and the stored form.
 
+#include "BreakTally.h"
 #include "DocumentRule.h"
 #include "FormOracle.h"
 #include "text/forms.h"
@@ -297,23 +298,6 @@ Decoded decodeInPieces(const std::string& bytes, const std::vector<std::size_t>&
     return decoded;
 }
 
-// The breaks of bytes counted the plain way.
-BreakTally tallyOf(const std::string& bytes)
-{
-    BreakTally tally;
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') {
-            ++tally.pairs;
-            ++i;
-        } else if (bytes[i] == '\r') {
-            ++tally.loneCr;
-        } else if (bytes[i] == '\n') {
-            ++tally.loneLf;
-        }
-    }
-    return tally;
-}
-
 std::string longProse(const char* breaks)
 {
     std::string windows;
@@ -408,7 +392,7 @@ TEST(Forms, Utf8DecodedInPiecesIsTheWholeDecodedWithBreaksMade)
                                                 << (cuts.empty() ? 0 : cuts[0]));
                 const Decoded decoded = decodeInPieces(c.utf8, cuts, portable);
                 EXPECT_EQ(decoded.loss, c.loss);
-                const BreakTally expected = tallyOf(c.utf8);
+                const BreakTally expected = testsupport::breakTallyOf(c.utf8);
                 EXPECT_EQ(decoded.breaks.pairs, expected.pairs);
                 EXPECT_EQ(decoded.breaks.loneLf, expected.loneLf);
                 EXPECT_EQ(decoded.breaks.loneCr, expected.loneCr);

@@ -574,38 +574,6 @@ TEST_F(JournalTest, RecordsFromASnapshotAreTheTextAsItWas)
                          + journal::EditRecord(3, 0, whole.substr(3, 10)));
 }
 
-// A write that fails (here a file size limit, as a full disk would) keeps
-// what the journal held before it, adds nothing more, and says why once.
-TEST_F(JournalTest, AFailedWriteKeepsTheJournalUpToIt)
-{
-    files::RecoveryJournal writer;
-    writer.Begin(headerOf("/full.txt"));
-    writer.RecordText("kept text");
-    writer.Sync();
-    const std::string path = writer.FileName().toStdString();
-    const std::string before = readFile(path);
-    rlimit saved {};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved;
-    small.rlim_cur = before.size() + 100;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    writer.Record(0, 0, std::string(1000, 'y'));
-    writer.Sync();
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &saved), 0);
-    std::signal(SIGXFSZ, oldHandler);
-    const QString failure = writer.TakeFailure();
-    EXPECT_TRUE(failure.endsWith(QStringLiteral("File too large"))) << failure.toStdString();
-    EXPECT_TRUE(writer.TakeFailure().isEmpty()); // said once
-    writer.Record(0, 0, "more");
-    writer.Sync();
-    const std::string after = readFile(path);
-    std::string text;
-    journal::Replay(journal::Read(after), text);
-    EXPECT_EQ(text, "kept text");
-    EXPECT_EQ(after.size(), before.size() + 100); // cut where the limit was, nothing after
-}
-
 // Letters, so that a byte out of place shows, of a text of a few megabytes:
 // long enough to go to the disk directly in whole blocks.
 std::string longLetters(size_t size)
@@ -651,32 +619,49 @@ TEST_F(JournalTest, ALongTextIsWrittenWholeAtAnyOffset)
     }
 }
 
-// A long record cut by a full disk (here a file size limit) partway through
-// its direct writes ends the journal there, the text before it kept.
-TEST_F(JournalTest, ALongRecordCutShortKeepsTheJournalUpToIt)
+// A write that fails (here a file size limit, as a full disk would) keeps
+// what the journal held before it, adds nothing more, and says why once: a
+// short edit, and a long text cut partway through its direct writes.
+TEST_F(JournalTest, AFailedWriteKeepsTheJournalUpToIt)
 {
-    files::RecoveryJournal writer;
-    writer.Begin(headerOf("/cut.txt"));
-    writer.RecordText("kept text");
-    writer.Sync();
-    const std::string path = writer.FileName().toStdString();
-    const size_t before = readFile(path).size();
-    rlimit saved {};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved;
-    small.rlim_cur = before + (5 << 20) + 100;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    writer.RecordText(longLetters(9 << 20));
-    writer.Sync();
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &saved), 0);
-    std::signal(SIGXFSZ, oldHandler);
-    EXPECT_TRUE(writer.TakeFailure().endsWith(QStringLiteral("File too large")));
-    const std::string after = readFile(path);
-    EXPECT_EQ(after.size(), small.rlim_cur);
-    std::string text;
-    journal::Replay(journal::Read(after), text);
-    EXPECT_EQ(text, "kept text");
+    struct Case {
+        const char* name;
+        std::function<void(files::RecoveryJournal&)> write;
+        size_t room; // left under the limit
+    };
+    const Case cases[] = {
+        {"an edit", [](files::RecoveryJournal& w) { w.Record(0, 0, std::string(1000, 'y')); }, 100},
+        {"a long text", [](files::RecoveryJournal& w) { w.RecordText(longLetters(9 << 20)); }, (5 << 20) + 100},
+    };
+    for (const Case& c : cases) {
+        files::RecoveryJournal writer;
+        writer.Begin(headerOf("/full.txt"));
+        writer.RecordText("kept text");
+        writer.Sync();
+        const std::string path = writer.FileName().toStdString();
+        const std::string before = readFile(path);
+        rlimit saved {};
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = saved;
+        small.rlim_cur = before.size() + c.room;
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        c.write(writer);
+        writer.Sync();
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &saved), 0);
+        std::signal(SIGXFSZ, oldHandler);
+        const QString failure = writer.TakeFailure();
+        EXPECT_TRUE(failure.endsWith(QStringLiteral("File too large"))) << c.name << ": " << failure.toStdString();
+        EXPECT_TRUE(writer.TakeFailure().isEmpty()) << c.name; // said once
+        writer.Record(0, 0, "more");
+        writer.Sync();
+        const std::string after = readFile(path);
+        std::string text;
+        journal::Replay(journal::Read(after), text);
+        EXPECT_EQ(text, "kept text") << c.name;
+        EXPECT_EQ(after.size(), before.size() + c.room) << c.name; // cut where the limit was, nothing after
+        writer.Discard();
+    }
 }
 
 TEST_F(JournalTest, AFolderThatCannotBeMadeSaysWhy)

@@ -602,6 +602,23 @@ TEST(FindForwardRandom, AgreesWithThePlainSearch)
 
 // ---- Through a buffer held in pieces -----------------------------------------
 
+// Random text of up to `firstPieces` pieces, and `inserts` more of up to
+// `insertedPieces` each put in at random places (never inside a line
+// break), so that the buffer holds it in several stored pieces.
+engine::TextBuffer randomTextInPieces(std::mt19937& random, size_t firstPieces, int inserts, size_t insertedPieces)
+{
+    engine::TextBuffer buffer;
+    buffer.Load(randomText(random, firstPieces, true));
+    for (int insert = 0; insert < inserts; ++insert) {
+        std::uniform_int_distribution<size_t> at(0, buffer.Size());
+        size_t pos = at(random);
+        if (buffer.InsideBreak(pos))
+            --pos;
+        buffer.Replace(pos, 0, randomText(random, insertedPieces, true));
+    }
+    return buffer;
+}
+
 // A text built of pieces of a few kilobytes each, put in at random places,
 // so that matches and word edges meet the ends of stored pieces; every
 // search through the pieces, down or up, must find what the search of the
@@ -611,15 +628,7 @@ TEST(SearchInPieces, AgreesWithTheSearchOfTheJoinedText)
     int found = 0;
     for (unsigned startValue = 1; startValue <= 40; ++startValue) {
         std::mt19937 random(startValue);
-        engine::TextBuffer buffer;
-        buffer.Load(randomText(random, 2500, true));
-        for (int piece = 0; piece < 6; ++piece) {
-            std::uniform_int_distribution<size_t> at(0, buffer.Size());
-            size_t pos = at(random);
-            if (buffer.InsideBreak(pos))
-                --pos;
-            buffer.Replace(pos, 0, randomText(random, 6000, true));
-        }
+        const engine::TextBuffer buffer = randomTextInPieces(random, 2500, 6, 6000);
         ASSERT_GE(buffer.PieceCount(), 3u);
         std::string joined;
         std::vector<size_t> ends;
@@ -666,15 +675,7 @@ TEST(FindSteps, InStretchesFindsWhatThePlainSearchFromTheSelectionFinds)
     int checked = 0;
     for (unsigned startValue = 1; startValue <= 150; ++startValue) {
         std::mt19937 random(startValue);
-        engine::TextBuffer buffer;
-        buffer.Load(randomText(random, 120, true));
-        for (int piece = 0; piece < 4; ++piece) {
-            std::uniform_int_distribution<size_t> at(0, buffer.Size());
-            size_t pos = at(random);
-            if (buffer.InsideBreak(pos))
-                --pos;
-            buffer.Replace(pos, 0, randomText(random, 90, true));
-        }
+        const engine::TextBuffer buffer = randomTextInPieces(random, 120, 4, 90);
         std::string joined;
         for (const std::string_view piece : buffer.Pieces())
             joined += piece;

@@ -4,6 +4,7 @@
 // and break counts, and the text written by hand, wherever a character or
 // a break falls: cut by a step, by a piece of the file or by a slice.
 
+#include "BreakTally.h"
 #include "text/recoding.h"
 
 #include <gtest/gtest.h>
@@ -69,22 +70,6 @@ const std::vector<Token>& tokens()
     return all;
 }
 
-BreakTally tallyOf(const std::string& utf8)
-{
-    BreakTally tally;
-    for (std::size_t i = 0; i < utf8.size(); ++i) {
-        if (utf8[i] == '\r' && i + 1 < utf8.size() && utf8[i + 1] == '\n') {
-            ++tally.pairs;
-            ++i;
-        } else if (utf8[i] == '\r') {
-            ++tally.loneCr;
-        } else if (utf8[i] == '\n') {
-            ++tally.loneLf;
-        }
-    }
-    return tally;
-}
-
 // UTF-8 with the text it decodes to, made of tokens side by side.
 struct Sample {
     std::string utf8;
@@ -97,10 +82,10 @@ struct Sample {
         windows += token.windows;
         loss |= token.loss;
     }
-    void add(const char* utf8Part, const char* windowsPart)
+    void add(const char* utf8Bytes, const char* windowsBytes)
     {
-        utf8 += utf8Part;
-        windows += windowsPart;
+        utf8 += utf8Bytes;
+        windows += windowsBytes;
     }
 };
 
@@ -168,7 +153,7 @@ void expectDecodes(const Sample& sample, Steps steps, const std::vector<std::siz
     const Decoded decoded = decode(sample.utf8, steps, cuts);
     SCOPED_TRACE(nameOf(steps));
     EXPECT_EQ(decoded.loss, sample.loss);
-    const BreakTally expected = tallyOf(sample.utf8);
+    const BreakTally expected = testsupport::breakTallyOf(sample.utf8);
     EXPECT_EQ(decoded.breaks.pairs, expected.pairs);
     EXPECT_EQ(decoded.breaks.loneLf, expected.loneLf);
     EXPECT_EQ(decoded.breaks.loneCr, expected.loneCr);

@@ -412,10 +412,10 @@ TALVEX_GATHER inline bool decodeSixteen(const unsigned char* in, unsigned char* 
     return true;
 }
 
-// One of the two parts the fast decoder works on side by side. The loop
+// One of the two lanes the fast decoder works on side by side. The loop
 // keeps it in registers: the text is written through a pointer that may
 // alias anything, which would otherwise send it through memory every step.
-struct Part {
+struct Lane {
     std::size_t i;
     std::size_t end;
     std::size_t o;
@@ -424,14 +424,14 @@ struct Part {
 
 // The slow way for one character, out of line and on copies, so that the
 // part's own positions never have their address taken.
-__attribute__((noinline)) Part decodeSlowly(const unsigned char* in, unsigned char* out, Part part)
+__attribute__((noinline)) Lane decodeSlowly(const unsigned char* in, unsigned char* out, Lane part)
 {
     decodeOne(in, part.end, part.i, out, part.o, part.loss);
     return part;
 }
 
 TALVEX_GATHER __attribute__((always_inline)) inline void decodeStep(const unsigned char* in, unsigned char* out,
-                                                                    Part& part)
+                                                                    Lane& part)
 {
     std::size_t used = 0;
     std::size_t stored = 0;
@@ -451,8 +451,8 @@ TALVEX_GATHER TwoRuns utf8ToWindowsGatherRuns(const unsigned char* in, std::size
                                               unsigned& loss)
 {
     const std::size_t middle = boundaryFrom(in, size, size / 2);
-    Part first{0, middle, 0, 0};
-    Part second{middle, size, middle, 0};
+    Lane first{0, middle, 0, 0};
+    Lane second{middle, size, middle, 0};
     while (first.i < first.end && second.i < second.end) {
         decodeStep(in, out, first);
         decodeStep(in, out, second);
@@ -595,8 +595,8 @@ std::size_t copyMakingBreaks(const unsigned char* in, std::size_t size, unsigned
 // UTF-8 decoded with its line breaks made CR LF in the same pass
 
 // One of the two parts the fused decoder works on side by side, with the
-// breaks it has met; kept in registers as Part is.
-struct BreakPart {
+// breaks it has met; kept in registers as Lane is.
+struct BreakLane {
     std::size_t i;
     std::size_t end;
     std::size_t o;
@@ -607,8 +607,8 @@ struct BreakPart {
 
 // One character or break the slow way, out of line and on copies. A CR
 // looks at the byte after it, so that it is left pending only at the end.
-__attribute__((noinline)) BreakPart decodeSlowlyMakingBreaks(const unsigned char* in, unsigned char* out,
-                                                             BreakPart part)
+__attribute__((noinline)) BreakLane decodeSlowlyMakingBreaks(const unsigned char* in, unsigned char* out,
+                                                             BreakLane part)
 {
     const unsigned char b = in[part.i];
     if (part.pendingCr) {
@@ -650,7 +650,7 @@ __attribute__((noinline)) BreakPart decodeSlowlyMakingBreaks(const unsigned char
 // sixteen bytes past the end of the result.
 TALVEX_GATHER __attribute__((always_inline)) inline bool decodeSixteenMakingBreaks(const unsigned char* in,
                                                                                    unsigned char* out,
-                                                                                   BreakPart& part)
+                                                                                   BreakLane& part)
 {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + part.i));
     __m128i value;
@@ -686,7 +686,7 @@ TALVEX_GATHER __attribute__((always_inline)) inline bool decodeSixteenMakingBrea
 
 TALVEX_GATHER __attribute__((always_inline)) inline void decodeStepMakingBreaks(const unsigned char* in,
                                                                                 unsigned char* out,
-                                                                                BreakPart& part)
+                                                                                BreakLane& part)
 {
     if (part.end - part.i < 16 || !decodeSixteenMakingBreaks(in, out, part))
         part = decodeSlowlyMakingBreaks(in, out, part);
@@ -703,8 +703,8 @@ std::size_t breakBoundaryFrom(const unsigned char* in, std::size_t size, std::si
 
 // The two parts of a slice the fused decoders work on side by side.
 struct Halves {
-    BreakPart first;
-    BreakPart second;
+    BreakLane first;
+    BreakLane second;
 };
 
 // The bytes split into two parts, the second written at twice its start
@@ -715,7 +715,7 @@ Halves splitForBreaks(const unsigned char* in, std::size_t size, unsigned char* 
     const std::size_t middle = breakBoundaryFrom(in, size, size / 2);
     Halves halves{{0, middle, 0, 0, state.pendingCr, {}},
                   {middle, size, 2 * middle + 16, 0, middle == 0 && state.pendingCr, {}}};
-    for (BreakPart* part : {&halves.first, &halves.second})
+    for (BreakLane* part : {&halves.first, &halves.second})
         if (part->pendingCr && part->i < part->end)
             *part = decodeSlowlyMakingBreaks(in, out, *part);
     return halves;
@@ -724,8 +724,8 @@ Halves splitForBreaks(const unsigned char* in, std::size_t size, unsigned char* 
 // What the two parts found, told to `loss` and `state`; where they wrote.
 TwoRuns joinHalves(const Halves& halves, std::size_t size, unsigned& loss, BreakState& state)
 {
-    const BreakPart& first = halves.first;
-    const BreakPart& second = halves.second;
+    const BreakLane& first = halves.first;
+    const BreakLane& second = halves.second;
     loss |= first.loss | second.loss;
     state.pendingCr = first.end < size ? second.pendingCr : first.pendingCr;
     for (const BreakTally& tally : {first.tally, second.tally}) {
@@ -744,8 +744,8 @@ TALVEX_GATHER TwoRuns utf8ToWindowsMakingBreaks(const unsigned char* in, std::si
                                                 unsigned& loss, BreakState& state)
 {
     Halves halves = splitForBreaks(in, size, out, state);
-    BreakPart first = halves.first;
-    BreakPart second = halves.second;
+    BreakLane first = halves.first;
+    BreakLane second = halves.second;
     while (first.i < first.end && second.i < second.end) {
         decodeStepMakingBreaks(in, out, first);
         decodeStepMakingBreaks(in, out, second);
@@ -832,7 +832,7 @@ inline std::size_t keptBelow(std::uint32_t kept, std::uint32_t bits)
 // anything else off it but Ё and ё, which are put right. Stores up to 32
 // bytes past what it writes. The part's positions stay in registers.
 TALVEX_WIDE __attribute__((always_inline)) inline void decodeWideRun(const unsigned char* in, unsigned char* out,
-                                                                   BreakPart& part, Marks& marks)
+                                                                   BreakLane& part, Marks& marks)
 {
     __m256i leadBits = wideBytes(0xFE); // D0 and D1 alike
     __m256i leadByte = wideBytes(0xD0);
@@ -911,8 +911,8 @@ TALVEX_WIDE __attribute__((always_inline)) inline void decodeWideRun(const unsig
 
 // Runs of wide steps, and between them sixteen bytes or one character the
 // narrower way.
-TALVEX_WIDE __attribute__((always_inline)) inline void decodeWidePart(const unsigned char* in, unsigned char* out,
-                                                                    BreakPart& part, Marks& marks)
+TALVEX_WIDE __attribute__((always_inline)) inline void decodeWideLane(const unsigned char* in, unsigned char* out,
+                                                                    BreakLane& part, Marks& marks)
 {
     while (part.i < part.end) {
         decodeWideRun(in, out, part, marks);
@@ -929,8 +929,8 @@ TALVEX_WIDE TwoRuns utf8ToWindowsMakingBreaksWide(const unsigned char* in, std::
                                                   unsigned& loss, BreakState& state, Marks& first, Marks& second)
 {
     Halves halves = splitForBreaks(in, size, out, state);
-    decodeWidePart(in, out, halves.first, first);
-    decodeWidePart(in, out, halves.second, second);
+    decodeWideLane(in, out, halves.first, first);
+    decodeWideLane(in, out, halves.second, second);
     return joinHalves(halves, size, loss, state);
 }
 
