@@ -16,6 +16,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -99,6 +101,25 @@ Session typingSession()
     add(journal::EditRecord(0, 1, "J"), "Jello!");
     add(journal::EditRecord(6, 0, std::string("\r\n\xc0\0\xff", 5)), std::string("Jello!\r\n\xc0\0\xff", 11));
     add(journal::EditRecord(1, 4, ""), std::string("J!\r\n\xc0\0\xff", 7));
+    return s;
+}
+
+// The same session going on with returns: an undo and redo of large steps
+// that name an earlier record's text instead of writing it again.
+Session returningSession()
+{
+    Session s = typingSession();
+    const auto add = [&](const std::string& record, const std::string& after) {
+        s.bytes += record;
+        s.recordEnds.push_back(s.bytes.size());
+        s.texts.push_back(after);
+    };
+    add(journal::ReturnRecord(2), "Jello!");
+    add(journal::EditRecord(5, 1, "?"), "Jello?");
+    add(journal::ReturnRecord(4), s.texts[4]);
+    add(journal::ReturnRecord(6), "Jello?");
+    add(journal::ReturnRecord(0), "hello");
+    add(journal::EditRecord(0, 0, "O, "), "O, hello");
     return s;
 }
 
@@ -195,7 +216,8 @@ TEST(JournalFormat, ReplayFollowsEveryEdit)
 // reads as the text after its last whole record, never a mix.
 TEST(JournalFormat, EveryTruncationGivesTheTextOfItsLastWholeRecord)
 {
-    const Session s = typingSession();
+  for (const Session& s : {typingSession(), returningSession()}) {
+    SCOPED_TRACE(s.recordEnds.size());
     const size_t header = headerLength(s);
     for (size_t length = 0; length <= s.bytes.size(); ++length) {
         const journal::Contents contents = journal::Read(std::string_view(s.bytes).substr(0, length));
@@ -212,12 +234,14 @@ TEST(JournalFormat, EveryTruncationGivesTheTextOfItsLastWholeRecord)
         EXPECT_EQ(text, s.texts[whole]) << "length " << length;
         EXPECT_EQ(contents.wholeBytes, whole == 0 ? header : s.recordEnds[whole - 1]) << "length " << length;
     }
+  }
 }
 
 // A damaged byte ends the journal at the record it is in.
 TEST(JournalFormat, EveryDamagedByteEndsTheReplayBeforeItsRecord)
 {
-    const Session s = typingSession();
+  for (const Session& s : {typingSession(), returningSession()}) {
+    SCOPED_TRACE(s.recordEnds.size());
     const size_t header = headerLength(s);
     for (size_t at = 0; at < s.bytes.size(); ++at) {
         std::string damaged = s.bytes;
@@ -235,6 +259,7 @@ TEST(JournalFormat, EveryDamagedByteEndsTheReplayBeforeItsRecord)
         journal::Replay(contents, text);
         EXPECT_EQ(text, s.texts[whole]) << "byte " << at;
     }
+  }
 }
 
 TEST(JournalFormat, AWholeTextNeedsNoBaseAndStartsTheEditsAgain)
@@ -250,6 +275,66 @@ TEST(JournalFormat, AWholeTextNeedsNoBaseAndStartsTheEditsAgain)
     std::string text = "whatever the base";
     journal::Replay(contents, text);
     EXPECT_EQ(text, "privet!");
+}
+
+// A return leads back to the text after the record it names, through a
+// whole text and other returns; one that names itself, a later record or
+// holds more than its number is damage, and ends the journal before it.
+TEST(JournalFormat, AReturnLeadsBackToTheTextAfterTheRecordItNames)
+{
+    const auto edit = [](uint64_t pos, uint64_t removed, const char* inserted) {
+        return journal::EditRecord(pos, removed, inserted);
+    };
+    // A return record framed and checked by hand around any payload: the
+    // one made around its own number must be the writer's.
+    const auto returnWith = [](const std::string& payload) {
+        std::string record(1, 'R');
+        const uint32_t length = uint32_t(payload.size());
+        record.append(reinterpret_cast<const char*>(&length), 4);
+        record += payload;
+        const uint64_t check = journal::HashOf(record);
+        const uint32_t folded = uint32_t(check ^ (check >> 32));
+        record.append(reinterpret_cast<const char*>(&folded), 4);
+        return record;
+    };
+    const std::string one("\x01\0\0\0\0\0\0\0", 8);
+    ASSERT_EQ(returnWith(one), journal::ReturnRecord(1));
+    const std::string longReturn = returnWith(one + "x");
+    struct Case {
+        const char* name;
+        std::vector<std::string> records; // after the header; the base is "hello"
+        const char* text;
+        size_t whole; // records read
+    } cases[] = {
+        {"back to the base", {edit(0, 5, "bye"), journal::ReturnRecord(0)}, "hello", 2},
+        {"back, then an edit", {edit(5, 0, "!"), edit(0, 0, "+"), journal::ReturnRecord(1), edit(0, 0, "-")},
+         "-hello!", 4},
+        {"back and forth", {edit(5, 0, "!"), journal::ReturnRecord(0), journal::ReturnRecord(1)}, "hello!", 3},
+        {"through a whole text", {journal::TextRecord("privet"), edit(6, 0, "!"), journal::ReturnRecord(1)},
+         "privet", 3},
+        {"back before a whole text", {journal::TextRecord("privet"), journal::ReturnRecord(0)}, "hello", 2},
+        {"a return that names itself", {edit(5, 0, "!"), journal::ReturnRecord(2), edit(0, 0, "never")},
+         "hello!", 1},
+        {"a return that names a later record", {edit(5, 0, "!"), journal::ReturnRecord(3), edit(0, 0, "x")},
+         "hello!", 1},
+        {"a return with a byte more", {edit(5, 0, "!"), longReturn}, "hello!", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string bytes = journal::HeaderRecord(headerOf("/n"));
+        const size_t header = bytes.size();
+        std::vector<size_t> ends;
+        for (const std::string& record : c.records) {
+            bytes += record;
+            ends.push_back(bytes.size());
+        }
+        const journal::Contents contents = journal::Read(bytes);
+        ASSERT_TRUE(contents.valid);
+        EXPECT_EQ(contents.wholeBytes, c.whole == 0 ? header : ends[c.whole - 1]);
+        std::string text = "hello";
+        journal::Replay(contents, text);
+        EXPECT_EQ(text, c.text);
+    }
 }
 
 TEST(JournalFormat, AnEditOutsideTheTextEndsTheReplay)
@@ -543,6 +628,52 @@ TEST_F(JournalTest, ARewriteReplacesTheJournalWithTheWholeText)
     ASSERT_TRUE(contents.text.has_value());
     EXPECT_EQ(*contents.text, "the whole text");
     EXPECT_EQ(contents.wholeBytes, bytes.size());
+}
+
+// The writer names the text after each count of records by the caller's
+// number, finds it again, and a return to it costs a few bytes and leads
+// back to it; a journal begun or written anew forgets the old names.
+TEST_F(JournalTest, AReturnFindsALabelledTextAndLeadsBackToIt)
+{
+    files::RecoveryJournal writer;
+    EXPECT_FALSE(writer.RecordsFor(10).has_value());
+    writer.Begin(headerOf("/big.txt"));
+    writer.Label(10); // the file's text, "hello"
+    writer.Record(5, 0, " world");
+    writer.Label(11);
+    engine::TextBuffer large;
+    large.Load(std::string(200000, 'y'));
+    writer.RecordFrom(0, 11, large.Size(), std::make_shared<const engine::TextBuffer>(large.Snapshot()));
+    writer.Label(12);
+    EXPECT_EQ(writer.Records(), 2u);
+    EXPECT_EQ(writer.RecordsFor(10), std::optional<uint64_t>(0));
+    EXPECT_EQ(writer.RecordsFor(11), std::optional<uint64_t>(1));
+    EXPECT_EQ(writer.RecordsFor(12), std::optional<uint64_t>(2));
+    EXPECT_FALSE(writer.RecordsFor(13).has_value());
+    EXPECT_FALSE(writer.RecordsFor(0).has_value()); // no name at all
+
+    const uint64_t before = writer.Size();
+    writer.RecordReturn(1);
+    writer.Label(11);
+    EXPECT_EQ(writer.Size() - before, journal::ReturnRecordSize());
+    EXPECT_EQ(writer.RecordsFor(11), std::optional<uint64_t>(3)); // the latest count that leads there
+    writer.Sync();
+    const std::string bytes = readFile(writer.FileName().toStdString());
+    EXPECT_EQ(writer.Size(), bytes.size());
+    std::string text = "hello";
+    journal::Replay(journal::Read(bytes), text);
+    EXPECT_EQ(text, "hello world");
+
+    engine::TextBuffer whole;
+    whole.Load("the whole text");
+    writer.Rewrite(headerOf("/big.txt"), std::make_shared<const engine::TextBuffer>(whole.Snapshot()));
+    EXPECT_EQ(writer.Records(), 1u);
+    EXPECT_FALSE(writer.RecordsFor(11).has_value());
+    writer.Label(14);
+    EXPECT_EQ(writer.RecordsFor(14), std::optional<uint64_t>(1));
+    writer.Discard();
+    EXPECT_FALSE(writer.RecordsFor(14).has_value());
+    writer.Sync();
 }
 
 // Records written from a snapshot of the text, in the pieces it is held

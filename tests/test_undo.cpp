@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -451,6 +452,40 @@ TEST(UndoSteps, RandomEditsUndoThroughTextsSeenAndRedoBack)
     }
 }
 
+// The text's number, which recovery uses to find a text its journal already
+// leads to: one number is always one text, an edit gives a number never
+// given before, and an undo or redo gives back the number the text had.
+TEST(UndoSteps, TheTextStateNamesOneTextAndComesBackWithIt)
+{
+    std::mt19937 random(7);
+    auto below = [&random](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(random); };
+    static const char* const kActions[] = {"a", "b", "{Left}", "{Backspace}", "{Delete}", "{Enter}", "{Paste pq}",
+                                           "{Cut}", "{Shift+Left}", "{Upper}", "{Whole xyz}", "{Save}",
+                                           "{Language}", "{Undo}", "{Undo}", "{Redo}", "{Redo}"};
+    User user("the text as opened", 3);
+    std::map<uint64_t, std::string> textOf{{user.editor.TextState(), user.text()}};
+    for (int n = 0; n < 3000; ++n) {
+        const std::string action = kActions[below(std::size(kActions))];
+        const std::string before = user.text();
+        ASSERT_NO_FATAL_FAILURE(user.run(action));
+        const uint64_t state = user.editor.TextState();
+        const auto known = textOf.find(state);
+        if (action == "{Undo}" || action == "{Redo}") {
+            ASSERT_NE(known, textOf.end()) << n << " " << action << " gave a number never seen";
+        } else if (user.text() != before) {
+            ASSERT_EQ(known, textOf.end()) << n << " " << action << " gave an old number to an edit";
+        }
+        if (known != textOf.end())
+            ASSERT_EQ(known->second, user.text()) << n << " " << action;
+        textOf.emplace(state, user.text());
+    }
+    // Loading takes a number of its own, even for the same bytes.
+    const uint64_t last = user.editor.TextState();
+    user.editor.Load(user.text());
+    EXPECT_EQ(textOf.count(user.editor.TextState()), 0u);
+    EXPECT_NE(user.editor.TextState(), last);
+}
+
 // ---- The differing span ---------------------------------------------------
 
 namespace {
@@ -785,4 +820,28 @@ TEST(UndoSteps, AConversionInPlaceLeavesTheHeldTextAlone)
     ASSERT_TRUE(user.editor.Redo());
     ASSERT_TRUE(user.editor.Redo());
     EXPECT_EQ(user.text(), upper);
+}
+
+// The same through the steps that trade whole texts: typing over a large
+// selection, and a whole new text.
+TEST(UndoSteps, ATradedWholeTextComesBackWithItsNumber)
+{
+    const std::string opened = largeText();
+    User user(opened, 0);
+    const uint64_t first = user.editor.TextState();
+    ASSERT_NO_FATAL_FAILURE(user.run("{SelectAll}new"));
+    const uint64_t typed = user.editor.TextState();
+    std::string changed = opened;
+    std::replace(changed.begin(), changed.end(), 'o', '0');
+    ASSERT_TRUE(user.editor.Undo());
+    ASSERT_TRUE(user.editor.ReplaceAll(std::string(changed)));
+    const uint64_t replaced = user.editor.TextState();
+    EXPECT_NE(replaced, first);
+    EXPECT_NE(replaced, typed);
+    EXPECT_NE(typed, first);
+    ASSERT_TRUE(user.editor.Undo());
+    EXPECT_EQ(user.editor.TextState(), first);
+    ASSERT_TRUE(user.editor.Redo());
+    EXPECT_EQ(user.editor.TextState(), replaced);
+    EXPECT_EQ(user.text(), changed);
 }

@@ -283,6 +283,7 @@ void Memo::Redo()
 
 bool Memo::Modified() const { return m_view->Document().Modified(); }
 void Memo::SetModified(bool modified) { m_view->Document().SetModified(modified); }
+uint64_t Memo::TextState() const { return m_view->Document().TextState(); }
 void Memo::EndTypingRun() { m_view->Document().EndTypingRun(); }
 
 QPoint Memo::CaretPos() const

@@ -153,6 +153,10 @@ public:
     // text, whatever the history says.
     bool Modified() const;
     void SetModified(bool modified);
+    // The text as it stands, as a number: each edit gives a new one, and an
+    // undo or redo gives back the one the text had then. Equal numbers are
+    // the same text.
+    uint64_t TextState() const;
     // Ends the typing run: what is typed next is undone on its own.
     void EndTypingRun();
     QPoint CaretPos() const;               // x column, y line; both from 0

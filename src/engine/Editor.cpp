@@ -37,6 +37,7 @@ void Editor::Load(TextBuffer&& text)
 {
     m_buffer = std::move(text);
     m_history.Clear();
+    m_state = m_nextState++;
     m_sel = Selection{};
     m_modified = false;
     if (onReset)
@@ -94,6 +95,8 @@ void Editor::recordStep(Change change, Selection before, EditKind kind)
 {
     change.before = before;
     change.after = m_sel;
+    change.stateBefore = m_stateBefore;
+    change.stateAfter = m_state;
     m_history.SetLimit(historyLimit());
     m_history.Record(std::move(change), kind);
 }
@@ -123,6 +126,7 @@ void Editor::replaceSpan(size_t start, size_t length, std::string_view text, Edi
     if (length == 0 && normalized.empty())
         return;
     const Selection before = m_sel;
+    newState();
     if (length >= kSwapSpan) {
         auto old = std::make_shared<TextBuffer>(m_buffer.Snapshot());
         apply(start, length, normalized);
@@ -165,6 +169,7 @@ void Editor::replaceDifferingSpan(size_t prefix, size_t oldLength, std::string_v
 {
     const Selection before = m_sel;
     std::string removed = m_buffer.Copy(prefix, oldLength);
+    newState();
     apply(prefix, oldLength, inserted);
     // The caret keeps its offset where it can.
     const size_t caret = Snap(std::min(m_sel.caret, m_buffer.Size()));
@@ -224,6 +229,7 @@ void Editor::swapInWhole(TextBuffer&& text, size_t prefix, size_t oldLength, siz
     const size_t beforeSize = before->Size();
     m_buffer = std::move(text);
     m_modified = true;
+    newState();
     if (onReplaced)
         onReplaced(prefix, oldLength, newLength);
     const size_t caret = Snap(selection.caret);
@@ -277,6 +283,7 @@ void Editor::TransformInPlace(const std::function<void(char*, size_t)>& transfor
         return;
     removed.resize(last - first);
     m_modified = true;
+    newState();
     recordWhole(first, std::move(removed), last - first, m_sel);
     if (onReplaced)
         onReplaced(first, last - first, last - first);
@@ -312,6 +319,7 @@ bool Editor::Undo()
     Change* step = m_history.Undo();
     if (!step)
         return false;
+    m_state = step->stateBefore;
     if (step->otherText) {
         swapText(*step->otherText, step->pos, step->insertedLength, step->removedLength);
     } else if (step->insertedInText > 0) {
@@ -339,6 +347,7 @@ bool Editor::Redo()
     const Change* step = m_history.Redo();
     if (!step)
         return false;
+    m_state = step->stateAfter;
     if (step->otherText)
         swapText(*step->otherText, step->pos, step->removedLength, step->insertedLength);
     else

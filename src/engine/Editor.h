@@ -142,6 +142,12 @@ public:
     // saved text, and the typing run ends there. Set when the file does not
     // hold the text, whatever the history says (a write that failed).
     void SetModified(bool modified);
+    // The text as it stands, as a number: every change gives the text a new
+    // one, told before the change is (onReplaced), and an undo or redo gives
+    // back the number the text had at that point. Two equal numbers are
+    // always the same text; numbers are never given twice, not even by Load.
+    uint64_t TextState() const { return m_state; }
+
     // Ends the typing run, so that what is typed next is undone on its own.
     void EndTypingRun() { m_history.CloseRun(); }
 
@@ -160,6 +166,12 @@ public:
     size_t Snap(size_t pos) const;
 
 private:
+    // A change is about to be made: the text takes a new number.
+    void newState()
+    {
+        m_stateBefore = m_state;
+        m_state = m_nextState++;
+    }
     void replaceSpan(size_t start, size_t length, std::string_view text, EditKind kind);
     // The undo history keeps at most the larger of 256 MiB and the text's
     // own size, so that one whole-text conversion can always be undone.
@@ -181,6 +193,9 @@ private:
     UndoHistory m_history;
     Selection m_sel;
     bool m_modified = false;
+    uint64_t m_nextState = 2;
+    uint64_t m_state = 1;
+    uint64_t m_stateBefore = 1; // of the change being made
 };
 
 } // namespace engine

@@ -57,6 +57,7 @@ void merge(EditKind kind, Change& step, Change&& change)
         step.insertedLength += change.inserted.size();
         step.otherBytes += change.removed.size() + change.inserted.size();
         step.after = change.after;
+        step.stateAfter = change.stateAfter;
         return;
     }
     if (kind == EditKind::Backspace) {
@@ -69,6 +70,7 @@ void merge(EditKind kind, Change& step, Change&& change)
         step.inserted += change.inserted;
     }
     step.after = change.after;
+    step.stateAfter = change.stateAfter;
 }
 
 } // namespace

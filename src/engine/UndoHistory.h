@@ -4,6 +4,7 @@
 // group into one step. Plain C++, no Qt.
 
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <string>
@@ -24,6 +25,9 @@ struct Change {
     std::string inserted;    // the bytes put in their place
     Selection before;
     Selection after;
+    // The text's number (Editor::TextState) before and after the step.
+    uint64_t stateBefore = 0;
+    uint64_t stateAfter = 0;
     // When non-zero, a large change left its inserted bytes in the text
     // rather than copying them: this many, at pos. Whoever takes the step
     // back copies them into `inserted` first.

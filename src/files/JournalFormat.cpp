@@ -241,6 +241,13 @@ std::string EditRecord(uint64_t pos, uint64_t removed, std::string_view inserted
     return prefix + std::string(inserted) + suffix;
 }
 
+std::string ReturnRecord(uint64_t records)
+{
+    std::string payload;
+    putNumber(payload, records, 8);
+    return record(RecordKind::Return, payload);
+}
+
 void EditRecordFrame(uint64_t pos, uint64_t removed, std::string_view inserted, std::string& prefix,
                      std::string& suffix)
 {
@@ -288,6 +295,11 @@ uint64_t EditRecordSize(uint64_t insertedLength)
     return kFrame + 16 + insertedLength + kCheck;
 }
 
+uint64_t ReturnRecordSize()
+{
+    return kFrame + 8 + kCheck;
+}
+
 std::optional<Header> ReadHeader(std::string_view bytes)
 {
     if (bytes.substr(0, kTag.size()) != kTag)
@@ -297,6 +309,69 @@ std::optional<Header> ReadHeader(std::string_view bytes)
         return std::nullopt;
     return headerFrom(first->payload);
 }
+
+namespace {
+
+// A record after the header, as read: a whole text, an edit, or a return
+// to the text after the first `target` of them.
+struct Step {
+    RecordKind kind;
+    std::optional<std::string> text;
+    Edit edit;
+    uint64_t target = 0;
+};
+
+std::optional<Step> stepFrom(const Record& record, uint64_t index)
+{
+    Step step{record.kind};
+    Cursor cursor(record.payload);
+    switch (record.kind) {
+    case RecordKind::Text:
+        step.text = std::string(record.payload);
+        return step;
+    case RecordKind::Edit:
+        step.edit.pos = cursor.number(8);
+        step.edit.removed = cursor.number(8);
+        step.edit.inserted = std::string(cursor.rest());
+        break;
+    case RecordKind::Return:
+        step.target = cursor.number(8);
+        if (!cursor.atEnd() || step.target >= index) // only back, to a point that was
+            return std::nullopt;
+        break;
+    default:
+        return std::nullopt;
+    }
+    if (!cursor.ok())
+        return std::nullopt;
+    return step;
+}
+
+// Walks back from the last step, jumping at each return to the point it
+// names, until a whole text or the start: the edits passed on the way,
+// in order, lead to the last text.
+void followReturns(std::vector<Step>& steps, Contents& contents)
+{
+    std::vector<size_t> taken;
+    for (size_t at = steps.size(); at > 0;) {
+        Step& step = steps[at - 1];
+        if (step.kind == RecordKind::Text) {
+            contents.text = std::move(step.text);
+            break;
+        }
+        if (step.kind == RecordKind::Return) {
+            at = size_t(step.target);
+            continue;
+        }
+        taken.push_back(at - 1);
+        --at;
+    }
+    contents.edits.reserve(taken.size());
+    for (auto index = taken.rbegin(); index != taken.rend(); ++index)
+        contents.edits.push_back(std::move(steps[*index].edit));
+}
+
+} // namespace
 
 Contents Read(std::string_view bytes)
 {
@@ -308,25 +383,16 @@ Contents Read(std::string_view bytes)
     contents.header = *header;
     size_t at = kTag.size() + recordAt(bytes.substr(kTag.size()))->length;
     contents.wholeBytes = at;
+    std::vector<Step> steps;
     while (const std::optional<Record> next = recordAt(bytes.substr(at))) {
-        if (next->kind == RecordKind::Text) {
-            contents.text = std::string(next->payload);
-            contents.edits.clear();
-        } else if (next->kind == RecordKind::Edit) {
-            Cursor cursor(next->payload);
-            Edit edit;
-            edit.pos = cursor.number(8);
-            edit.removed = cursor.number(8);
-            edit.inserted = std::string(cursor.rest());
-            if (!cursor.ok())
-                break;
-            contents.edits.push_back(std::move(edit));
-        } else {
+        std::optional<Step> step = stepFrom(*next, steps.size() + 1);
+        if (!step)
             break;
-        }
+        steps.push_back(std::move(*step));
         at += next->length;
         contents.wholeBytes = at;
     }
+    followReturns(steps, contents);
     return contents;
 }
 

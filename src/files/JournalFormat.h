@@ -6,7 +6,9 @@
 // A journal is a fixed opening tag followed by records. Each record is its
 // kind (one byte), its payload's length (4 bytes), the payload and a check
 // of the three (4 bytes); numbers are little-endian. The first record
-// describes the document; the others are a whole text or an edit. A reader
+// describes the document; the others are a whole text, an edit, or a return
+// to the text as it was after an earlier record (an undo or redo of a large
+// step, which need not write that text again). A reader
 // keeps every record up to the first that is cut short, fails its check or
 // makes no sense: what comes after a damaged record is never guessed at.
 
@@ -64,12 +66,15 @@ struct Edit {
     std::string inserted;
 };
 
-enum class RecordKind : char { Header = 'H', Text = 'T', Edit = 'E' };
+enum class RecordKind : char { Header = 'H', Text = 'T', Edit = 'E', Return = 'R' };
 
 // Whole records, ready to be appended to a journal.
 std::string HeaderRecord(const Header& header);
 std::string TextRecord(std::string_view text);
 std::string EditRecord(uint64_t pos, uint64_t removed, std::string_view inserted);
+// The text is again what it was after the first `records` records that
+// followed the header (0: the base file's text, or the empty text).
+std::string ReturnRecord(uint64_t records);
 // The same records in three pieces, so that a large text or insertion need
 // not be copied: prefix, the bytes themselves, suffix.
 void EditRecordFrame(uint64_t pos, uint64_t removed, std::string_view inserted, std::string& prefix,
@@ -95,15 +100,19 @@ private:
 // The bytes such a record takes in a journal.
 uint64_t TextRecordSize(uint64_t textLength);
 uint64_t EditRecordSize(uint64_t insertedLength);
+uint64_t ReturnRecordSize();
 
 // What a journal holds, up to its last whole record.
 struct Contents {
     bool valid = false;              // the tag and the header were whole
     Header header;
     // The whole text at some point: the edits after it apply to it, and
-    // the base file is not needed. Only the last one counts.
+    // the base file is not needed. Only the last one the returns lead
+    // through counts.
     std::optional<std::string> text;
-    std::vector<Edit> edits;         // those after the last whole text
+    // Those after it (or after the base) that lead to the last text, with
+    // returns followed: an edit that a return went back before is not here.
+    std::vector<Edit> edits;
     size_t wholeBytes = 0;           // how many bytes of the input were read as whole records
 };
 

@@ -127,6 +127,7 @@ void RecoveryJournal::Begin(const journal::Header& header)
     m_file = create();
     std::string bytes = journal::HeaderRecord(header);
     m_size = bytes.size();
+    m_labels.assign(1, 0);
     queue(Job{Job::Bytes, m_file, std::move(bytes)});
 }
 
@@ -136,6 +137,7 @@ void RecoveryJournal::Rewrite(const journal::Header& header, std::shared_ptr<con
     std::vector<Job> jobs;
     jobs.push_back(Job{Job::Bytes, file, journal::HeaderRecord(header)});
     m_size = jobs.back().bytes.size() + journal::TextRecordSize(text->Size());
+    m_labels.assign(2, 0);
     Job whole{Job::Text, file};
     whole.length = text->Size();
     whole.snapshot = std::move(text);
@@ -173,7 +175,7 @@ void RecoveryJournal::Record(size_t pos, size_t removed, std::string inserted)
 {
     if (!m_file)
         return;
-    m_size += journal::EditRecordSize(inserted.size());
+    counted(journal::EditRecordSize(inserted.size()));
     queue(Job{Job::Edit, m_file, std::move(inserted), pos, removed});
 }
 
@@ -181,7 +183,7 @@ void RecoveryJournal::RecordText(std::string text)
 {
     if (!m_file)
         return;
-    m_size += journal::TextRecordSize(text.size());
+    counted(journal::TextRecordSize(text.size()));
     queue(Job{Job::Text, m_file, std::move(text)});
 }
 
@@ -190,7 +192,7 @@ void RecoveryJournal::RecordFrom(size_t pos, size_t removed, size_t inserted,
 {
     if (!m_file)
         return;
-    m_size += journal::EditRecordSize(inserted);
+    counted(journal::EditRecordSize(inserted));
     Job job{Job::Edit, m_file, {}, pos, removed};
     job.snapshot = std::move(text);
     job.from = pos;
@@ -202,11 +204,36 @@ void RecoveryJournal::RecordText(std::shared_ptr<const engine::TextBuffer> text)
 {
     if (!m_file)
         return;
-    m_size += journal::TextRecordSize(text->Size());
+    counted(journal::TextRecordSize(text->Size()));
     Job job{Job::Text, m_file};
     job.length = text->Size();
     job.snapshot = std::move(text);
     queue(std::move(job));
+}
+
+void RecoveryJournal::RecordReturn(uint64_t records)
+{
+    if (!m_file || records > Records())
+        return;
+    counted(journal::ReturnRecordSize());
+    queue(Job{Job::Bytes, m_file, journal::ReturnRecord(records)});
+}
+
+// One more record of `bytes`, its text not named yet.
+void RecoveryJournal::counted(uint64_t bytes)
+{
+    m_size += bytes;
+    m_labels.push_back(0);
+}
+
+std::optional<uint64_t> RecoveryJournal::RecordsFor(uint64_t state) const
+{
+    if (!m_file || state == 0)
+        return std::nullopt;
+    for (size_t records = m_labels.size(); records > 0; --records)
+        if (m_labels[records - 1] == state)
+            return records - 1;
+    return std::nullopt;
 }
 
 void RecoveryJournal::Discard()
@@ -215,6 +242,7 @@ void RecoveryJournal::Discard()
         queue(Job{Job::Remove, std::move(m_file)});
     m_file.reset();
     m_size = 0;
+    m_labels.assign(1, 0);
 }
 
 QString RecoveryJournal::FileName() const

@@ -25,6 +25,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -61,6 +62,17 @@ public:
     // [pos, pos + inserted) of `text`.
     void RecordFrom(size_t pos, size_t removed, size_t inserted, std::shared_ptr<const engine::TextBuffer> text);
     void RecordText(std::shared_ptr<const engine::TextBuffer> text);
+    // The text is again what it was after the first `records` records that
+    // followed the header: a few bytes, whatever the size of that text.
+    void RecordReturn(uint64_t records);
+    // How many records follow the header, counting those still queued.
+    uint64_t Records() const { return m_labels.size() - 1; }
+    // Names the text the records so far lead to by the caller's number for
+    // it (the editor's text state; never 0), so that a return to that text
+    // can be found by it.
+    void Label(uint64_t state) { m_labels.back() = state; }
+    // After how many records the text was the one named `state`, if any.
+    std::optional<uint64_t> RecordsFor(uint64_t state) const;
     // Waits until everything queued is on the disk.
     void Sync();
     // Removes the journal: the edits are saved or given up.
@@ -76,6 +88,7 @@ private:
     std::shared_ptr<OpenFile> create();
     static int writeBytes(int fd, const Job& job);
     static int writeFromSnapshot(int fd, const Job& job);
+    void counted(uint64_t bytes);
     void queue(Job job);
     void queue(std::vector<Job> jobs);
     void run();
@@ -83,6 +96,9 @@ private:
 
     std::shared_ptr<OpenFile> m_file;
     uint64_t m_size = 0;
+    // The caller's number for the text after each count of records, from
+    // none; 0 where none was given.
+    std::vector<uint64_t> m_labels{0};
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::condition_variable m_done;

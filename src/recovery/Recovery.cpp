@@ -52,7 +52,7 @@ Recovery::~Recovery()
 
 void Recovery::programEnds()
 {
-    if (m_givenUp)
+    if (m_givenUp || !m_edit.Modified()) // a journal kept for a redo holds nothing to recover
         m_journal->Discard();
     m_journal->Sync();
 }
@@ -127,24 +127,31 @@ void Recovery::FormChanged(cyrillic::DocumentForm form)
     if (form == m_form)
         return;
     m_form = form;
-    if (m_journal->Active() && !m_off) {
-        rewrite();
-        takeFailure();
+    if (!m_journal->Active() || m_off)
+        return;
+    if (!m_edit.Modified()) { // kept only for a redo: nothing to recover
+        m_journal->Discard();
+        return;
     }
+    rewrite();
+    takeFailure();
 }
 
 // ---- the journal --------------------------------------------------------------
 
 // An edit that leaves the text modified goes to the journal; one that
-// comes back to the saved text (an undo) leaves nothing to keep.
+// comes back to the saved text (an undo) leaves nothing to keep, though a
+// journal a redo could return to is kept, as the text it leads back to.
 void Recovery::edited(size_t pos, size_t removed, size_t inserted)
 {
     m_givenUp = false;
     const bool wasBase = m_textIsBase;
     m_textIsBase = false;
     if (!m_edit.Modified()) {
-        m_journal->Discard();
+        if (m_off || !returnToEarlierText(inserted))
+            m_journal->Discard();
         m_textIsBase = !m_name.isEmpty();
+        m_baseState = m_edit.TextState();
         return;
     }
     if (m_off)
@@ -152,6 +159,7 @@ void Recovery::edited(size_t pos, size_t removed, size_t inserted)
     if (!m_journal->Active()) {
         if (!begin(wasBase))
             record(pos, removed, inserted);
+    } else if (returnToEarlierText(inserted)) {
     } else if (m_journal->Size() + journal::EditRecordSize(inserted) > 2 * uint64_t(m_edit.TextLength()) + kSlack) {
         rewrite();
     } else {
@@ -168,6 +176,23 @@ void Recovery::record(size_t pos, size_t removed, size_t inserted)
         m_journal->Record(pos, removed, m_edit.TextAt(pos, inserted));
     else
         m_journal->RecordFrom(pos, removed, inserted, m_edit.Snapshot());
+    m_journal->Label(m_edit.TextState());
+}
+
+// An undo or redo of a large step comes back to a text the journal already
+// leads to: it records the return, a few bytes, rather than the text the
+// step put in. False when the text is not one of the journal's, or the
+// step is small enough to record as it is.
+bool Recovery::returnToEarlierText(size_t inserted)
+{
+    if (inserted <= kCopiedInsertion)
+        return false;
+    const std::optional<uint64_t> records = m_journal->RecordsFor(m_edit.TextState());
+    if (!records)
+        return false;
+    m_journal->RecordReturn(*records);
+    m_journal->Label(m_edit.TextState());
+    return true;
 }
 
 journal::Header Recovery::header() const
@@ -202,9 +227,12 @@ bool Recovery::begin(bool textIsBase)
         turnOff(lastLine(e.message()));
         return true;
     }
-    if (textIsBase && header.hasBase && m_edit.TextLength() > kWholeTextLimit)
+    if (textIsBase && header.hasBase && m_edit.TextLength() > kWholeTextLimit) {
+        m_journal->Label(m_baseState); // the file's text, before any record
         return false;
+    }
     m_journal->RecordText(m_edit.Snapshot());
+    m_journal->Label(m_edit.TextState());
     return true;
 }
 
@@ -214,6 +242,7 @@ void Recovery::rewrite()
 {
     try {
         m_journal->Rewrite(header(), m_edit.Snapshot());
+        m_journal->Label(m_edit.TextState());
     } catch (const files::Error& e) {
         turnOff(lastLine(e.message()));
     }
@@ -262,6 +291,7 @@ void Recovery::rememberTextOnDisk()
     };
     m_textOnDisk = text->Size() < kHashedBeside ? hashReady(hash()) : std::async(std::launch::async, hash).share();
     m_textIsBase = true;
+    m_baseState = m_edit.TextState();
 }
 
 // The text of the document's file as it is now (in the editor, just read)

@@ -11,6 +11,8 @@
 //   edit is the file's text it names; otherwise it keeps the whole text;
 // - it never holds more than twice the text and a megabyte: past that it
 //   is written anew as the whole text;
+// - an undo or redo of a large step that comes back to a text it already
+//   leads to records only the return, so that neither writes a gigabyte;
 // - when it cannot be kept (no state folder, a full disk), editing goes on
 //   and Notice() says why, until the document is saved.
 // It also asks about the journals that runs which have gone left behind,
@@ -127,6 +129,7 @@ private:
     void edited(size_t pos, size_t removed, size_t inserted);
     bool begin(bool textIsBase);
     void record(size_t pos, size_t removed, size_t inserted);
+    bool returnToEarlierText(size_t inserted);
     files::journal::Header header() const;
     void rewrite();
     void takeFailure();
@@ -153,6 +156,7 @@ private:
     // journal left behind is weighed.
     std::shared_future<uint64_t> m_textOnDisk;
     bool m_textIsBase = false;      // the text is exactly that, unedited since
+    uint64_t m_baseState = 0;       // the editor's number for that text
     bool m_off = false;
     bool m_givenUp = false;
     QString m_notice;
