@@ -511,3 +511,94 @@ TEST(TextBuffer, TypingAtTheEndAndDeletingBack)
     }
     ASSERT_NO_FATAL_FAILURE(expectMatchesModel(buffer, model, random));
 }
+
+// ---- The sparse index of CRs ----------------------------------------------
+
+namespace {
+
+// Lines of the given lengths (CR LF after each but the last), gaps that
+// fall on either side of the index's reach and of its count of marks.
+std::string linesOf(const std::vector<size_t>& lengths)
+{
+    std::string text;
+    for (size_t i = 0; i < lengths.size(); ++i) {
+        text.append(lengths[i], char('a' + i % 26));
+        if (i + 1 < lengths.size())
+            text += "\r\n";
+    }
+    return text;
+}
+
+// Every CR found by its number, and every offset's count of CRs before it,
+// against a plain list of the CRs.
+void expectIndexAgrees(const engine::BreakIndex& index, const std::string& bytes)
+{
+    std::vector<size_t> crs;
+    for (size_t i = 0; i < bytes.size(); ++i)
+        if (bytes[i] == '\r')
+            crs.push_back(i);
+    ASSERT_EQ(index.Count(), crs.size());
+    for (size_t n = 0; n < crs.size(); ++n)
+        ASSERT_EQ(index.Nth(bytes, n), crs[n]) << "CR " << n;
+    for (size_t offset = 0; offset <= bytes.size(); ++offset)
+        ASSERT_EQ(index.CountBefore(bytes, offset),
+                  size_t(std::lower_bound(crs.begin(), crs.end(), offset) - crs.begin()))
+            << "offset " << offset;
+}
+
+} // namespace
+
+TEST(BreakIndex, FindsEveryBreakAndCountsBeforeEveryOffset)
+{
+    const size_t reach = engine::BreakIndex::kReach;
+    struct Case {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"no break", "no break at all"},
+        {"empty", ""},
+        {"breaks only", linesOf(std::vector<size_t>(200, 0))},
+        {"a break first", "\r\nafter"},
+        {"short lines", linesOf(std::vector<size_t>(300, 7))},
+        {"lines at the reach", linesOf({reach - 2, reach - 1, reach, reach + 1, 3, reach - 2, 1, 1})},
+        {"a long line among short ones", linesOf({5, 5, 5, 3 * reach, 5, 5, 5, 5, 10 * reach, 4})},
+        {"marks by count and by reach", linesOf([] {
+             std::vector<size_t> lengths;
+             for (size_t i = 0; i < 400; ++i)
+                 lengths.push_back(i % 37 == 0 ? 700 : i % 5);
+             return lengths;
+         }())},
+        {"lone CRs", std::string("a\rb\r\r\rc") + std::string(3000, 'x') + "\r\r"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::BreakIndex whole;
+        whole.AddFrom(c.bytes, 0);
+        ASSERT_NO_FATAL_FAILURE(expectIndexAgrees(whole, c.bytes));
+        // Taken in piece by piece, as typed bytes are: the same answers.
+        std::mt19937 random(11);
+        engine::BreakIndex typed;
+        std::string held;
+        while (held.size() < c.bytes.size()) {
+            const size_t take = std::min(c.bytes.size() - held.size(), size_t(random() % 300 + 1));
+            const size_t from = held.size();
+            held.append(c.bytes, from, take);
+            typed.AddFrom(held, from);
+        }
+        ASSERT_NO_FATAL_FAILURE(expectIndexAgrees(typed, c.bytes));
+    }
+}
+
+// The point of the sparse index: a text of short lines costs a small part
+// of four bytes a line.
+TEST(BreakIndex, ShortLinesTakeAFewBytesPerHundredLines)
+{
+    const size_t lines = 100000;
+    const std::string text = linesOf(std::vector<size_t>(lines, 40));
+    engine::BreakIndex index;
+    index.Reserve(lines);
+    index.AddFrom(text, 0);
+    EXPECT_EQ(index.Count(), lines - 1);
+    EXPECT_LE(index.HeldBytes(), lines / 2); // half a byte a line at most
+    EXPECT_EQ(index.Nth(text, lines - 2), text.rfind('\r'));
+}

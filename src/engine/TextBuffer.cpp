@@ -5,9 +5,6 @@
 
 #include <cassert>
 #include <cstring>
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 namespace engine {
 
@@ -23,31 +20,6 @@ constexpr size_t kOwnStore = 64 * 1024;
 constexpr size_t kSmallPiece = 4 * 1024;
 
 } // namespace
-
-// Sixty-four bytes at a time: a call of memchr per line would cost more than
-// the scan itself on lines of a few dozen bytes.
-void TextBuffer::Store::indexFrom(size_t from)
-{
-    const char* begin = bytes.data();
-    const size_t size = bytes.size();
-    size_t at = from;
-#ifdef __SSE2__
-    const __m128i cr = _mm_set1_epi8('\r');
-    const auto crs = [begin, cr](size_t pos) {
-        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(begin + pos));
-        return uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(block, cr))));
-    };
-    for (; at + 64 <= size; at += 64) {
-        uint64_t mask = crs(at) | crs(at + 16) << 16 | crs(at + 32) << 32 | crs(at + 48) << 48;
-        for (; mask != 0; mask &= mask - 1)
-            breaks.push_back(uint32_t(at + size_t(__builtin_ctzll(mask))));
-    }
-#endif
-    for (; at < size; ++at) {
-        if (begin[at] == '\r')
-            breaks.push_back(uint32_t(at));
-    }
-}
 
 TextBuffer::TextBuffer() = default;
 TextBuffer::~TextBuffer() = default;
@@ -71,7 +43,7 @@ void TextBuffer::LoadNormalized(std::string bytes, size_t breaks)
     m_append.reset();
     auto store = std::make_shared<Store>();
     store->bytes = std::move(bytes);
-    store->breaks.reserve(breaks);
+    store->breaks.Reserve(breaks);
     store->indexFrom(0);
     setWhole(std::move(store));
 }
@@ -154,7 +126,7 @@ std::shared_ptr<TextBuffer::Store> TextBuffer::joinedStore() const
     ReserveLargeBytes(store->bytes, m_size);
     store->bytes.resize(m_size);
     CopyTo(0, m_size, store->bytes.data());
-    store->breaks.reserve(m_breakCount);
+    store->breaks.Reserve(m_breakCount);
     store->indexFrom(0);
     return store;
 }
@@ -266,7 +238,7 @@ size_t TextBuffer::LineStart(size_t line) const
     const size_t i = size_t(std::upper_bound(m_breaksBefore.begin(), m_breaksBefore.end(), index)
                             - m_breaksBefore.begin()) - 1;
     const Piece& piece = m_pieces[i];
-    const size_t cr = piece.store->breaks[piece.firstBreak + (index - m_breaksBefore[i])];
+    const size_t cr = piece.store->breaks.Nth(piece.store->bytes, piece.firstBreak + (index - m_breaksBefore[i]));
     return m_starts[i] + (cr - piece.start) + 2;
 }
 
@@ -289,10 +261,8 @@ size_t TextBuffer::breaksBefore(size_t pos) const
         return m_breakCount;
     const size_t i = pieceAt(pos);
     const Piece& piece = m_pieces[i];
-    const auto first = piece.store->breaks.begin() + std::ptrdiff_t(piece.firstBreak);
-    const auto last = first + std::ptrdiff_t(piece.breaks);
     const size_t inStore = piece.start + (pos - m_starts[i]);
-    return m_breaksBefore[i] + size_t(std::lower_bound(first, last, inStore) - first);
+    return m_breaksBefore[i] + (piece.store->breaks.CountBefore(piece.store->bytes, inStore) - piece.firstBreak);
 }
 
 std::string_view TextBuffer::bytesOf(const Piece& piece) const
@@ -338,11 +308,8 @@ TextBuffer::Piece TextBuffer::makePiece(const std::shared_ptr<Store>& store, siz
     piece.store = store;
     piece.start = start;
     piece.length = length;
-    const std::vector<uint32_t>& breaks = store->breaks;
-    const auto first = std::lower_bound(breaks.begin(), breaks.end(), start);
-    const auto last = std::lower_bound(first, breaks.end(), start + length);
-    piece.firstBreak = size_t(first - breaks.begin());
-    piece.breaks = size_t(last - first);
+    piece.firstBreak = store->breaks.CountBefore(store->bytes, start);
+    piece.breaks = store->breaks.CountBefore(store->bytes, start + length) - piece.firstBreak;
     return piece;
 }
 
@@ -381,7 +348,7 @@ void TextBuffer::extendPiece(size_t index, std::string_view bytes)
     m_append->bytes.append(bytes.data(), bytes.size());
     m_append->indexFrom(at);
     piece.length += bytes.size();
-    piece.breaks = m_append->breaks.size() - piece.firstBreak;
+    piece.breaks = m_append->breaks.Count() - piece.firstBreak;
     updateFrom(index + 1);
 }
 

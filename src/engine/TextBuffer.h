@@ -10,6 +10,8 @@
 // the edit and the number of pieces, never the size of the text: the first
 // key typed at the start of a gigabyte moves nothing.
 
+#include "BreakIndex.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -142,11 +144,11 @@ private:
     mutable size_t m_hint = 0; // the piece last looked up, for walks
 };
 
-// A read-only store of bytes and the offsets of their CRs.
+// A read-only store of bytes and where their CRs lie.
 struct TextBuffer::Store {
     std::string bytes;
-    std::vector<uint32_t> breaks; // offsets of every CR, rising; stores stay under 4 GiB
-    void indexFrom(size_t from);  // appends the CRs of bytes[from, end)
+    BreakIndex breaks;            // stores stay under 4 GiB
+    void indexFrom(size_t from) { breaks.AddFrom(bytes, from); } // takes in the CRs of bytes[from, end)
 };
 
 template <class Read>

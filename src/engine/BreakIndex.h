@@ -1,0 +1,54 @@
+#pragma once
+// Where the CRs of a store of bytes lie, kept sparse: a gigabyte of short
+// lines is indexed in a few megabytes rather than four bytes a line. Plain
+// C++, no Qt.
+//
+// A mark is kept at the first CR, at every 32nd CR after a mark, and at any
+// CR more than kReach bytes past the last mark, so every CR between two marks
+// lies within kReach bytes after the first of them: any CR is found, and the
+// CRs before any offset are counted, by a scan of at most kReach bytes from
+// a mark.
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+class BreakIndex {
+public:
+    static constexpr size_t kEvery = 32;
+    static constexpr size_t kReach = 2048;
+
+    // How many CRs the bytes taken in hold.
+    size_t Count() const { return m_count; }
+    // The offset of CR number n (n < Count()) in `bytes`, the bytes indexed.
+    size_t Nth(std::string_view bytes, size_t n) const;
+    // How many CRs lie before `offset` in `bytes`.
+    size_t CountBefore(std::string_view bytes, size_t offset) const;
+    // Takes in the CRs of bytes[from, end); those before `from` were taken
+    // in already. Offsets stay under 4 GiB.
+    void AddFrom(std::string_view bytes, size_t from);
+    // Room for marks enough for `breaks` CRs of short lines.
+    void Reserve(size_t breaks) { m_marks.reserve(breaks / kEvery + 1); }
+    // Bytes the marks take, for tests and benchmarks.
+    size_t HeldBytes() const { return m_marks.capacity() * sizeof(Mark); }
+
+private:
+    struct Mark {
+        uint32_t offset; // of the CR
+        uint32_t number; // of the CR, from 0
+    };
+    void add(size_t offset)
+    {
+        if (m_marks.empty() || m_count - m_marks.back().number >= kEvery || offset - m_marks.back().offset > kReach)
+            m_marks.push_back(Mark{uint32_t(offset), uint32_t(m_count)});
+        ++m_count;
+    }
+
+    std::vector<Mark> m_marks;
+    size_t m_count = 0;
+};
+
+} // namespace engine
