@@ -540,10 +540,29 @@ void expectIndexAgrees(const engine::BreakIndex& index, const std::string& bytes
     ASSERT_EQ(index.Count(), crs.size());
     for (size_t n = 0; n < crs.size(); ++n)
         ASSERT_EQ(index.Nth(bytes, n), crs[n]) << "CR " << n;
+    const auto before = [&crs](size_t offset) {
+        return size_t(std::lower_bound(crs.begin(), crs.end(), offset) - crs.begin());
+    };
     for (size_t offset = 0; offset <= bytes.size(); ++offset)
-        ASSERT_EQ(index.CountBefore(bytes, offset),
-                  size_t(std::lower_bound(crs.begin(), crs.end(), offset) - crs.begin()))
-            << "offset " << offset;
+        ASSERT_EQ(index.CountBefore(bytes, offset), before(offset)) << "offset " << offset;
+    // The same with the CR last found kept between questions: walks line by
+    // line both ways, and jumps, in any mix of the two questions.
+    engine::BreakIndex::Near near;
+    for (size_t n = 0; n < crs.size(); ++n)
+        ASSERT_EQ(index.Nth(bytes, n, &near), crs[n]) << "forward, CR " << n;
+    for (size_t n = crs.size(); n-- > 0;)
+        ASSERT_EQ(index.Nth(bytes, n, &near), crs[n]) << "backward, CR " << n;
+    std::mt19937 random(5);
+    for (int i = 0; i < 2000; ++i) {
+        if (!crs.empty() && random() % 2 == 0) {
+            const size_t n = random() % 3 == 0 ? random() % crs.size() : std::min(near.number + random() % 3, crs.size() - 1);
+            ASSERT_EQ(index.Nth(bytes, n, &near), crs[n]) << "mixed, CR " << n;
+        } else {
+            const size_t offset = random() % 3 == 0 ? random() % (bytes.size() + 1)
+                                                    : std::min(near.offset + random() % 200, bytes.size());
+            ASSERT_EQ(index.CountBefore(bytes, offset, &near), before(offset)) << "mixed, offset " << offset;
+        }
+    }
 }
 
 } // namespace

@@ -20,31 +20,69 @@ size_t nextCr(const char* bytes, size_t from, size_t end)
 
 } // namespace
 
-size_t BreakIndex::Nth(std::string_view bytes, size_t n) const
+size_t BreakIndex::markOfNumber(size_t n, const Near* near) const
+{
+    if (names(near) && m_marks[near->mark].number <= n) {
+        // A walk moves on by a line or two: the same mark or the next.
+        for (size_t k = near->mark; k < m_marks.size() && k <= near->mark + 1; ++k)
+            if (k + 1 == m_marks.size() || m_marks[k + 1].number > n)
+                return k;
+    }
+    return size_t(std::upper_bound(m_marks.begin(), m_marks.end(), n,
+                                   [](size_t number, const Mark& m) { return number < m.number; })
+                  - m_marks.begin()) - 1;
+}
+
+size_t BreakIndex::markBefore(size_t offset, const Near* near) const
+{
+    if (names(near) && m_marks[near->mark].offset < offset) {
+        for (size_t k = near->mark; k < m_marks.size() && k <= near->mark + 1; ++k)
+            if (k + 1 == m_marks.size() || m_marks[k + 1].offset >= offset)
+                return k;
+    }
+    return size_t(std::lower_bound(m_marks.begin(), m_marks.end(), offset,
+                                   [](const Mark& m, size_t at) { return m.offset < at; })
+                  - m_marks.begin()) - 1;
+}
+
+size_t BreakIndex::Nth(std::string_view bytes, size_t n, Near* near) const
 {
     assert(n < m_count);
-    const auto mark = std::upper_bound(m_marks.begin(), m_marks.end(), n,
-                                       [](size_t number, const Mark& m) { return number < m.number; }) - 1;
-    size_t at = mark->offset;
-    const size_t end = std::min(bytes.size(), at + kReach + 1);
-    for (size_t left = n - mark->number; left > 0; --left)
+    const size_t k = markOfNumber(n, near);
+    const Mark& mark = m_marks[k];
+    size_t number = mark.number, at = mark.offset;
+    if (names(near) && near->mark == k && near->number <= n) { // on from the CR found last
+        number = near->number;
+        at = near->offset;
+    }
+    const size_t end = std::min(bytes.size(), size_t(mark.offset) + kReach + 1);
+    for (; number < n; ++number)
         at = nextCr(bytes.data(), at + 1, end);
+    if (near)
+        *near = Near{this, n, at, k};
     return at;
 }
 
-size_t BreakIndex::CountBefore(std::string_view bytes, size_t offset) const
+size_t BreakIndex::CountBefore(std::string_view bytes, size_t offset, Near* near) const
 {
-    // The last mark before offset; none means no CR lies before it.
-    const auto after = std::lower_bound(m_marks.begin(), m_marks.end(), offset,
-                                        [](const Mark& m, size_t at) { return m.offset < at; });
-    if (after == m_marks.begin())
+    // No mark before offset means no CR lies before it.
+    if (m_marks.empty() || m_marks.front().offset >= offset)
         return 0;
-    const Mark& mark = *(after - 1);
-    size_t count = size_t(mark.number) + 1;
+    const size_t k = markBefore(offset, near);
+    const Mark& mark = m_marks[k];
+    size_t number = mark.number, at = mark.offset;
+    if (names(near) && near->mark == k && near->offset < offset) { // on from the CR found last
+        number = near->number;
+        at = near->offset;
+    }
     const size_t end = std::min({offset, bytes.size(), size_t(mark.offset) + kReach + 1});
-    for (size_t at = nextCr(bytes.data(), size_t(mark.offset) + 1, end); at < end; at = nextCr(bytes.data(), at + 1, end))
-        ++count;
-    return count;
+    for (size_t next = nextCr(bytes.data(), at + 1, end); next < end; next = nextCr(bytes.data(), next + 1, end)) {
+        ++number;
+        at = next;
+    }
+    if (near)
+        *near = Near{this, number, at, k};
+    return number + 1;
 }
 
 // Sixty-four bytes at a time: a call of memchr per line would cost more than

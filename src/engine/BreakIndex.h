@@ -21,12 +21,23 @@ public:
     static constexpr size_t kEvery = 32;
     static constexpr size_t kReach = 2048;
 
+    // The CR last found, kept by the caller: a walk line by line (as a
+    // repaint takes the rows in view) then scans a line, not from a mark.
+    // It must be let go (Forget) whenever an index it names may have gone.
+    struct Near {
+        const BreakIndex* index = nullptr;
+        size_t number = 0;
+        size_t offset = 0;
+        size_t mark = 0; // the last mark at or before it, as a place in the list
+        void Forget() { index = nullptr; }
+    };
+
     // How many CRs the bytes taken in hold.
     size_t Count() const { return m_count; }
     // The offset of CR number n (n < Count()) in `bytes`, the bytes indexed.
-    size_t Nth(std::string_view bytes, size_t n) const;
+    size_t Nth(std::string_view bytes, size_t n, Near* near = nullptr) const;
     // How many CRs lie before `offset` in `bytes`.
-    size_t CountBefore(std::string_view bytes, size_t offset) const;
+    size_t CountBefore(std::string_view bytes, size_t offset, Near* near = nullptr) const;
     // Takes in the CRs of bytes[from, end); those before `from` were taken
     // in already. Offsets stay under 4 GiB.
     void AddFrom(std::string_view bytes, size_t from);
@@ -40,6 +51,11 @@ private:
         uint32_t offset; // of the CR
         uint32_t number; // of the CR, from 0
     };
+    // The last mark at or before CR number n, or before `offset`: near the
+    // one `near` names when it is, else by a binary search.
+    size_t markOfNumber(size_t n, const Near* near) const;
+    size_t markBefore(size_t offset, const Near* near) const;
+    bool names(const Near* near) const { return near && near->index == this; }
     void add(size_t offset)
     {
         if (m_marks.empty() || m_count - m_marks.back().number >= kEvery || offset - m_marks.back().offset > kReach)

@@ -238,7 +238,7 @@ size_t TextBuffer::LineStart(size_t line) const
     const size_t i = size_t(std::upper_bound(m_breaksBefore.begin(), m_breaksBefore.end(), index)
                             - m_breaksBefore.begin()) - 1;
     const Piece& piece = m_pieces[i];
-    const size_t cr = piece.store->breaks.Nth(piece.store->bytes, piece.firstBreak + (index - m_breaksBefore[i]));
+    const size_t cr = piece.store->breaks.Nth(piece.store->bytes, piece.firstBreak + (index - m_breaksBefore[i]), &m_nearByLine);
     return m_starts[i] + (cr - piece.start) + 2;
 }
 
@@ -262,7 +262,7 @@ size_t TextBuffer::breaksBefore(size_t pos) const
     const size_t i = pieceAt(pos);
     const Piece& piece = m_pieces[i];
     const size_t inStore = piece.start + (pos - m_starts[i]);
-    return m_breaksBefore[i] + (piece.store->breaks.CountBefore(piece.store->bytes, inStore) - piece.firstBreak);
+    return m_breaksBefore[i] + (piece.store->breaks.CountBefore(piece.store->bytes, inStore, &m_nearByOffset) - piece.firstBreak);
 }
 
 std::string_view TextBuffer::bytesOf(const Piece& piece) const
@@ -396,6 +396,8 @@ void TextBuffer::updateFrom(size_t index)
     }
     m_size = start;
     m_breakCount = breaks;
+    m_nearByLine.Forget(); // a store they name may have gone
+    m_nearByOffset.Forget();
     if (m_hint >= count)
         m_hint = 0;
 }

@@ -142,6 +142,10 @@ private:
     size_t m_size = 0;
     size_t m_breakCount = 0;
     mutable size_t m_hint = 0; // the piece last looked up, for walks
+    // The CRs last looked up by line and by offset, for walks (a repaint's
+    // rows, the caret's line); forgotten at every change.
+    mutable BreakIndex::Near m_nearByLine;
+    mutable BreakIndex::Near m_nearByOffset;
 };
 
 // A read-only store of bytes and where their CRs lie.
