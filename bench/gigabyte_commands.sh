@@ -5,8 +5,9 @@
 #   open (the file on the command line), Replace All through the Replace
 #   dialog ("ст" -> "СТ", typed as "st" and "ST" in the Russian mode),
 #   Undo, Redo, Save (Ctrl+S, into the same temporary folder), Find of a
-#   word only on the last line through the Find dialog, and F3 once more
-#   from the top.
+#   word only on the last line through the Find dialog, F3 once more
+#   from the top, then Select All with a key typed over it, its Undo and
+#   its Redo.
 # For each step: wall time until done (done = the end of the last 50 ms in
 # which the process ran 10 ms or a thread waited for the disk, followed by
 # a second without such and 300 ms with under 10 ms of CPU),
@@ -361,6 +362,15 @@ xdotool key ctrl+Home
 wait_done 0
 step "Find again (F3)" "fold-table scan" "${floor_wall%.*}" "${floor_cpu%.*}" xdotool key F3
 shot 11-find-again-done
+
+# Typing over the whole text, after the save: its Undo and Redo trade the
+# two texts, and the file on disk stays as saved.
+step "Select All, a key" "-" "" "" xdotool key ctrl+a a
+shot 12-typed-over-all
+step "Undo it" "-" "" "" xdotool key ctrl+z
+shot 13-undo-it
+step "Redo it" "-" "" "" xdotool key ctrl+y
+shot 14-redo-it
 
 machine_busy
 process_ticks
