@@ -159,11 +159,11 @@ void Recovery::edited(size_t pos, size_t removed, size_t inserted)
     if (!m_journal->Active()) {
         if (!begin(wasBase))
             record(pos, removed, inserted);
-    } else if (returnToEarlierText(inserted)) {
-    } else if (m_journal->Size() + journal::EditRecordSize(inserted) > 2 * uint64_t(m_edit.TextLength()) + kSlack) {
-        rewrite();
-    } else {
-        record(pos, removed, inserted);
+    } else if (!returnToEarlierText(inserted)) {
+        if (m_journal->Size() + journal::EditRecordSize(inserted) > 2 * uint64_t(m_edit.TextLength()) + kSlack)
+            rewrite();
+        else
+            record(pos, removed, inserted);
     }
     takeFailure();
 }
