@@ -21,6 +21,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -212,12 +213,16 @@ TEST(JournalFormat, ReplayFollowsEveryEdit)
     EXPECT_EQ(text, s.texts.back());
 }
 
-// A kill in the middle of a write leaves any prefix of the journal: each
-// reads as the text after its last whole record, never a mix.
-TEST(JournalFormat, EveryTruncationGivesTheTextOfItsLastWholeRecord)
+namespace {
+
+// The sessions the next two tests cut and damage, by name.
+std::vector<std::pair<const char*, Session>> sessions()
 {
-  for (const Session& s : {typingSession(), returningSession()}) {
-    SCOPED_TRACE(s.recordEnds.size());
+    return {{"typing", typingSession()}, {"typing, undone and redone", returningSession()}};
+}
+
+void expectEveryTruncationReadsToItsLastWholeRecord(const Session& s)
+{
     const size_t header = headerLength(s);
     for (size_t length = 0; length <= s.bytes.size(); ++length) {
         const journal::Contents contents = journal::Read(std::string_view(s.bytes).substr(0, length));
@@ -234,14 +239,10 @@ TEST(JournalFormat, EveryTruncationGivesTheTextOfItsLastWholeRecord)
         EXPECT_EQ(text, s.texts[whole]) << "length " << length;
         EXPECT_EQ(contents.wholeBytes, whole == 0 ? header : s.recordEnds[whole - 1]) << "length " << length;
     }
-  }
 }
 
-// A damaged byte ends the journal at the record it is in.
-TEST(JournalFormat, EveryDamagedByteEndsTheReplayBeforeItsRecord)
+void expectEveryDamagedByteEndsTheReplayBeforeItsRecord(const Session& s)
 {
-  for (const Session& s : {typingSession(), returningSession()}) {
-    SCOPED_TRACE(s.recordEnds.size());
     const size_t header = headerLength(s);
     for (size_t at = 0; at < s.bytes.size(); ++at) {
         std::string damaged = s.bytes;
@@ -259,7 +260,27 @@ TEST(JournalFormat, EveryDamagedByteEndsTheReplayBeforeItsRecord)
         journal::Replay(contents, text);
         EXPECT_EQ(text, s.texts[whole]) << "byte " << at;
     }
-  }
+}
+
+} // namespace
+
+// A kill in the middle of a write leaves any prefix of the journal: each
+// reads as the text after its last whole record, never a mix.
+TEST(JournalFormat, EveryTruncationGivesTheTextOfItsLastWholeRecord)
+{
+    for (const auto& [name, session] : sessions()) {
+        SCOPED_TRACE(name);
+        expectEveryTruncationReadsToItsLastWholeRecord(session);
+    }
+}
+
+// A damaged byte ends the journal at the record it is in.
+TEST(JournalFormat, EveryDamagedByteEndsTheReplayBeforeItsRecord)
+{
+    for (const auto& [name, session] : sessions()) {
+        SCOPED_TRACE(name);
+        expectEveryDamagedByteEndsTheReplayBeforeItsRecord(session);
+    }
 }
 
 TEST(JournalFormat, AWholeTextNeedsNoBaseAndStartsTheEditsAgain)
