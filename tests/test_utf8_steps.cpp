@@ -90,11 +90,12 @@ struct Sample {
 };
 
 // Russian prose the fast steps take whole, of exactly `bytes` bytes:
-// letters, Ё ё, blanks and a line break now and then.
-void addProse(Sample& sample, std::size_t bytes, std::size_t seed)
+// letters, Ё ё, blanks and a line break now and then, its pattern of
+// letters begun at `firstLetter` so that samples differ.
+void addProse(Sample& sample, std::size_t bytes, std::size_t firstLetter)
 {
     const std::size_t end = sample.utf8.size() + bytes;
-    for (std::size_t n = seed; sample.utf8.size() + 2 <= end; ++n) {
+    for (std::size_t n = firstLetter; sample.utf8.size() + 2 <= end; ++n) {
         switch (n % 23) {
         case 5: case 11: sample.add(" ", " "); break;
         case 17: sample.add("\xD1\x91", "\xB8"); break;  // ё
