@@ -156,10 +156,13 @@ QAction* TMainForm::makeAction(const QString& text, void (TMainForm::*handler)()
         action->setShortcutContext(Qt::ApplicationShortcut);
     }
     if (handler)
-        connect(action, &QAction::triggered, this, [this, handler] {
-            Application::Guard([this, handler] { (this->*handler)(); });
-        });
+        connect(action, &QAction::triggered, this, [this, handler] { RunCommand([this, handler] { (this->*handler)(); }); });
     return action;
+}
+
+void TMainForm::RunCommand(std::function<void()> command)
+{
+    Work->RunInTurn([command = std::move(command)] { Application::Guard(command); });
 }
 
 void TMainForm::createActions()
@@ -473,8 +476,10 @@ void TMainForm::closeEvent(QCloseEvent* event)
     bool CanClose = true;
     FormCloseQuery(CanClose);
     event->setAccepted(CanClose);
-    if (CanClose)
+    if (CanClose) {
+        Work->DropKeptInput();
         Recovery->Closing();
+    }
 }
 
 // What waits for the window to show starts after its first paint, from the

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QVector>
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -334,7 +335,23 @@ private:
     bool SaveAs();
     bool WriteDocument();
     bool WriteDocumentFile();
-    bool WaitForFileWork(const QString& what, std::function<void()> work);
+    // A file read or written beside the window, and how it ended: once the
+    // file is written, a cancel that came too late changes nothing.
+    struct FileWork {
+        bool saving = false;
+        QString name;
+        cyrillic::DocumentForm form;
+        uint64_t state = 0;
+        bool ended = false;
+        std::exception_ptr error;
+        // Whether this is a save of that text into that file in that form.
+        bool saves(const QString& file, cyrillic::DocumentForm inForm, uint64_t textState) const;
+    };
+    std::shared_ptr<FileWork> m_fileWork;
+    bool WaitForFileWork(const QString& what, std::shared_ptr<FileWork> outcome, std::function<void()> work);
+    bool WaitForRunningSave();
+    // A command, run at once or, while whole-text work runs, after it.
+    void RunCommand(std::function<void()> command);
     void ReadDocument(const QString& name);
     bool LoadDocumentFile(const QString& name, std::optional<cyrillic::Encoding> encoding = std::nullopt);
     static bool IsLongFile(const QString& name);

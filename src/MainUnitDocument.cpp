@@ -262,30 +262,53 @@ bool TMainForm::WriteDocumentFile()
         Edit->Lines().SaveToFile(FileName, Form);
         return true;
     }
+    if (m_fileWork && m_fileWork->saves(FileName, Form, Edit->TextState()))
+        return WaitForRunningSave();
     const std::shared_ptr<const engine::TextBuffer> text = Edit->Snapshot();
-    return WaitForFileWork(tr("Saving"), [text, name = FileName, form = Form] {
+    auto save = std::make_shared<FileWork>();
+    save->saving = true;
+    save->name = FileName;
+    save->form = Form;
+    save->state = Edit->TextState();
+    return WaitForFileWork(tr("Saving"), save, [text, name = FileName, form = Form] {
         files::WriteDocument(name, text->Pieces(), form);
     });
+}
+
+// A save asked for while the same text is being written to the same file in
+// the same form (the session ending during a long Save, say) is that save:
+// it waits for it and ends as it does, rather than cancelling it.
+bool TMainForm::WaitForRunningSave()
+{
+    const std::shared_ptr<FileWork> running = m_fileWork;
+    QEventLoop wait;
+    connect(Work, &platform::LongWork::finished, &wait, &QEventLoop::quit);
+    if (Work->Running())
+        wait.exec();
+    if (running->error)
+        std::rethrow_exception(running->error);
+    return running->ended;
+}
+
+bool TMainForm::FileWork::saves(const QString& file, cyrillic::DocumentForm inForm, uint64_t textState) const
+{
+    return saving && name == file && form == inForm && state == textState;
 }
 
 // Runs `work`, which reads or writes a document file, on a worker thread
 // with progress and Cancel, and waits for it while the window goes on; its
 // failure is raised here. False when it was cancelled before it ended.
-bool TMainForm::WaitForFileWork(const QString& what, std::function<void()> work)
+bool TMainForm::WaitForFileWork(const QString& what, std::shared_ptr<FileWork> outcome, std::function<void()> work)
 {
-    // How the work ended is its own to say: once the file is written, a
-    // cancel that came too late changes nothing.
-    struct Outcome {
-        bool ended = false;
-        std::exception_ptr error;
-    };
-    auto outcome = std::make_shared<Outcome>();
+    // Input given meanwhile waits until the command that waits here is over.
+    const platform::LongWork::Hold hold(*Work);
     // Nothing else runs beside it: whole-text work still running (at the
     // session's end, say) is given up first, the text then as it was.
     Work->Cancel();
     Work->Wait();
     QEventLoop wait;
     const QScopedValueRollback<bool> waiting(m_waitingForFile, true);
+    const QScopedValueRollback<std::shared_ptr<FileWork>> running(m_fileWork, outcome);
     Work->Start(
         what,
         [work = std::move(work), outcome](platform::LongWork::Progress& progress) {
@@ -330,7 +353,7 @@ bool TMainForm::LoadDocumentFile(const QString& name, std::optional<cyrillic::En
         read = Edit->Lines().LoadFromFile(name, encoding);
     } else {
         auto document = std::make_shared<std::optional<editor::MemoLines::Readied>>();
-        const bool ended = WaitForFileWork(tr("Opening"), [document, name, encoding] {
+        const bool ended = WaitForFileWork(tr("Opening"), std::make_shared<FileWork>(), [document, name, encoding] {
             document->emplace(editor::MemoLines::Ready(
                 encoding ? files::ReadDocumentAs(name, editor::Memo::MaxTextBytes, *encoding)
                          : files::ReadDocument(name, editor::Memo::MaxTextBytes)));

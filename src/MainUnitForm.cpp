@@ -62,12 +62,12 @@ void TMainForm::createFormActions()
         item->setCheckable(true);
         EncodingGroup->addAction(item);
         connect(item, &QAction::triggered, this,
-                [this, encoding] { Application::Guard([this, encoding] { EncodingItemClick(encoding); }); });
+                [this, encoding] { RunCommand([this, encoding] { EncodingItemClick(encoding); }); });
         EncodingItems.append(item);
 
         QAction* reopen = makeAction(encodingCaption(encoding), nullptr);
         connect(reopen, &QAction::triggered, this,
-                [this, encoding] { Application::Guard([this, encoding] { ReopenAsItemClick(encoding); }); });
+                [this, encoding] { RunCommand([this, encoding] { ReopenAsItemClick(encoding); }); });
         ReopenAsItems.append(reopen);
     }
     LineBreaksGroup = new QActionGroup(this);
@@ -77,7 +77,7 @@ void TMainForm::createFormActions()
         item->setCheckable(true);
         LineBreaksGroup->addAction(item);
         connect(item, &QAction::triggered, this,
-                [this, breaks = breaks] { Application::Guard([this, breaks] { LineBreaksItemClick(breaks); }); });
+                [this, breaks = breaks] { RunCommand([this, breaks] { LineBreaksItemClick(breaks); }); });
     }
     ShowForm();
 }

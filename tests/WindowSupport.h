@@ -5,6 +5,7 @@
 
 #include "MainUnit.h"
 #include "editor/Memo.h"
+#include "platform/LongWork.h"
 #include "platform/StatusBar.h"
 
 #include <QAbstractButton>
@@ -62,6 +63,8 @@ public:
     // or set up before it is shown.
     explicit ShownWindow(std::unique_ptr<TMainForm> form) : m_form(std::move(form))
     {
+        // The tests look at the progress of work however short it is.
+        platform::LongWork::SetQuietPeriod(0);
         m_form->show();
         m_shown = QTest::qWaitForWindowExposed(m_form.get());
         // The questions about left journals come once the window shows.

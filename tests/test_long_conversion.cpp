@@ -18,6 +18,7 @@
 #include <QAction>
 #include <QMenuBar>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -83,7 +84,8 @@ class TestLongConversion : public QObject {
 private slots:
     void progressShowsAndCancelLeavesTheText_data();
     void progressShowsAndCancelLeavesTheText();
-    void inputMeanwhileIsRefusedWithAMessage();
+    void inputMeanwhileComesAfterTheWork();
+    void saveDuringARecodingSavesItsOutcome();
     void aFinishedConversionIsOneUndoStep();
     void aLongSelectionIsConvertedAndStaysSelected();
     void closingCancelsTheConversion();
@@ -146,37 +148,63 @@ void TestLongConversion::progressShowsAndCancelLeavesTheText()
     QCOMPARE(w->Edit->SelLength(), selLength);
 }
 
-// Keys, shortcuts, clicks in the text and on the menus are refused with a
-// message while the conversion runs, never applied to the text; the window
-// still paints.
-void TestLongConversion::inputMeanwhileIsRefusedWithAMessage()
+// Keys typed while a conversion runs never reach the text meanwhile; the
+// window still paints. Once it has ended, cancelled by Esc here, they come
+// in order, the ones after Esc too, exactly as in a window where nothing
+// ran.
+void TestLongConversion::inputMeanwhileComesAfterTheWork()
 {
+    const std::string latin = DistinctWords(kLongText);
+    const auto typeAll = [](ShownWindow& w, bool withEsc) {
+        QTest::keyClick(w->Edit, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClicks(w->Edit, QStringLiteral("abc"));
+        QTest::keyClick(w->Edit, Qt::Key_Left);
+        QTest::keyClick(w->Edit, Qt::Key_Delete);
+        if (withEsc)
+            QTest::keyClick(w->Edit, Qt::Key_Escape);
+        QTest::keyClick(w->Edit, Qt::Key_Home);
+        QTest::keyClicks(w->Edit, QStringLiteral("d"));
+    };
+    ShownWindow nothingRan;
+    nothingRan.setText(latin);
+    typeAll(nothingRan, false);
+
     ShownWindow w;
-    const QByteArray latin = QByteArray::fromStdString(DistinctWords(kLongText));
-    w.setText(latin.toStdString());
+    w.setText(latin);
     w->ToRussianItem->trigger();
     QVERIFY(w->Work->Running());
-
-    QTest::keyClicks(w->Edit, QStringLiteral("xyz"));
-    QVERIFY(w->Work->Message().contains(QStringLiteral("cannot change")));
-    QTest::keyClick(w->Edit, Qt::Key_Delete);
-    QTest::keyClick(w->Edit, Qt::Key_Z, Qt::ControlModifier);  // Undo
-    QTest::keyClick(w->Edit, Qt::Key_V, Qt::ControlModifier);  // Paste
-    QTest::keyClick(w->Edit, Qt::Key_L, Qt::ControlModifier);  // Convert To Latin
-    QTest::mouseClick(w->Edit, Qt::LeftButton, {}, QPoint(20, 20));
-    QTest::mouseClick(w->menuBar(), Qt::LeftButton, {}, w->menuBar()->actionGeometry(w->EditMenu->menuAction()).center());
-    QVERIFY(!QApplication::activePopupWidget());
+    typeAll(w, true);
     QVERIFY(!w->Edit->grab().isNull());
-    QVERIFY(w->Work->Running());
-    QVERIFY(w.text() == latin);
+    QVERIFY(w.text().toStdString() == latin);
     QVERIFY(!w->Edit->Modified());
-
-    QTest::keyClick(w->Edit, Qt::Key_Escape);
-    w->Work->Wait();
-    QVERIFY(w.text() == latin);
-    // Once it has ended, keys type again.
-    QTest::keyClicks(w->Edit, QStringLiteral("x"));
+    QTRY_VERIFY(!w->Work->Running());
+    QTRY_VERIFY(!w->Work->KeepingInput());
+    QVERIFY(w.text() == nothingRan.text());
+    QCOMPARE(w->Edit->SelStart(), nothingRan->Edit->SelStart());
     QVERIFY(w->Edit->Modified());
+}
+
+// Save pressed while a recoding runs saves the recoded text, the letter
+// typed before it included.
+void TestLongConversion::saveDuringARecodingSavesItsOutcome()
+{
+    QTemporaryDir dir;
+    const QString name = dir.filePath(QStringLiteral("long.txt"));
+    // «мир» in Windows-1251 and in DOS 866.
+    const std::string windows = Repeated("\xEC\xE8\xF0 \r\n", kLongText);
+    const std::string dos = Repeated("\xAC\xA8\xE0 \r\n", kLongText) + "x";
+    QVERIFY(testsupport::writeBytes(name, windows));
+    ShownWindow w({name});
+    w->EnglishItem->trigger();
+    QTest::keyClick(w->Edit, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(w->Edit, QStringLiteral("x"));
+    w->ToDosItem->trigger();
+    QVERIFY(w->Work->Running());
+    QTest::keyClick(w->Edit, Qt::Key_S, Qt::ControlModifier);
+    QVERIFY(testsupport::readBytes(name) == windows);
+    QTRY_VERIFY(!w->Work->Running() && !w->Work->KeepingInput());
+    QVERIFY(!w->Edit->Modified());
+    QVERIFY(testsupport::readBytes(name) == dos);
 }
 
 void TestLongConversion::aFinishedConversionIsOneUndoStep()
@@ -240,8 +268,8 @@ void TestLongConversion::replaceAllBesideTheWindow_data()
     QTest::newRow("window closed") << "close";
 }
 
-// A long Replace All runs beside the window; keys typed meanwhile are
-// refused with a message and never reach the text, whole or half replaced;
+// A long Replace All runs beside the window; keys typed meanwhile never
+// reach the text, whole or half replaced, and come after it in order;
 // a cancelled one leaves the text as it was, with nothing to undo; a
 // finished one is one undo step.
 void TestLongConversion::replaceAllBesideTheWindow()
@@ -254,19 +282,29 @@ void TestLongConversion::replaceAllBesideTheWindow()
     w.setText(text);
     const bool couldUndo = w->Edit->CanUndo();
     w.select(4, 3);
+    w->EnglishItem->trigger();
 
     StartReplaceAll(w, QStringLiteral("cat"), QStringLiteral("tiger"));
     QVERIFY(w->Work->Running());
     QVERIFY(w->Work->ProgressShown());
     QCOMPARE(w->Work->Message(), QStringLiteral("Replacing"));
     QTest::keyClicks(w->Edit, QStringLiteral("xyz"));
-    QVERIFY(w->Work->Message().contains(QStringLiteral("cannot change")));
+    QCOMPARE(w->Work->Message(), QStringLiteral("Replacing"));
 
     if (end == QLatin1String("end")) {
         w->Work->Wait();
         QVERIFY(w.text().toStdString() == replaced);
         QCOMPARE(w->ReplaceDialog->Outcome(), QStringLiteral("Replaced: %1").arg(QLocale::system().toString(qulonglong(count))));
         QVERIFY(w.marked());
+        // The keys typed meanwhile come after it, in order.
+        QTRY_VERIFY(!w->Work->KeepingInput());
+        const std::string typed = w.text().toStdString();
+        const std::size_t at = typed.find("xyz");
+        QVERIFY(at != std::string::npos);
+        QVERIFY(typed.substr(0, at) + typed.substr(at + 3) == replaced);
+        for (int step = 0; step < 3 && w.text().toStdString() != replaced; ++step)
+            w->UndoItem->trigger();
+        QVERIFY(w.text().toStdString() == replaced);
         w->UndoItem->trigger();
         QVERIFY(w.text().toStdString() == text);
         QVERIFY(!w->Edit->Modified());
@@ -290,6 +328,13 @@ void TestLongConversion::replaceAllBesideTheWindow()
     QCOMPARE(w->ReplaceDialog->Outcome(), QString());
     QCOMPARE(w->Edit->SelStart(), 4);
     QCOMPARE(w->Edit->SelLength(), 3);
+    // The keys typed meanwhile come after it, over the selection; closing
+    // the window forgets them.
+    QTRY_VERIFY(!w->Work->KeepingInput());
+    if (end == QLatin1String("close"))
+        QVERIFY(w.text().toStdString() == text);
+    else
+        QVERIFY(w.text().toStdString() == text.substr(0, 4) + "xyz" + text.substr(7));
 }
 
 void TestLongConversion::replaceAllThatFindsNothing()
@@ -475,6 +520,7 @@ void TestLongConversion::aFarFindRunsBesideTheWindow()
     text += Repeated("\r\ndog and cat", 12 * 1024 * 1024);
     w.setText(text);
     w.select(caret, 0);
+    w->EnglishItem->trigger();
     w->FindDialog->SetFindText(pattern);
     w->FindDialog->SetSearchUp(up);
     w->FindDialog->SetWrapAround(true);
@@ -489,8 +535,10 @@ void TestLongConversion::aFarFindRunsBesideTheWindow()
             QVERIFY(w->Work->Running());
             QVERIFY(w->Work->ProgressShown());
             QCOMPARE(w->Work->Message(), QStringLiteral("Finding"));
-            QTest::keyClicks(w->Edit, QStringLiteral("xyz"));
-            QVERIFY(w->Work->Message().contains(QStringLiteral("cannot change")));
+            // Typed meanwhile, over what is found once it is; without a
+            // match they would go to the message.
+            if (pattern == QLatin1String("needle"))
+                QTest::keyClicks(w->Edit, QStringLiteral("xyz"));
             w->Work->Wait();
         });
     } else {
@@ -513,4 +561,8 @@ void TestLongConversion::aFarFindRunsBesideTheWindow()
         QCOMPARE(seen.text, shown);
     else
         QCOMPARE(w->StatusBar->PanelText(TMainForm::MessagePanel), shown);
+    if (found && end == QLatin1String("end")) {
+        QTRY_VERIFY(!w->Work->KeepingInput());
+        QVERIFY(w.text().toStdString() == text.substr(0, needle) + "xyz" + text.substr(needle + 6));
+    }
 }

@@ -1,6 +1,6 @@
 // Opening and saving a long document through the real window: the file is
 // read or written beside the window, which goes on painting with the
-// progress in the status bar; keys meanwhile are refused, never lost into a
+// progress in the status bar; keys meanwhile wait for the end, never lost into a
 // half-read or half-saved text. A save cancelled halfway leaves the old file
 // as it was and the document modified; a cancelled open leaves the document
 // as it was.
@@ -11,10 +11,14 @@
 #include "WindowSupport.h"
 #include "editor/Memo.h"
 #include "platform/LongWork.h"
+#include "files/RecoveryJournal.h"
+#include "recovery/Recovery.h"
+#include "files/JournalFolder.h"
 #include "platform/StatusBar.h"
 #include "text/recoding.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -115,6 +119,7 @@ private slots:
     void savesBesideTheWindow();
     void aCancelledSaveLeavesTheOldFile_data();
     void aCancelledSaveLeavesTheOldFile();
+    void yesAtTheSessionsEndDuringASaveIsThatSave();
     void opensBesideTheWindow();
     void aCancelledOpenLeavesTheDocument_data();
     void aCancelledOpenLeavesTheDocument();
@@ -150,7 +155,7 @@ void TestLongFiles::savesBesideTheWindow()
     QVERIFY(seen.running);
     QVERIFY(seen.progressShown);
     QCOMPARE(seen.message, QStringLiteral("Saving"));
-    QVERIFY(seen.afterKeys.contains(QStringLiteral("cannot change")));
+    QCOMPARE(seen.afterKeys, QStringLiteral("Saving"));
 
     QVERIFY(!w->Work->Running());
     QVERIFY(!w->Work->ProgressShown());
@@ -158,6 +163,11 @@ void TestLongFiles::savesBesideTheWindow()
     QCOMPARE(written.size(), size_t(saved.size()));
     QVERIFY(written == saved.toStdString());
     QVERIFY(w.unmarked());
+    // The keys typed meanwhile come once the save is over: q types ч.
+    const std::string beforeKeys = w->Edit->Text();
+    QTRY_VERIFY(!w->Work->KeepingInput());
+    QVERIFY(w->Edit->Text() == beforeKeys.substr(0, 1) + "\xF7\xF7" + beforeKeys.substr(1));
+    QVERIFY(w.marked());
     QCOMPARE(namesIn(QFile::encodeName(dir.path())), QList<QByteArray>{"long.txt"});
 }
 
@@ -219,6 +229,38 @@ void TestLongFiles::aCancelledSaveLeavesTheOldFile()
     QVERIFY(w.marked());
 }
 
+// The desktop session ends while a long save runs, and the user answers
+// Yes to saving: that save is the one asked for, not cancelled for another,
+// and the document is saved with no journal left to offer.
+void TestLongFiles::yesAtTheSessionsEndDuringASaveIsThatSave()
+{
+    QTemporaryDir dir;
+    const QString name = dir.filePath(QStringLiteral("long.txt"));
+    QVERIFY(writeRaw(QFile::encodeName(name), Repeated("the old text\r\n", kLongText)));
+    const auto journals = [] {
+        return QDir(QString::fromLocal8Bit(files::journal::Folder())).entryList({QStringLiteral("*.journal")}, QDir::Files);
+    };
+    const QStringList journalsBefore = journals();
+    ShownWindow w({name});
+    QTest::keyClicks(w->Edit, QStringLiteral("1"));
+    const std::string typed = w->Edit->Text();
+
+    bool mayEnd = false;
+    WhenProgressShows sessionEnds(w.form(), [&] {
+        QTimer::singleShot(0, &w.form(), [&] { mayEnd = w->SessionMayEnd([] { return true; }); });
+    });
+    const QStringList boxes = answering({QStringLiteral("Yes")}, [&] { w->SaveItem->trigger(); });
+    QCOMPARE(boxes.size(), 1); // the question about saving
+    QCOMPARE(sessionEnds.shown, 1);
+    QVERIFY(mayEnd);
+    QVERIFY(!w->Work->Running());
+    QVERIFY(readRaw(QFile::encodeName(name)) == typed);
+    QVERIFY(w.unmarked());
+    w->Recovery->Journal().Sync();
+    QCOMPARE(journals(), journalsBefore);
+    QCOMPARE(namesIn(QFile::encodeName(dir.path())), QList<QByteArray>{"long.txt"});
+}
+
 void TestLongFiles::opensBesideTheWindow()
 {
     QTemporaryDir dir;
@@ -233,7 +275,7 @@ void TestLongFiles::opensBesideTheWindow()
     QVERIFY(seen.running);
     QVERIFY(seen.progressShown);
     QCOMPARE(seen.message, QStringLiteral("Opening"));
-    QVERIFY(seen.afterKeys.contains(QStringLiteral("cannot change")));
+    QCOMPARE(seen.afterKeys, QStringLiteral("Opening"));
     QVERIFY(!w->Work->Running());
     std::string shown;
     for (const char c : cyrillic::Utf8ToWindows(utf8))
@@ -241,6 +283,10 @@ void TestLongFiles::opensBesideTheWindow()
     QVERIFY(w->Edit->Text() == shown);
     QVERIFY(w->windowTitle().startsWith(QStringLiteral("long.txt")));
     QVERIFY(w.unmarked());
+    // The keys typed meanwhile come once the file is open, at its start.
+    QTRY_VERIFY(!w->Work->KeepingInput());
+    QVERIFY(w->Edit->Text() == "\xF7\xF7" + shown);
+    QVERIFY(w.marked());
 }
 
 void TestLongFiles::aCancelledOpenLeavesTheDocument_data()

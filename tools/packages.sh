@@ -17,7 +17,8 @@ ensure_packages() {
 
 # qt6-l10n-tools builds the Russian texts into the program;
 # qt6-translations-l10n gives Qt's own dialogs theirs; libhunspell-dev and
-# the two dictionaries give spell checking.
-BUILD_PACKAGES=(cmake make g++ pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
+# the two dictionaries give spell checking; qt6-base-private-dev lets keys
+# kept during long work be given again as the window system gives them.
+BUILD_PACKAGES=(cmake make g++ pkg-config qt6-base-dev qt6-base-private-dev qt6-base-dev-tools libgl-dev
                 qt6-l10n-tools qt6-translations-l10n fonts-liberation fonts-dejavu-core
                 libhunspell-dev hunspell-ru hunspell-en-us)

@@ -2,11 +2,10 @@
 
 #include "Application.h"
 #include "StatusBar.h"
+#include "TypeAhead.h"
 
 #include <QApplication>
-#include <QDropEvent>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QScrollBar>
@@ -23,11 +22,7 @@ namespace {
 constexpr int kPollMilliseconds = 100;
 constexpr int kPerMille = 1000;
 
-bool isModifier(int key)
-{
-    return key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt || key == Qt::Key_Meta
-           || key == Qt::Key_AltGr;
-}
+int quietMilliseconds = 300;
 
 } // namespace
 
@@ -40,7 +35,8 @@ bool LongWork::Progress::Report(qint64 done, qint64 total)
 
 LongWork::LongWork(StatusBar* statusBar, int panel, QObject* parent)
     : QObject(parent), m_statusBar(statusBar), m_panel(panel), m_indicator(new QWidget(statusBar)),
-      m_label(new QLabel(m_indicator)), m_bar(new QProgressBar(m_indicator)), m_cancel(new QToolButton(m_indicator))
+      m_label(new QLabel(m_indicator)), m_bar(new QProgressBar(m_indicator)), m_cancel(new QToolButton(m_indicator)),
+      m_typeAhead(new TypeAhead([this](QWidget* widget) { return allowed(widget); }, [this] { Cancel(); }, this))
 {
     m_indicator->setObjectName(QStringLiteral("LongWorkIndicator"));
     m_indicator->setAutoFillBackground(true);
@@ -62,6 +58,8 @@ LongWork::LongWork(StatusBar* statusBar, int panel, QObject* parent)
     connect(m_cancel, &QToolButton::clicked, this, &LongWork::Cancel);
     m_poll.setInterval(kPollMilliseconds);
     connect(&m_poll, &QTimer::timeout, this, &LongWork::showProgress);
+    m_quiet.setSingleShot(true);
+    connect(&m_quiet, &QTimer::timeout, this, &LongWork::showIndicator);
 }
 
 LongWork::~LongWork()
@@ -73,7 +71,6 @@ LongWork::~LongWork()
 void LongWork::Start(const QString& what, Work work, Done done)
 {
     Q_ASSERT(!Running());
-    m_what = what;
     m_done = std::move(done);
     m_progress = std::make_shared<Progress>();
     m_error = std::make_shared<std::exception_ptr>();
@@ -91,11 +88,37 @@ void LongWork::Start(const QString& what, Work work, Done done)
     m_label->setText(what);
     m_bar->setValue(0);
     m_cancel->setEnabled(true);
-    m_statusBar->SetPanelWidget(m_panel, m_indicator);
-    qApp->installEventFilter(this);
-    QApplication::setOverrideCursor(Qt::BusyCursor);
-    m_poll.start();
+    m_typeAhead->Hold();
+    if (quietMilliseconds > 0)
+        m_quiet.start(quietMilliseconds);
+    else
+        showIndicator();
     m_thread->start();
+}
+
+void LongWork::SetQuietPeriod(int milliseconds)
+{
+    quietMilliseconds = milliseconds;
+}
+
+void LongWork::showIndicator()
+{
+    m_indicatorShown = true;
+    m_statusBar->SetPanelWidget(m_panel, m_indicator);
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+    showProgress();
+    m_poll.start();
+}
+
+void LongWork::hideIndicator()
+{
+    m_quiet.stop();
+    if (!m_indicatorShown)
+        return;
+    m_indicatorShown = false;
+    m_poll.stop();
+    QApplication::restoreOverrideCursor();
+    m_statusBar->SetPanelWidget(m_panel, nullptr);
 }
 
 void LongWork::Cancel()
@@ -123,21 +146,47 @@ void LongWork::finish(quint64 run)
     m_thread->wait();
     m_thread->deleteLater();
     m_thread = nullptr;
-    m_poll.stop();
-    qApp->removeEventFilter(this);
-    QApplication::restoreOverrideCursor();
-    m_statusBar->SetPanelWidget(m_panel, nullptr);
+    hideIndicator();
 
     const Done done = std::move(m_done);
     m_done = nullptr;
     const std::exception_ptr error = *m_error;
     const bool ranToEnd = !m_progress->Cancelled() && !error;
+    // What was kept comes once the event loop turns: after `done`, and into
+    // a dialog it opens, as if the work had taken no time; work that `done`
+    // starts anew holds it on.
+    m_typeAhead->Release();
     Application::Guard([&] {
         done(ranToEnd);
         if (error)
             std::rethrow_exception(error);
     });
     emit this->finished();
+}
+
+void LongWork::RunInTurn(std::function<void()> command)
+{
+    m_typeAhead->Run(std::move(command));
+}
+
+LongWork::Hold::Hold(LongWork& work) : m_work(work)
+{
+    m_work.m_typeAhead->Hold();
+}
+
+LongWork::Hold::~Hold()
+{
+    m_work.m_typeAhead->Release();
+}
+
+void LongWork::DropKeptInput()
+{
+    m_typeAhead->Drop();
+}
+
+bool LongWork::KeepingInput() const
+{
+    return m_typeAhead->Held() || m_typeAhead->Waiting();
 }
 
 void LongWork::showProgress()
@@ -163,12 +212,6 @@ bool LongWork::ProgressShown() const
     return m_indicator->isVisible();
 }
 
-void LongWork::refuse()
-{
-    if (!m_progress->Cancelled())
-        m_label->setText(tr("%1: the text cannot change until it ends (Esc cancels)").arg(m_what));
-}
-
 // The Cancel button, a modal dialog that opened meanwhile, and the scroll
 // bars, which only look.
 bool LongWork::allowed(QWidget* widget) const
@@ -177,52 +220,6 @@ bool LongWork::allowed(QWidget* widget) const
         return true;
     const QWidget* modal = QApplication::activeModalWidget();
     return modal && (modal == widget || modal->isAncestorOf(widget));
-}
-
-// Input reaches windows first and widgets after; it is judged at the
-// widget, where its target is known.
-bool LongWork::eventFilter(QObject* watched, QEvent* event)
-{
-    auto* widget = qobject_cast<QWidget*>(watched);
-    if (!widget || !Running())
-        return false;
-    switch (event->type()) {
-    case QEvent::ShortcutOverride:
-        // Taken here, no shortcut fires: the key comes as a key press.
-        if (allowed(widget))
-            return false;
-        event->accept();
-        return true;
-    case QEvent::KeyPress: {
-        if (allowed(widget))
-            return false;
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Escape)
-            Cancel();
-        else if (!isModifier(key))
-            refuse();
-        return true;
-    }
-    case QEvent::KeyRelease:
-    case QEvent::MouseButtonRelease:
-    case QEvent::ContextMenu:
-    case QEvent::InputMethod:
-    case QEvent::DragMove:
-    case QEvent::DragLeave:
-        return !allowed(widget);
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::DragEnter:
-    case QEvent::Drop:
-        if (allowed(widget))
-            return false;
-        if (event->type() == QEvent::DragEnter || event->type() == QEvent::Drop)
-            static_cast<QDropEvent*>(event)->ignore();
-        refuse();
-        return true;
-    default:
-        return false;
-    }
 }
 
 } // namespace platform

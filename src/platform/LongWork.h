@@ -3,9 +3,10 @@
 // run on a worker thread while the window stays live: it keeps painting and
 // scrolling, a progress bar and a Cancel button stand in a panel of the
 // status bar, and Esc cancels. Meanwhile the text must not change under the
-// work, so every other key, click or drop in the program is refused with a
-// message beside the progress; a modal dialog that opens meanwhile is left
-// alone. One piece of work at a time.
+// work, so every other key, click and command is kept and carried out once
+// the work has ended, as if it had taken no time; a modal dialog that opens
+// meanwhile is left alone. Work that ends within a moment shows no progress
+// at all. One piece of work at a time.
 
 #include <QObject>
 #include <QString>
@@ -25,6 +26,7 @@ class QWidget;
 namespace platform {
 
 class StatusBar;
+class TypeAhead;
 
 class LongWork : public QObject {
     Q_OBJECT
@@ -61,27 +63,50 @@ public:
     // Asks the work to stop; `done` follows once it has.
     void Cancel();
     // Waits until the work has ended and `done` has run (for closing the
-    // window, and for tests); returns at once when nothing runs.
+    // window, and for tests); returns at once when nothing runs. Input kept
+    // meanwhile is carried out afterwards, by the event loop.
     void Wait();
 
-    // What the panel shows: the work's name, or why input was refused.
+    // A command: run at once, or in its turn after the work and the input
+    // kept while it ran.
+    void RunInTurn(std::function<void()> command);
+    // While a command waits for work in an event loop of its own, input is
+    // kept until the command has returned, not only until the work ends.
+    class Hold {
+    public:
+        explicit Hold(LongWork& work);
+        ~Hold();
+        Hold(const Hold&) = delete;
+        Hold& operator=(const Hold&) = delete;
+
+    private:
+        LongWork& m_work;
+    };
+    // Forgets the input kept (the window is closing).
+    void DropKeptInput();
+    // Whether input is kept now, or kept input waits to be carried out.
+    bool KeepingInput() const;
+
+    // What the panel shows: the work's name, or that it is cancelling.
     QString Message() const;
     // The progress in per mille, as the bar shows it.
     int ProgressValue() const;
     QToolButton* CancelButton() const { return m_cancel; }
     bool ProgressShown() const;
 
+    // Work shorter than this shows no progress (300 ms; 0 shows it at once,
+    // as tests that look at the progress of short work ask).
+    static void SetQuietPeriod(int milliseconds);
+
 signals:
     // After `done` has run.
     void finished();
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     void finish(quint64 run);
+    void showIndicator();
+    void hideIndicator();
     void showProgress();
-    void refuse();
     bool allowed(QWidget* widget) const;
 
     StatusBar* m_statusBar;
@@ -91,7 +116,9 @@ private:
     QProgressBar* m_bar;
     QToolButton* m_cancel;
     QTimer m_poll;
-    QString m_what;
+    QTimer m_quiet;
+    bool m_indicatorShown = false;
+    TypeAhead* m_typeAhead;
     QThread* m_thread = nullptr;
     quint64 m_run = 0;
     std::shared_ptr<Progress> m_progress;
