@@ -102,8 +102,8 @@ public:
     QAction* SpellingItem;
     QAction* AboutItem;
     QActionGroup* LanguageGroup;
-    // The document's form: File > Encoding, Line Breaks and Reopen As, and
-    // the menu the form panel of the status bar opens.
+    // The document's form: File > Encoding (which ends in Reopen As) and
+    // Line Breaks, and the menu the form panel of the status bar opens.
     QMenu *EncodingMenu, *LineBreaksMenu, *ReopenAsMenu, *FormPopupMenu;
     QList<QAction*> EncodingItems;  // by cyrillic::Encoding
     QList<QAction*> ReopenAsItems;  // by cyrillic::Encoding

@@ -1,6 +1,6 @@
 // The main window: the document's form, the encoding and line breaks its
-// file is saved in; the form panel of the status bar, File > Encoding, Line
-// Breaks and Reopen As.
+// file is saved in; the form panel of the status bar, File > Encoding (with
+// Reopen As) and Line Breaks.
 
 #include "MainUnit.h"
 
@@ -83,7 +83,9 @@ void TMainForm::createFormActions()
 }
 
 // The form's entries go into the File menu after Save As; the panel's menu
-// holds the same items.
+// holds the same items. Reopen As ends the Encoding menu: in the File menu
+// its A would be Save As's, whose Alt+F, A would then only move between the
+// two, and every other letter of it is taken there.
 void TMainForm::createFormMenus()
 {
     EncodingMenu = new QMenu(tr("&Encoding"), this);
@@ -92,10 +94,11 @@ void TMainForm::createFormMenus()
     LineBreaksMenu->addActions({CrLfItem, LfItem});
     ReopenAsMenu = new QMenu(tr("Reopen &As"), this);
     ReopenAsMenu->addActions(ReopenAsItems);
+    EncodingMenu->addSeparator();
+    EncodingMenu->addMenu(ReopenAsMenu);
     FileMenu->insertMenu(MenuLine1, EncodingMenu);
     FileMenu->insertMenu(MenuLine1, LineBreaksMenu);
-    FileMenu->insertMenu(MenuLine1, ReopenAsMenu);
-    // Reopening needs a file.
+    // Reopening needs a file; the Encoding menu opens from the File menu.
     connect(FileMenu, &QMenu::aboutToShow, this,
             [this] { ReopenAsMenu->menuAction()->setEnabled(!FileName.isEmpty()); });
 

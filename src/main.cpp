@@ -14,9 +14,11 @@
 static const char kUsage[] = QT_TRANSLATE_NOOP("main",
     "Usage: talvex [FILE]\n"
     "       talvex [TOOLKIT OPTIONS] -- FILE\n"
-    "Opens FILE, a Windows-1251 text, in the Talvex editor; without FILE,\n"
-    "an empty document. Everything after \"--\" is a file name, even when it\n"
-    "begins with \"-\" like the toolkit's options (-style NAME, -reverse).\n"
+    "Opens FILE in the Talvex editor; without FILE, an empty document.\n"
+    "FILE may be Windows-1251, UTF-8 with or without BOM, KOI8-R, DOS 866,\n"
+    "ISO-8859-5 or Mac Cyrillic text: its encoding is found on opening.\n"
+    "Everything after \"--\" is a file name, even when it begins with \"-\"\n"
+    "like the toolkit's options (-style NAME, -reverse).\n"
     "\n"
     "  --help       print this help and exit\n"
     "  --version    print the version and exit\n");

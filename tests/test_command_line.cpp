@@ -172,6 +172,9 @@ void TestCommandLine::helpAnswersWithoutAWindow()
     QVERIFY2(out.contains(QLatin1String("-- FILE")), qPrintable(out));
     QVERIFY2(out.contains(QLatin1String("--version")), qPrintable(out));
     QVERIFY(out.endsWith(QLatin1Char('\n')));
+    // Every encoding a file is opened in, not Windows-1251 alone.
+    QVERIFY2(out.contains(QLatin1String("Opens FILE in the Talvex editor;")), qPrintable(out));
+    QVERIFY2(!out.contains(QLatin1String("a Windows-1251 text")), qPrintable(out));
 }
 
 // The help speaks Russian where the environment asks for Russian messages,
@@ -210,6 +213,12 @@ void TestCommandLine::helpFollowsTheLocale()
     QCOMPARE(out.section(QLatin1Char('\n'), 0, 0), firstLine);
     QVERIFY2(out.contains(QLatin1String("--version")), qPrintable(out));
     QVERIFY(out.endsWith(QLatin1Char('\n')));
+    // In either language it names every encoding it opens, BOM or not.
+    const QString flat = out.simplified();
+    for (const char* encoding : {"Windows-1251", "UTF-8", "BOM", "KOI8-R", "DOS 866", "ISO-8859-5", "Mac"})
+        QVERIFY2(flat.contains(QLatin1String(encoding)), qPrintable(QStringLiteral("%1 is not named in:\n%2").arg(QLatin1String(encoding), out)));
+    QVERIFY2(!flat.contains(QLatin1String("a Windows-1251 text")) && !flat.contains(QStringLiteral("текст в Windows-1251,")),
+             qPrintable(out));
 }
 
 void TestCommandLine::splitsWhereOptionsEnd_data()

@@ -102,7 +102,12 @@ void TestFormWindow::panelOpensTheFileMenusItems()
     ShownWindow w;
     clickFormPanel(w);
     QMenu* menu = w->FormPopupMenu;
-    QList<QAction*> expected = w->EncodingMenu->actions();
+    // The Encoding menu's choices, without its Reopen As, and Line Breaks.
+    QList<QAction*> expected;
+    for (QAction* action : w->EncodingMenu->actions())
+        if (!action->isSeparator() && action != w->ReopenAsMenu->menuAction())
+            expected.append(action);
+    QCOMPARE(expected, w->EncodingItems);
     QList<QAction*> shown;
     for (QAction* action : menu->actions())
         if (!action->isSeparator())
@@ -111,7 +116,10 @@ void TestFormWindow::panelOpensTheFileMenusItems()
     QCOMPARE(shown, expected);
     QVERIFY(w->FileMenu->actions().contains(w->EncodingMenu->menuAction()));
     QVERIFY(w->FileMenu->actions().contains(w->LineBreaksMenu->menuAction()));
-    QVERIFY(w->FileMenu->actions().contains(w->ReopenAsMenu->menuAction()));
+    // Reopen As ends the Encoding menu, past a line.
+    QCOMPARE(w->EncodingMenu->actions().last(), w->ReopenAsMenu->menuAction());
+    QVERIFY(w->EncodingMenu->actions().at(w->EncodingMenu->actions().size() - 2)->isSeparator());
+    QVERIFY(!w->FileMenu->actions().contains(w->ReopenAsMenu->menuAction()));
     // Choosing in it is choosing in the File menu.
     menu->actions().at(int(Encoding::Koi8R))->trigger();
     menu->hide();

@@ -287,7 +287,7 @@ void TestMainForm::menus_data()
     QTest::addColumn<QString>("title");
     QTest::addColumn<QStringList>("items");
     QTest::newRow("file") << 0 << "&File"
-        << QStringList{"&New", "&Open...", "&Save", "Save &As...", "&Encoding", "Line &Breaks", "Reopen &As", "-",
+        << QStringList{"&New", "&Open...", "&Save", "Save &As...", "&Encoding", "Line &Breaks", "-",
                        "&Print...", "P&rinter Setup...", "-", "E&xit"};
     QTest::newRow("edit") << 1 << "&Edit"
         << QStringList{"&Undo", "&Redo", "-", "&Cut", "&Copy", "&Paste", "&Delete", "-", "Select &All", "Date/&Time", "-",

@@ -118,6 +118,8 @@ private slots:
     void replaceAll_data();
     void replaceAll();
     void replaceOneAtATime();
+    void undoOfReplaceAllGivesBackThePlace_data();
+    void undoOfReplaceAllGivesBackThePlace();
     void findAndReplaceShareTheirText();
     void goToLine();
     void goToLineBeyondTheText();
@@ -316,6 +318,74 @@ void TestSearchDialogs::replaceAll()
     w.key(Qt::Key_Y, Qt::ControlModifier);
     QCOMPARE(w.text(), result);
     QVERIFY(!w->RedoItem->isEnabled());
+}
+
+void TestSearchDialogs::undoOfReplaceAllGivesBackThePlace_data()
+{
+    QTest::addColumn<bool>("longText"); // replaced beside the window
+    QTest::addColumn<int>("selected");  // bytes selected before the caret (Shift+Left)
+    QTest::newRow("short text, caret") << false << 0;
+    QTest::newRow("short text, selection") << false << 3;
+    QTest::newRow("long text, caret") << true << 0;
+    QTest::newRow("long text, selection") << true << 3;
+}
+
+// Undo of Replace All puts the caret, or the selection, back exactly where
+// it stood, not at the last match at the end of the text; Redo leaves the
+// caret where the Replace All did. A text of the window's threshold or more
+// is replaced beside the window, a shorter one at once.
+void TestSearchDialogs::undoOfReplaceAllGivesBackThePlace()
+{
+    QFETCH(bool, longText);
+    QFETCH(int, selected);
+    const std::string line = "cat and dog\r\n"; // 13 bytes
+    const size_t lines = longText ? TMainForm::kWorkedAtOnce / line.size() + 100 : 20;
+    std::string text, replaced;
+    for (size_t i = 0; i < lines; ++i) {
+        text += line;
+        replaced += "tiger and dog\r\n";
+    }
+    text += "the last cat";
+    replaced += "the last tiger";
+    QCOMPARE(text.size() >= TMainForm::kWorkedAtOnce, longText);
+    auto w = ShownWindow::holding(text);
+    QVERIFY(w.shown());
+    // Before "dog" of the middle line, "dog" selected backwards when asked.
+    const int middle = int(lines / 2);
+    const int caret = middle * 13 + 8;
+    w.select(caret + selected, 0);
+    for (int i = 0; i < selected; ++i)
+        w.key(Qt::Key_Left, Qt::ShiftModifier);
+    QCOMPARE(w->Edit->SelStart(), caret);
+    QCOMPARE(w->Edit->SelLength(), selected);
+    QCOMPARE(w->Edit->CaretPos(), QPoint(8 + selected, middle)); // the selection's end
+
+    w->ReplaceDialog->SetFindText(QStringLiteral("cat"));
+    w->ReplaceDialog->SetReplaceText(QStringLiteral("tiger"));
+    w->ReplaceDialog->SetMatchCase(true);
+    w->ReplaceDialog->SetWholeWord(false);
+    w->ReplaceDialogReplaceAll();
+    QCOMPARE(w->Work->Running(), longText);
+    w->Work->Wait();
+    QVERIFY(w.text().toStdString() == replaced);
+    // The caret keeps its offset, the selection gone.
+    QCOMPARE(w->Edit->SelStart(), caret);
+    QCOMPARE(w->Edit->SelLength(), 0);
+
+    w.key(Qt::Key_Z, Qt::ControlModifier);
+    QVERIFY(w.text().toStdString() == text);
+    QCOMPARE(w->Edit->SelStart(), caret);
+    QCOMPARE(w->Edit->SelLength(), selected);
+    // The caret is at the selection's start, as Shift+Left left it:
+    // Shift+Right takes one byte off the selection (or selects one).
+    w.key(Qt::Key_Right, Qt::ShiftModifier);
+    QCOMPARE(w->Edit->SelStart(), selected != 0 ? caret + 1 : caret);
+    QCOMPARE(w->Edit->SelLength(), selected != 0 ? selected - 1 : 1);
+    w.key(Qt::Key_Left, Qt::ShiftModifier);
+    w.key(Qt::Key_Y, Qt::ControlModifier);
+    QVERIFY(w.text().toStdString() == replaced);
+    QCOMPARE(w->Edit->SelStart(), caret);
+    QCOMPARE(w->Edit->SelLength(), 0);
 }
 
 // Replace puts the replacement over a selected match and selects the next

@@ -17,6 +17,7 @@
 #include <QAbstractScrollArea>
 #include <QContextMenuEvent>
 #include <QMessageBox>
+#include <QFile>
 #include <QFontDialog>
 #include <QFontInfo>
 #include <QKeySequence>
@@ -133,6 +134,8 @@ private slots:
     void otherLocalesKeepEnglish();
     void noAccessKeyClashes_data();
     void noAccessKeyClashes();
+    void altFThenTheSaveAsLetterSavesAs_data();
+    void altFThenTheSaveAsLetterSavesAs();
     void theDialogsAccessKeysDiffer_data();
     void theDialogsAccessKeysDiffer();
     void latinKeysTypeRussianAccessLetters_data();
@@ -195,32 +198,84 @@ void TestTranslations::otherLocalesKeepEnglish()
     QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancel"));
 }
 
-// English keeps the captions of the command table, whose "&Cut" and
-// "&Copy" share C, and "Save &As..." and "Reopen &As" A, every other letter
-// of the latter being taken in the File menu (a second Alt+C or Alt+A moves
-// on to the next item); nothing else may clash, and in Russian nothing at
-// all.
+// No two items of one menu share an access key, in either language, so
+// that the key picks its item at once. The one pair let through is the
+// English Edit menu's "&Cut" and "&Copy" (and the context menu's): the
+// program has always had them so, and its users know that C there moves
+// between the two. In Russian they differ («&Вырезать», «&Копировать»).
 void TestTranslations::noAccessKeyClashes_data()
 {
     QTest::addColumn<QLocale>("locale");
-    QTest::addColumn<QStringList>("knownClashes");
-    QTest::newRow("English") << kEnglish
-                             << QStringList{QStringLiteral("&File: \"Save &As...\" and \"Reopen &As\" share an access key"),
-                                            QStringLiteral("&Edit: \"&Cut\" and \"&Copy\" share an access key"),
-                                            QStringLiteral("context menu: \"&Cut\" and \"&Copy\" share an access key")};
-    QTest::newRow("Russian") << kRussian << QStringList();
+    QTest::newRow("English") << kEnglish;
+    QTest::newRow("Russian") << kRussian;
 }
 
 void TestTranslations::noAccessKeyClashes()
 {
     QFETCH(QLocale, locale);
-    QFETCH(QStringList, knownClashes);
     const Translations translations(locale);
     QCOMPARE(translations.Translated(), locale == kRussian);
     TMainForm form;
     QCOMPARE(form.FileMenu->title(), locale == kRussian ? QStringLiteral("&Файл") : QStringLiteral("&File"));
-    const QStringList faults = accessKeyFaults(form);
-    QVERIFY2(faults == knownClashes, qPrintable(faults.join(QLatin1Char('\n'))));
+    QStringList faults = accessKeyFaults(form);
+    if (locale == kEnglish) {
+        QCOMPARE(form.CutItem->text(), QStringLiteral("&Cut"));
+        QCOMPARE(form.CopyItem->text(), QStringLiteral("&Copy"));
+        for (const QString& menu : {form.EditMenu->title(), QStringLiteral("context menu")}) {
+            const QString cutAndCopy = QStringLiteral("%1: \"&Cut\" and \"&Copy\" share an access key").arg(menu);
+            QVERIFY2(faults.removeAll(cutAndCopy) == 1, qPrintable(cutAndCopy + QStringLiteral(" was not found")));
+        }
+    }
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+}
+
+// Alt+F, then Save As's letter in the open File menu, opens the Save As
+// dialog at once, and the name chosen there is saved: A in English, and in
+// Russian the Latin key that types its К.
+void TestTranslations::altFThenTheSaveAsLetterSavesAs_data()
+{
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("dialogTitle");
+    QTest::newRow("English") << kEnglish << QStringLiteral("Save &As...") << int(Qt::Key_A) << QStringLiteral("Save As");
+    QTest::newRow("Russian") << kRussian << QStringLiteral("Сохранить &как...") << int(Qt::Key_K)
+                             << QStringLiteral("Сохранить как");
+}
+
+void TestTranslations::altFThenTheSaveAsLetterSavesAs()
+{
+    QFETCH(QLocale, locale);
+    QFETCH(QString, caption);
+    QFETCH(int, key);
+    QFETCH(QString, dialogTitle);
+    const Translations translations(locale);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString name = folder.filePath(QStringLiteral("saved.txt"));
+    testsupport::ShownWindow w;
+    QVERIFY(w.shown());
+    QCOMPARE(w->SaveAsItem->text(), caption);
+    w.setText("notes");
+    bool dialogClosed = false;
+    connect(w->SaveDialog, &QDialog::finished, this, [&] { dialogClosed = true; });
+    const QMenu* opened = nullptr;
+    const QStringList seen = testsupport::answering({QStringLiteral("pick ") + name}, [&] {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F, Qt::AltModifier);
+        if (!QTest::qWaitFor([&] { return QApplication::activePopupWidget() != nullptr; }))
+            return;
+        opened = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QTest::keyClick(QApplication::activePopupWidget(), Qt::Key(key));
+        if (!QTest::qWaitFor([&] { return dialogClosed; }) && QApplication::activePopupWidget())
+            QApplication::activePopupWidget()->close(); // the key only moved in the menu
+    });
+    QCOMPARE(opened, w->FileMenu);
+    QCOMPARE(seen.size(), 1);
+    QVERIFY2(seen.first().startsWith(dialogTitle + QStringLiteral(" dialog in ")), qPrintable(seen.first()));
+    QCOMPARE(w->FileName, name);
+    QFile saved(name);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QCOMPARE(saved.readAll(), QByteArray("notes"));
 }
 
 void TestTranslations::theDialogsAccessKeysDiffer_data()

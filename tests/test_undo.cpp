@@ -845,3 +845,57 @@ TEST(UndoSteps, ATradedWholeTextComesBackWithItsNumber)
     EXPECT_EQ(user.editor.TextState(), replaced);
     EXPECT_EQ(user.text(), changed);
 }
+
+// Undo of a step over the whole text (Replace All, a conversion) gives back
+// the selection or the bare caret exactly as they stood, wherever the last
+// change lay, and Redo the place the step left; on every road such a step
+// takes: its differing span kept, the whole text traded, bytes converted in
+// place.
+TEST(UndoSteps, AWholeTextStepGivesBackThePlaceAsItStood)
+{
+    std::string opened;
+    for (int line = 0; line < 40; ++line)
+        opened += "the quick brown fox\r\n"; // 21 bytes a line
+    // Only the last lines differ: the step keeps the differing span.
+    std::string atTheEnd = opened;
+    atTheEnd.replace(30 * 21 + 16, 3, "cat");
+    atTheEnd.replace(39 * 21 + 16, 3, "dog");
+    // Every line differs: the step trades the whole texts.
+    std::string everywhere = opened;
+    std::replace(everywhere.begin(), everywhere.end(), 'o', '0');
+    std::string upper = opened;
+    std::transform(upper.begin(), upper.end(), upper.begin(), [](char c) { return char(c >= 'a' && c <= 'z' ? c - 32 : c); });
+    const struct {
+        const char* name;
+        const std::string* replacement; // null: {Upper}, a conversion in place
+    } steps[] = {{"the last lines replaced", &atTheEnd}, {"every line replaced", &everywhere}, {"converted in place", nullptr}};
+    const struct {
+        const char* name;
+        Selection place;
+    } places[] = {{"a bare caret", {110, 110}}, {"a selection", {100, 115}}, {"a selection made backwards", {115, 100}},
+                  {"the caret at the start", {0, 0}}};
+    for (const auto& step : steps) {
+        for (const auto& place : places) {
+            SCOPED_TRACE(std::string(step.name) + ", " + place.name);
+            User user(opened, 0);
+            user.editor.Select(place.place.anchor, place.place.caret);
+            if (step.replacement)
+                ASSERT_TRUE(user.editor.ReplaceAll(std::string(*step.replacement)));
+            else
+                ASSERT_NO_FATAL_FAILURE(user.run("{Upper}"));
+            ASSERT_EQ(user.text(), step.replacement ? *step.replacement : upper);
+            // A new text leaves the bare caret at its offset; a conversion
+            // leaves the selection as it was.
+            const Selection after = step.replacement ? Selection{place.place.caret, place.place.caret} : place.place;
+            EXPECT_EQ(user.editor.Sel().anchor, after.anchor);
+            EXPECT_EQ(user.editor.Sel().caret, after.caret);
+            ASSERT_TRUE(user.editor.Undo());
+            ASSERT_EQ(user.text(), opened);
+            EXPECT_EQ(user.editor.Sel().anchor, place.place.anchor);
+            EXPECT_EQ(user.editor.Sel().caret, place.place.caret);
+            ASSERT_TRUE(user.editor.Redo());
+            EXPECT_EQ(user.editor.Sel().anchor, after.anchor);
+            EXPECT_EQ(user.editor.Sel().caret, after.caret);
+        }
+    }
+}

@@ -567,17 +567,21 @@ Save changes?</source>
     <message>
         <source>Usage: talvex [FILE]
        talvex [TOOLKIT OPTIONS] -- FILE
-Opens FILE, a Windows-1251 text, in the Talvex editor; without FILE,
-an empty document. Everything after &quot;--&quot; is a file name, even when it
-begins with &quot;-&quot; like the toolkit&apos;s options (-style NAME, -reverse).
+Opens FILE in the Talvex editor; without FILE, an empty document.
+FILE may be Windows-1251, UTF-8 with or without BOM, KOI8-R, DOS 866,
+ISO-8859-5 or Mac Cyrillic text: its encoding is found on opening.
+Everything after &quot;--&quot; is a file name, even when it begins with &quot;-&quot;
+like the toolkit&apos;s options (-style NAME, -reverse).
 
   --help       print this help and exit
   --version    print the version and exit
 </source>
         <translation>Использование: talvex [ФАЙЛ]
                talvex [ПАРАМЕТРЫ ИНТЕРФЕЙСА] -- ФАЙЛ
-Открывает ФАЙЛ, текст в Windows-1251, в редакторе Talvex; без ФАЙЛА —
-пустой документ. Всё, что стоит после &quot;--&quot;, — имя файла, даже если оно
+Открывает ФАЙЛ в редакторе Talvex; без ФАЙЛА — пустой документ.
+ФАЙЛ может быть текстом в Windows-1251, UTF-8 с BOM или без него,
+KOI8-R, DOS 866, ISO-8859-5 или Mac (кириллица): кодировка определяется
+при открытии. Всё, что стоит после &quot;--&quot;, — имя файла, даже если оно
 начинается с &quot;-&quot;, как параметры интерфейса (-style ИМЯ, -reverse).
 
   --help       показать эту справку и выйти

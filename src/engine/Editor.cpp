@@ -144,10 +144,11 @@ void Editor::replaceSpan(size_t start, size_t length, std::string_view text, Edi
 
 // A step whose other side is a whole text, held rather than copied.
 void Editor::recordSwap(size_t pos, std::shared_ptr<TextBuffer> other, size_t removedLength,
-                        size_t insertedLength, size_t heldBytes, Selection before, EditKind kind)
+                        size_t insertedLength, size_t heldBytes, Selection before, EditKind kind, bool keepsPlace)
 {
     Change change;
     change.pos = pos;
+    change.keepsPlace = keepsPlace;
     change.otherText = std::move(other);
     change.removedLength = removedLength;
     change.insertedLength = insertedLength;
@@ -180,11 +181,13 @@ void Editor::replaceDifferingSpan(size_t prefix, size_t oldLength, std::string_v
 }
 
 // A step for a change of most of the text: its new bytes are left in the
-// text, and copied out only if it is ever undone.
+// text, and copied out only if it is ever undone. Its undo and redo keep
+// the selection where the user had it.
 void Editor::recordWhole(size_t pos, std::string removed, size_t insertedLength, Selection before)
 {
     Change change;
     change.pos = pos;
+    change.keepsPlace = true;
     change.removed = std::move(removed);
     change.insertedInText = insertedLength;
     recordStep(std::move(change), before, EditKind::Other);
@@ -234,7 +237,7 @@ void Editor::swapInWhole(TextBuffer&& text, size_t prefix, size_t oldLength, siz
         onReplaced(prefix, oldLength, newLength);
     const size_t caret = Snap(selection.caret);
     m_sel = Selection{caret, caret};
-    recordSwap(prefix, std::move(before), oldLength, newLength, beforeSize, selection, EditKind::Other);
+    recordSwap(prefix, std::move(before), oldLength, newLength, beforeSize, selection, EditKind::Other, true);
     if (onSelection)
         onSelection();
 }
@@ -329,8 +332,9 @@ bool Editor::Undo()
     }
     if (!step->otherText)
         apply(step->pos, step->inserted.size(), step->removed, !m_history.AtSaved());
-    if (step->before.anchor != step->before.caret) {
-        // A selection that was replaced comes back selected.
+    if (step->keepsPlace || step->before.anchor != step->before.caret) {
+        // A selection that was replaced comes back selected; after a step
+        // over the whole text, the caret comes back where it stood.
         m_sel = Selection{Snap(step->before.anchor), Snap(step->before.caret)};
     } else {
         // As desktop editors do: the caret goes after the text put back.
@@ -352,8 +356,12 @@ bool Editor::Redo()
         swapText(*step->otherText, step->pos, step->removedLength, step->insertedLength);
     else
         apply(step->pos, step->removed.size(), step->inserted, !m_history.AtSaved());
-    const size_t caret = Snap(step->pos + step->InsertedLength());
-    m_sel = Selection{caret, caret};
+    if (step->keepsPlace) {
+        m_sel = Selection{Snap(step->after.anchor), Snap(step->after.caret)};
+    } else {
+        const size_t caret = Snap(step->pos + step->InsertedLength());
+        m_sel = Selection{caret, caret};
+    }
     if (onSelection)
         onSelection();
     return true;

@@ -185,7 +185,7 @@ private:
     void record(size_t pos, std::string removed, std::string_view inserted, Selection before, EditKind kind);
     void recordStep(Change change, Selection before, EditKind kind);
     void recordSwap(size_t pos, std::shared_ptr<TextBuffer> other, size_t removedLength, size_t insertedLength,
-                    size_t heldBytes, Selection before, EditKind kind);
+                    size_t heldBytes, Selection before, EditKind kind, bool keepsPlace = false);
     void swapText(TextBuffer& other, size_t pos, size_t removed, size_t inserted);
 
     size_t m_capacity;

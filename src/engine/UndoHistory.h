@@ -42,6 +42,12 @@ struct Change {
     size_t insertedLength = 0;
     size_t otherBytes = 0;
 
+    // Set for a step over the whole text (Replace All, a conversion), whose
+    // changes may lie anywhere: taking it back gives back the selection, or
+    // the bare caret, just as it stood before, and doing it again the one
+    // it left after, rather than a place at the end of its last change.
+    bool keepsPlace = false;
+
     size_t RemovedLength() const { return otherText ? removedLength : removed.size(); }
     size_t InsertedLength() const { return otherText ? insertedLength : inserted.size(); }
 };
