@@ -672,10 +672,6 @@ KOI8-R, DOS 866, ISO-8859-5 или Mac (кириллица): кодировка 
         <source>Cancelling...</source>
         <translation>Отмена...</translation>
     </message>
-    <message>
-        <source>%1: the text cannot change until it ends (Esc cancels)</source>
-        <translation>%1: текст нельзя менять до конца работы (Esc — отмена)</translation>
-    </message>
 </context>
 <context>
     <name>platform::ReplaceDialog</name>
