@@ -132,6 +132,7 @@ private slots:
     void aJournalCutAtEveryLengthGivesATextTheUserHad();
     void killedInTheMiddleOfALargeConversion();
     void terminatedTheJournalIsSyncedFirst();
+    void terminatedInTheMiddleOfASaveLeavesNoNewFile();
     void underNohupTheHangUpIsIgnored();
     void killedAfterACancelledSessionEnd();
     void aUtf8LfDocumentIsRecoveredInItsForm();
@@ -788,6 +789,31 @@ void TestRecovery::terminatedTheJournalIsSyncedFirst()
         ShownWindow w = started({file}, {QStringLiteral("Yes")}, seen);
         QCOMPARE(seen.size(), 1);
         QCOMPARE(w.text(), QByteArray("abterm"));
+    }
+}
+
+// A save beside the window (a long text) is under way when the session ends
+// or the terminal closes: the document stays as it was, and the new file
+// written beside it goes with the program.
+void TestRecovery::terminatedInTheMiddleOfASaveLeavesNoNewFile()
+{
+    const QString folder = path(QStringLiteral("saving"));
+    QVERIFY(QDir().mkpath(folder));
+    const QString file = folder + QStringLiteral("/doc.txt");
+    for (const int signal : {SIGTERM, SIGHUP}) {
+        writeBytes(file, "old text\r\n");
+        QProcess child;
+        startChild(child, file, {"save-held"});
+        waitForLine(child, "writing");
+        // The new file is there while the save waits.
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 2);
+        ::kill(pid_t(child.processId()), signal);
+        QVERIFY(child.waitForFinished(30000));
+        QCOMPARE(child.exitStatus(), QProcess::CrashExit); // ended by the signal
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("doc.txt")});
+        QFile old(file);
+        QVERIFY(old.open(QIODevice::ReadOnly));
+        QCOMPARE(old.readAll(), QByteArray("old text\r\n"));
     }
 }
 
