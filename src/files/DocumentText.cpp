@@ -1,6 +1,7 @@
 #include "DocumentText.h"
 
 #include "Error.h"
+#include "ProgressWatch.h"
 #include "ReadFile.h"
 #include "engine/LargeBytes.h"
 #include "text/recoding.h"
@@ -60,7 +61,9 @@ void settleBreaks(std::size_t breaks, std::size_t lone, bool anyCr, DocumentText
 void findBreaks(DocumentText& document)
 {
     const std::string& text = document.text;
-    document.count = engine::CountBreaks(text);
+    // Told as it goes: a text of short lines takes a while.
+    if (!engine::CountBreaks(text, document.count, ProgressWatch::Tell))
+        throw Error(QCoreApplication::translate("files", "Stream read error"));
     // A CR can be only among lone breaks when every break is one.
     const bool allLone = document.count.breaks > 0 && document.count.missing == document.count.breaks;
     const bool anyCr = !allLone || std::memchr(text.data(), '\r', text.size()) != nullptr;
