@@ -788,6 +788,8 @@ void TestMemo::readFailures()
 
 void TestMemo::oversizedFileFailsFast()
 {
+    const QString kHugeRefused
+        = QStringLiteral("Text exceeds memo capacity\nhuge.txt: more than 1073741824 bytes with every line break as CR LF");
     const QString name = path("huge.txt");
     {
         QFile f(name);
@@ -796,11 +798,11 @@ void TestMemo::oversizedFileFailsFast()
     }
     Memo memo;
     memo.SetText("kept");
-    QCOMPARE(errorOf([&] { memo.Lines().LoadFromFile(name); }), QStringLiteral("Text exceeds memo capacity"));
+    QCOMPARE(errorOf([&] { memo.Lines().LoadFromFile(name); }), kHugeRefused);
     QCOMPARE(memo.Text(), std::string("kept"));
     QFile f(name);
     QVERIFY(f.resize(Memo::MaxTextBytes + 1));
-    QCOMPARE(errorOf([&] { memo.Lines().LoadFromFile(name); }), QStringLiteral("Text exceeds memo capacity"));
+    QCOMPARE(errorOf([&] { memo.Lines().LoadFromFile(name); }), kHugeRefused);
     f.remove();
 }
 
@@ -846,7 +848,8 @@ void TestMemo::aFileOpensUpToTheCapacityWithItsBreaksAsCrLf()
         memo.Lines().Load(MemoLines::Ready(files::ReadDocument(name, kCapacity), kCapacity));
     });
     if (lines == 0) {
-        QCOMPARE(error, QStringLiteral("Text exceeds memo capacity"));
+        QCOMPARE(error, QStringLiteral("Text exceeds memo capacity\nedge.txt: more than 786432 bytes with every line "
+                                       "break as CR LF"));
         QCOMPARE(memo.Text(), std::string("kept"));
         return;
     }
