@@ -6,12 +6,15 @@
 // end, the user answers No to saving, and the end is then cancelled),
 // left (says "left:N", the number of journals of FILE it would offer),
 // koi8-lf (File > Encoding: KOI8-R, and Line Breaks: Unix),
-// serve (runs until killed).
+// serve (runs until killed), save-held (serves while a thread saves 32 MiB
+// as FILE, saying "writing" and stopping at its first progress).
 
 #include "MainUnit.h"
 #include "editor/Memo.h"
 #include "files/JournalFolder.h"
+#include "files/ProgressWatch.h"
 #include "files/RecoveryJournal.h"
+#include "files/DocumentFile.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -20,6 +23,10 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <string>
+#include <thread>
+
+#include <unistd.h>
 
 namespace {
 
@@ -74,6 +81,21 @@ int main(int argc, char* argv[])
             std::printf("left:%zu\n", files::journal::FindLeft(files::journal::NameOf(file)).size());
             std::fflush(stdout);
         } else if (step == QLatin1String("serve")) {
+            return app.exec();
+        } else if (step == QLatin1String("save-held")) {
+            // As the window saves a long text: on a thread of its own while
+            // the window goes on. It stays in the middle of the write.
+            std::thread([file] {
+                const std::string text(size_t(32) << 20, 'x');
+                const files::ProgressWatch watch([](size_t, size_t) {
+                    std::printf("writing\n");
+                    std::fflush(stdout);
+                    for (;;)
+                        ::pause();
+                    return true;
+                });
+                files::WriteDocumentFile(file, files::TextPieces{text});
+            }).detach();
             return app.exec();
         } else {
             return 2;

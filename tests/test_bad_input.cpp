@@ -382,7 +382,8 @@ void TestBadInput::readFailures_data()
     const QString readError = QStringLiteral("Stream read error\n%2: Input/output error.");
     const QString unreadable = QStringLiteral("Cannot open file %1\n%2: Permission denied.");
     const QString notRegular = QStringLiteral("Cannot open file %1\n%2: Not a regular file.");
-    const QString tooLarge = QStringLiteral("Text exceeds memo capacity.");
+    const QString tooLarge
+        = QStringLiteral("Text exceeds memo capacity\n%2: more than 1073741824 bytes with every line break as CR LF.");
     struct Case {
         const char* file;
         QString message;

@@ -763,7 +763,8 @@ void TestFiles::failedReadChangesNothing_data()
     const QString notRegular = QStringLiteral("Cannot open file %1\n%2: Not a regular file.");
     QTest::newRow("open a file that vanished") << QStringLiteral("open") << QStringLiteral("vanished.txt") << missing;
     QTest::newRow("open an oversized file") << QStringLiteral("open") << QStringLiteral("huge.txt")
-                                            << QStringLiteral("Text exceeds memo capacity.");
+                                            << QStringLiteral("Text exceeds memo capacity\n%2: more than 1073741824 "
+                                                              "bytes with every line break as CR LF.");
     QTest::newRow("drop a folder") << QStringLiteral("drop") << QStringLiteral("folder")
                                    << QStringLiteral("Cannot open file %1\n%2: Is a directory.");
     QTest::newRow("drop a FIFO") << QStringLiteral("drop") << QStringLiteral("fifo") << notRegular;

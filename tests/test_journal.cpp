@@ -537,6 +537,62 @@ TEST_F(JournalTest, FindingLeavesOtherDocumentsAndLockedJournalsAlone)
     EXPECT_EQ(journal::FindAllLeft().size(), 2u); // /one.txt's and /two.txt's
 }
 
+// A kill while a journal is made or written anew can leave it empty or cut
+// before its header is whole: such a journal of ours whose program has gone
+// is removed when left journals are looked for, and never offered. One in
+// use (locked), one not named as ours and one of another format stay.
+TEST_F(JournalTest, AJournalCutBeforeItsHeaderIsRemovedWhenItsProgramHasGone)
+{
+    journal::MakeFolder();
+    const std::string whole = journal::HeaderRecord(headerOf("/a.txt"));
+    std::string damaged = whole;
+    damaged[damaged.size() - 3] ^= 0x20;
+    struct Case {
+        const char* file;
+        std::string bytes;
+        bool locked;
+        bool removed;
+    } cases[] = {
+        {"x-5-1.journal", "", false, true},
+        {"x-5-2.journal", std::string(journal::kTag.substr(0, 4)), false, true},
+        {"x-5-3.journal", std::string(journal::kTag), false, true},
+        {"x-5-4.journal", whole.substr(0, whole.size() / 2), false, true},
+        {"x-5-5.journal", whole.substr(0, whole.size() - 1), false, true},
+        {"host-with-dash-77-12.journal", damaged, false, true},
+        {"x-6-1.journal", "", true, false},                        // its program runs
+        {"x-6-2.journal", whole.substr(0, whole.size() / 2), true, false},
+        {"cut.journal", "", false, false},                         // not a name of ours
+        {"x-6-.journal", "", false, false},
+        {"x-y-1.journal", "", false, false},
+        {"x-6-3.journal", "TALVEXJ9 another format", false, false},
+        {"x-6-4.txt", "", false, false},
+    };
+    std::vector<int> locks;
+    for (const Case& c : cases) {
+        writeFile(folder() + "/" + c.file, c.bytes);
+        if (c.locked) {
+            const int fd = ::open((folder() + "/" + c.file).c_str(), O_RDONLY);
+            ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+            locks.push_back(fd);
+        }
+    }
+    writeFile(folder() + "/x-1-1.journal", whole);
+    // Looking for another document's journals removes them as well.
+    EXPECT_TRUE(journal::FindLeft("/b.txt").empty());
+    for (const Case& c : cases)
+        EXPECT_EQ(::access((folder() + "/" + c.file).c_str(), F_OK) != 0, c.removed) << c.file;
+    std::vector<journal::LeftJournal> every = journal::FindAllLeft();
+    ASSERT_EQ(every.size(), 1u);
+    EXPECT_EQ(every[0].path().toStdString(), folder() + "/x-1-1.journal");
+    every.clear(); // left for later
+    for (const int fd : locks)
+        ::close(fd);
+    // Once their program has gone, the cut ones in use go as well.
+    EXPECT_EQ(journal::FindAllLeft().size(), 1u);
+    EXPECT_NE(::access((folder() + "/x-6-1.journal").c_str(), F_OK), 0);
+    EXPECT_NE(::access((folder() + "/x-6-2.journal").c_str(), F_OK), 0);
+}
+
 TEST_F(JournalTest, EveryLeftJournalIsFoundNewestFirst)
 {
     journal::MakeFolder();

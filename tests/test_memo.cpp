@@ -5,7 +5,10 @@
 #include "PdfSupport.h"
 #include "TestSupport.h"
 #include "editor/Memo.h"
+#include "files/DocumentText.h"
 #include "files/Error.h"
+#include "files/ProgressWatch.h"
+#include "engine/LineBreaks.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -23,6 +26,7 @@
 #include <sys/stat.h>
 
 using editor::Memo;
+using editor::MemoLines;
 using testsupport::equalLines;
 using testsupport::showMemo;
 
@@ -186,6 +190,9 @@ private slots:
     void readFailures_data();
     void readFailures();
     void oversizedFileFailsFast();
+    void aFileOpensUpToTheCapacityWithItsBreaksAsCrLf_data();
+    void aFileOpensUpToTheCapacityWithItsBreaksAsCrLf();
+    void readyingALongTextIsToldAndCancelled();
     void failedSaveNamesTheFile();
     void keys_data();
     void keys();
@@ -781,6 +788,8 @@ void TestMemo::readFailures()
 
 void TestMemo::oversizedFileFailsFast()
 {
+    const QString kHugeRefused
+        = QStringLiteral("Text exceeds memo capacity\nhuge.txt: more than 1073741824 bytes with every line break as CR LF");
     const QString name = path("huge.txt");
     {
         QFile f(name);
@@ -789,12 +798,102 @@ void TestMemo::oversizedFileFailsFast()
     }
     Memo memo;
     memo.SetText("kept");
-    QCOMPARE(errorOf([&] { memo.Lines().LoadFromFile(name); }), QStringLiteral("Text exceeds memo capacity"));
+    QCOMPARE(errorOf([&] { memo.Lines().LoadFromFile(name); }), kHugeRefused);
     QCOMPARE(memo.Text(), std::string("kept"));
     QFile f(name);
     QVERIFY(f.resize(Memo::MaxTextBytes + 1));
-    QCOMPARE(errorOf([&] { memo.Lines().LoadFromFile(name); }), QStringLiteral("Text exceeds memo capacity"));
+    QCOMPARE(errorOf([&] { memo.Lines().LoadFromFile(name); }), kHugeRefused);
     f.remove();
+}
+
+// The capacity counts the text with every line break as CR LF, so a file
+// of bare LFs or CRs holds half as many breaks as its bytes could: it
+// opens at the capacity to the byte and is refused one break past it. The
+// same code as opening in the window, at a capacity small enough to build.
+void TestMemo::aFileOpensUpToTheCapacityWithItsBreaksAsCrLf_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("lines"); // 0: refused
+    constexpr int kCapacity = 768 * 1024; // a multiple of 2 and 3
+    const auto repeated = [](const char* unit, int times) {
+        QByteArray bytes;
+        for (int i = 0; i < times; ++i)
+            bytes += unit;
+        return bytes;
+    };
+    QTest::newRow("LFs at the capacity") << repeated("\n", kCapacity / 2) << kCapacity / 2 + 1;
+    QTest::newRow("LFs one over") << repeated("\n", kCapacity / 2 + 1) << 0;
+    QTest::newRow("CRs at the capacity") << repeated("\r", kCapacity / 2) << kCapacity / 2 + 1;
+    QTest::newRow("CRs one over") << repeated("\r", kCapacity / 2 + 1) << 0;
+    QTest::newRow("letter and LF at the capacity") << repeated("a\n", kCapacity / 3) << kCapacity / 3 + 1;
+    QTest::newRow("letter and LF one over") << repeated("a\n", kCapacity / 3) + "\n" << 0;
+    QTest::newRow("CR LF at the capacity") << repeated("\r\n", kCapacity / 2) << kCapacity / 2 + 1;
+    QTest::newRow("CR LF and a letter over") << repeated("\r\n", kCapacity / 2) + "a" << 0;
+}
+
+void TestMemo::aFileOpensUpToTheCapacityWithItsBreaksAsCrLf()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, lines);
+    constexpr qint64 kCapacity = 768 * 1024;
+    const QString name = path("edge.txt");
+    {
+        QFile f(name);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QCOMPARE(f.write(bytes), qint64(bytes.size()));
+    }
+    Memo memo;
+    memo.SetText("kept");
+    const QString error = errorOf([&] {
+        memo.Lines().Load(MemoLines::Ready(files::ReadDocument(name, kCapacity), kCapacity));
+    });
+    if (lines == 0) {
+        QCOMPARE(error, QStringLiteral("Text exceeds memo capacity\nedge.txt: more than 786432 bytes with every line "
+                                       "break as CR LF"));
+        QCOMPARE(memo.Text(), std::string("kept"));
+        return;
+    }
+    QCOMPARE(error, QStringLiteral("<no error>"));
+    QCOMPARE(memo.TextLength(), size_t(kCapacity));
+    QCOMPARE(memo.LineCount(), lines);
+    QVERIFY(memo.Text() == engine::NormalizeBreaks(bytes.toStdString()));
+}
+
+// Once the file is read, making its breaks CR LF and indexing its lines
+// go on telling the progress watch, a step of a few megabytes at a time,
+// and end as soon as it says stop.
+void TestMemo::readyingALongTextIsToldAndCancelled()
+{
+    const QString name = path("breaks.txt");
+    const std::string lfs(3 * engine::kStepBytes, '\n');
+    {
+        QFile f(name);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QCOMPARE(f.write(lfs.data(), qint64(lfs.size())), qint64(lfs.size()));
+    }
+    files::DocumentText document = files::ReadDocument(name, Memo::MaxTextBytes);
+    const size_t text = 2 * lfs.size();
+    size_t told = 0;
+    {
+        const files::ProgressWatch watch([&told](size_t done, size_t total) {
+            if (done > total)
+                QTest::qFail("told more done than there is", __FILE__, __LINE__);
+            ++told;
+            return true;
+        });
+        Memo memo;
+        memo.Lines().Load(MemoLines::Ready(files::DocumentText(document)));
+        QCOMPARE(memo.TextLength(), text);
+        QCOMPARE(memo.LineCount(), int(lfs.size()) + 1);
+    }
+    // Both the breaks made whole and the index built are told.
+    QVERIFY2(told >= lfs.size() / engine::kStepBytes - 1 + text / engine::kStepBytes, qPrintable(QString::number(told)));
+    for (const size_t stopAt : {size_t(1), told / 2, told}) {
+        size_t asked = 0;
+        const files::ProgressWatch watch([&asked, stopAt](size_t, size_t) { return ++asked < stopAt; });
+        QCOMPARE(errorOf([&] { MemoLines::Ready(files::DocumentText(document)); }), QStringLiteral("Stream read error"));
+        QCOMPARE(asked, stopAt);
+    }
 }
 
 void TestMemo::failedSaveNamesTheFile()

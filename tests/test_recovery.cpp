@@ -124,6 +124,7 @@ private slots:
     void aChangedBaseIsNeverMixedWithTheEdits();
     void everyJournalOfAFileIsOfferedNewestFirst();
     void theJournalOfARunningProgramIsNeverOffered();
+    void aJournalCutBeforeItsHeaderGoesAtStartUnasked();
     void aJournalNamingThisProcessIsOfferedWhenItsLockIsFree();
 
     // The real program killed.
@@ -132,6 +133,7 @@ private slots:
     void aJournalCutAtEveryLengthGivesATextTheUserHad();
     void killedInTheMiddleOfALargeConversion();
     void terminatedTheJournalIsSyncedFirst();
+    void terminatedInTheMiddleOfASaveLeavesNoNewFile();
     void underNohupTheHangUpIsIgnored();
     void killedAfterACancelledSessionEnd();
     void aUtf8LfDocumentIsRecoveredInItsForm();
@@ -558,6 +560,35 @@ void TestRecovery::theJournalOfARunningProgramIsNeverOffered()
     QCOMPARE(journalFiles(), QStringList());
 }
 
+// A kill as a journal was made or written anew left it empty or with its
+// header cut: the next start removes it without a question, unless its
+// program still runs; a whole journal beside it is offered as ever.
+void TestRecovery::aJournalCutBeforeItsHeaderGoesAtStartUnasked()
+{
+    const QString file = path(QStringLiteral("cut.txt"));
+    writeBytes(file, "cut");
+    const std::string header = journal::HeaderRecord(goneHeader(file, "cut"));
+    leaveJournal(QByteArray::fromStdString(header + journal::EditRecord(0, 0, "not ")),
+                 QStringLiteral("elsewhere-7-1.journal"));
+    leaveJournal(QByteArray(), QStringLiteral("elsewhere-7-2.journal"));
+    leaveJournal(QByteArray::fromStdString(header.substr(0, header.size() - 5)),
+                 QStringLiteral("elsewhere-7-3.journal"));
+    leaveJournal(QByteArray(), QStringLiteral("elsewhere-8-1.journal"));
+    const QString folder = QString::fromLocal8Bit(journal::Folder()) + QLatin1Char('/');
+    const int held = ::open(QFile::encodeName(folder + QStringLiteral("elsewhere-8-1.journal")).constData(), O_RDONLY);
+    QVERIFY(held >= 0);
+    QCOMPARE(::flock(held, LOCK_EX | LOCK_NB), 0); // its program runs
+    for (const QStringList& arguments : {QStringList{file}, QStringList{}}) {
+        QStringList seen;
+        ShownWindow w = started(arguments, {QStringLiteral("Esc")}, seen);
+        QCOMPARE(seen.size(), 1);
+        QVERIFY2(seen[0].startsWith(kRecover.arg(file)), qPrintable(seen[0]));
+        QCOMPARE(journalFiles(), (QStringList{folder + QStringLiteral("elsewhere-7-1.journal"),
+                                              folder + QStringLiteral("elsewhere-8-1.journal")}));
+    }
+    ::close(held);
+}
+
 // Process numbers repeat (containers, PID namespaces, restarts): a journal
 // whose header names this very process, but whose lock is free, was left
 // by a program that has gone.
@@ -791,6 +822,31 @@ void TestRecovery::terminatedTheJournalIsSyncedFirst()
     }
 }
 
+// A save beside the window (a long text) is under way when the session ends
+// or the terminal closes: the document stays as it was, and the new file
+// written beside it goes with the program.
+void TestRecovery::terminatedInTheMiddleOfASaveLeavesNoNewFile()
+{
+    const QString folder = path(QStringLiteral("saving"));
+    QVERIFY(QDir().mkpath(folder));
+    const QString file = folder + QStringLiteral("/doc.txt");
+    for (const int signal : {SIGTERM, SIGHUP}) {
+        writeBytes(file, "old text\r\n");
+        QProcess child;
+        startChild(child, file, {"save-held"});
+        waitForLine(child, "writing");
+        // The new file is there while the save waits.
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 2);
+        ::kill(pid_t(child.processId()), signal);
+        QVERIFY(child.waitForFinished(30000));
+        QCOMPARE(child.exitStatus(), QProcess::CrashExit); // ended by the signal
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("doc.txt")});
+        QFile old(file);
+        QVERIFY(old.open(QIODevice::ReadOnly));
+        QCOMPARE(old.readAll(), QByteArray("old text\r\n"));
+    }
+}
+
 // Under nohup the hang-up signal was ignored on entry, and stays ignored:
 // the program lives on, and a later SIGTERM still keeps the typing.
 void TestRecovery::underNohupTheHangUpIsIgnored()
@@ -890,7 +946,17 @@ void TestRecovery::killedInAPidNamespaceAndStartedAgainInAnother()
         = journal::ReadHeader(readBytes(journalFiles().first()).toStdString());
     QVERIFY(header.has_value());
     QCOMPARE(header->pid, 1u);
+    const QString left = journalFiles().first();
     kill9(first);
+    // The wrapper passes the kill on to its child, which ends a moment later.
+    const auto lockFree = [&left] {
+        const int fd = ::open(QFile::encodeName(left).constData(), O_RDONLY);
+        const bool free = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+        if (fd >= 0)
+            ::close(fd);
+        return free;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(lockFree(), 30000);
     QProcess second;
     startChild(second, file, {"left"}, unshare, {"--pid", "--fork", "--kill-child"});
     waitForLine(second, "left:1");

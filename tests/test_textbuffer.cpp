@@ -621,3 +621,81 @@ TEST(BreakIndex, ShortLinesTakeAFewBytesPerHundredLines)
     EXPECT_LE(index.HeldBytes(), lines / 2); // half a byte a line at most
     EXPECT_EQ(index.Nth(text, lines - 2), text.rfind('\r'));
 }
+
+// Work over a long text tells how far it has come every few megabytes and
+// stops when told to: a file of bare line breaks doubles as it is made CR
+// LF, and Cancel must not wait for that. Told or not, the result is the
+// same, whatever falls at a step's edge (a CR LF cut by it above all).
+TEST(LineBreakRule, LongWorkTellsEachStepAndStopsWhenTold)
+{
+    const size_t step = engine::kStepBytes;
+    struct Case {
+        const char* name;
+        std::string text;
+    } cases[] = {
+        {"bare LFs", std::string(2 * step + 5, '\n')},
+        {"bare CRs", std::string(2 * step + 5, '\r')},
+        {"CR LF cut at a step's edge", std::string(step - 1, 'a') + "\r\n" + std::string(step, '\n') + "\r\nb\r"},
+        {"CR LF already", [] {
+             std::string t;
+             while (t.size() < 2 * engine::kStepBytes + 3)
+                 t += "ab\r\n";
+             return t;
+         }()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const engine::BreakCount plain = engine::CountBreaks(c.text);
+        const std::string normalized = engine::NormalizeBreaks(c.text);
+        size_t told = 0;
+        const engine::Steps tell = [&told](size_t done, size_t total) {
+            EXPECT_LE(done, total);
+            ++told;
+            return true;
+        };
+        engine::BreakCount count;
+        ASSERT_TRUE(engine::CountBreaks(c.text, count, tell));
+        EXPECT_EQ(count.breaks, plain.breaks);
+        EXPECT_EQ(count.missing, plain.missing);
+        EXPECT_GE(told, c.text.size() / step);
+        // Made CR LF in a copy (no room) and where it lies (room enough).
+        for (const size_t room : {size_t(0), c.text.size() + count.missing}) {
+            std::string bytes = c.text;
+            bytes.reserve(room);
+            told = 0;
+            ASSERT_TRUE(engine::NormalizeBreaksInPlace(bytes, count, 0, tell));
+            EXPECT_TRUE(bytes == normalized);
+            if (count.missing > 0)
+                EXPECT_GE(told, c.text.size() / step - 1);
+        }
+        TextBuffer buffer;
+        told = 0;
+        ASSERT_TRUE(buffer.LoadNormalized(normalized, count.breaks, tell));
+        EXPECT_GE(told, normalized.size() / step);
+        const std::vector<size_t> starts = lineStartsOf(normalized);
+        ASSERT_EQ(buffer.LineCount(), starts.size());
+        for (size_t line = 0; line < starts.size(); line += 997)
+            ASSERT_EQ(buffer.LineStart(line), starts[line]) << line;
+        EXPECT_EQ(buffer.LineStart(starts.size() - 1), starts.back());
+
+        // Stopped at the first step, each ends there and says so.
+        size_t asked = 0;
+        const engine::Steps stop = [&asked](size_t, size_t) {
+            ++asked;
+            return false;
+        };
+        EXPECT_FALSE(engine::CountBreaks(c.text, count, stop));
+        EXPECT_EQ(asked, 1u);
+        if (plain.missing > 0) {
+            std::string bytes = c.text;
+            asked = 0;
+            EXPECT_FALSE(engine::NormalizeBreaksInPlace(bytes, plain, 0, stop));
+            EXPECT_EQ(asked, 1u);
+        }
+        asked = 0;
+        EXPECT_FALSE(buffer.LoadNormalized(normalized, plain.breaks, stop));
+        EXPECT_EQ(asked, 1u);
+        EXPECT_EQ(buffer.Size(), 0u);
+        EXPECT_EQ(buffer.LineCount(), 1u);
+    }
+}

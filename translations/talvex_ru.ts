@@ -500,6 +500,10 @@ Save changes?</source>
         <translation>Текст превышает ёмкость редактора</translation>
     </message>
     <message>
+        <source>more than %1 bytes with every line break as CR LF</source>
+        <translation>больше %1 байт, если считать каждый перевод строки как CR LF</translation>
+    </message>
+    <message>
         <source>Stream read error</source>
         <translation>Ошибка чтения</translation>
     </message>

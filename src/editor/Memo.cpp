@@ -5,6 +5,7 @@
 #include "engine/LineBreaks.h"
 #include "files/DocumentText.h"
 #include "files/Error.h"
+#include "files/ProgressWatch.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -34,11 +35,20 @@ FileForm MemoLines::LoadFromFile(const QString& fileName, std::optional<cyrillic
 
 MemoLines::Readied MemoLines::Ready(files::DocumentText&& document)
 {
-    if (document.text.size() + document.count.missing > size_t(Memo::MaxTextBytes))
+    return Ready(std::move(document), Memo::MaxTextBytes);
+}
+
+// The line breaks made whole and the line index built are told to the
+// progress watch as the read was, and stop when it says so.
+MemoLines::Readied MemoLines::Ready(files::DocumentText&& document, qint64 maxBytes)
+{
+    if (document.text.size() + document.count.missing > size_t(maxBytes))
         throw files::Error(files::CapacityMessage());
     Readied readied{engine::TextBuffer(), FileForm{document.form, files::ReadNote(document)}};
-    engine::NormalizeBreaksInPlace(document.text, document.count, 0);
-    readied.text.LoadNormalized(std::move(document.text), document.count.breaks);
+    const engine::Steps steps = files::ProgressWatch::Tell;
+    if (!engine::NormalizeBreaksInPlace(document.text, document.count, 0, steps)
+        || !readied.text.LoadNormalized(std::move(document.text), document.count.breaks, steps))
+        throw files::Error(QCoreApplication::translate("files", "Stream read error"));
     return readied;
 }
 

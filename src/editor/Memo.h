@@ -60,8 +60,12 @@ public:
         engine::TextBuffer text;
         FileForm form;
     };
-    // On any thread. Raises Error "Text exceeds memo capacity".
+    // On any thread. Raises Error "Text exceeds memo capacity" when the
+    // text with its breaks made CR LF passes maxBytes (the editor's
+    // capacity unless given), or "Stream read error" when the progress
+    // watch stops it.
     static Readied Ready(files::DocumentText&& document);
+    static Readied Ready(files::DocumentText&& document, qint64 maxBytes);
     FileForm Load(Readied&& document);
     // Writes the text encoded in the form (Windows-1251 with CR LF: byte for
     // byte), keeping the file's owner, links and attributes. Raises Error

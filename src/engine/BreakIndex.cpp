@@ -87,10 +87,10 @@ size_t BreakIndex::CountBefore(std::string_view bytes, size_t offset, Near* near
 
 // Sixty-four bytes at a time: a call of memchr per line would cost more than
 // the scan itself on lines of a few dozen bytes.
-void BreakIndex::AddFrom(std::string_view bytes, size_t from)
+void BreakIndex::AddRange(std::string_view bytes, size_t from, size_t to)
 {
     const char* begin = bytes.data();
-    const size_t size = bytes.size();
+    const size_t size = std::min(to, bytes.size());
     size_t at = from;
 #ifdef __SSE2__
     const __m128i cr = _mm_set1_epi8('\r');

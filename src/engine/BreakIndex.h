@@ -40,7 +40,10 @@ public:
     size_t CountBefore(std::string_view bytes, size_t offset, Near* near = nullptr) const;
     // Takes in the CRs of bytes[from, end); those before `from` were taken
     // in already. Offsets stay under 4 GiB.
-    void AddFrom(std::string_view bytes, size_t from);
+    void AddFrom(std::string_view bytes, size_t from) { AddRange(bytes, from, bytes.size()); }
+    // The same for bytes[from, to), a step of a long text taken in a step
+    // at a time; those before `from` were taken in already.
+    void AddRange(std::string_view bytes, size_t from, size_t to);
     // Room for marks enough for `breaks` CRs of short lines.
     void Reserve(size_t breaks) { m_marks.reserve(breaks / kEvery + 1); }
     // Bytes the marks take, for tests and benchmarks.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cstring>
+#include <optional>
 
 namespace engine {
 
@@ -110,12 +111,18 @@ private:
 // Rewrites the first `size` bytes of `data` by the document rule into
 // [data, data + size + missing), working from the back so that nothing is
 // overwritten before it is read.
-void spreadBreaks(char* data, size_t size, size_t missing)
+bool spreadBreaks(char* data, size_t size, size_t missing, const Steps& steps)
 {
     BackwardBreakByteCursor cursor(data, data + size);
     size_t src = size;
     size_t dst = size + missing;
+    size_t told = size;
     while (dst != src) {
+        if (steps && told - src >= kStepBytes) {
+            told = src;
+            if (!steps(size - src, size))
+                return false;
+        }
         const char* found = cursor.previous(data + src);
         assert(found);
         const size_t at = size_t(found - data);
@@ -128,18 +135,26 @@ void spreadBreaks(char* data, size_t size, size_t missing)
         data[dst] = '\r';
         data[dst + 1] = '\n';
     }
+    return true;
 }
 
 // `bytes` by the document rule in a string allocated once, with `spare`
 // bytes of capacity beyond its size; written front to back in one pass.
-std::string normalizedCopy(std::string_view bytes, size_t missing, size_t spare)
+// Nothing when `steps` stopped it.
+std::optional<std::string> normalizedCopy(std::string_view bytes, size_t missing, size_t spare, const Steps& steps)
 {
     std::string out;
     out.reserve(bytes.size() + missing + spare);
     const char* run = bytes.data();
     const char* end = run + bytes.size();
+    const char* told = run;
     BreakByteCursor cursor(run, end);
     for (const char* p = missing ? cursor.next(run) : nullptr; p; p = cursor.next(p + 1)) {
+        if (steps && size_t(p - told) >= kStepBytes) {
+            told = p;
+            if (!steps(size_t(p - bytes.data()), bytes.size()))
+                return std::nullopt;
+        }
         out.append(run, size_t(p - run));
         out += "\r\n";
         if (*p == '\r' && p + 1 < end && p[1] == '\n')
@@ -150,19 +165,22 @@ std::string normalizedCopy(std::string_view bytes, size_t missing, size_t spare)
     return out;
 }
 
-void normalizeInPlace(std::string& bytes, size_t missing, size_t spare)
+bool normalizeInPlace(std::string& bytes, size_t missing, size_t spare, const Steps& steps = nullptr)
 {
     if (missing == 0)
-        return;
+        return true;
     const size_t size = bytes.size();
     if (bytes.capacity() < size + missing) {
         // Growing would copy anyway; copy once into the room wanted rather
         // than letting the string double its capacity.
-        bytes = normalizedCopy(bytes, missing, spare);
-        return;
+        std::optional<std::string> copy = normalizedCopy(bytes, missing, spare, steps);
+        if (!copy)
+            return false;
+        bytes = std::move(*copy);
+        return true;
     }
     bytes.resize(size + missing);
-    spreadBreaks(&bytes[0], size, missing);
+    return spreadBreaks(&bytes[0], size, missing, steps);
 }
 
 // Compared a block at a time: memcmp runs at memory speed, and only the
@@ -208,6 +226,28 @@ void NormalizeBreaksInPlace(std::string& bytes, const BreakCount& count, size_t 
     normalizeInPlace(bytes, count.missing, spare);
 }
 
+bool NormalizeBreaksInPlace(std::string& bytes, const BreakCount& count, size_t spare, const Steps& steps)
+{
+    return normalizeInPlace(bytes, count.missing, spare, steps);
+}
+
+bool CountBreaks(std::string_view bytes, BreakCount& count, const Steps& steps)
+{
+    count = BreakCount{};
+    for (size_t at = 0; at < bytes.size();) {
+        size_t end = std::min(bytes.size(), at + kStepBytes);
+        if (end < bytes.size() && bytes[end - 1] == '\r' && bytes[end] == '\n')
+            ++end; // a CR LF is counted in one step
+        const BreakCount part = countBreaks(bytes.data() + at, bytes.data() + end);
+        count.breaks += part.breaks;
+        count.missing += part.missing;
+        at = end;
+        if (steps && !steps(at, bytes.size()))
+            return false;
+    }
+    return true;
+}
+
 bool FollowsBreakRule(std::string_view bytes)
 {
     return CountBreaks(bytes).missing == 0;
@@ -216,7 +256,7 @@ bool FollowsBreakRule(std::string_view bytes)
 std::string NormalizeBreaks(std::string_view bytes)
 {
     const size_t missing = CountBreaks(bytes).missing;
-    return normalizedCopy(bytes, missing, 0);
+    return *normalizedCopy(bytes, missing, 0, nullptr);
 }
 
 size_t HeldSize(std::string_view bytes)

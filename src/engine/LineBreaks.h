@@ -5,6 +5,7 @@
 // differ, with its ends kept off the middle of a break. Plain C++, no Qt.
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -27,6 +28,16 @@ BreakCount CountBreaks(std::string_view bytes);
 // Normalises with the count already taken, leaving `spare` bytes of room
 // when the string has to grow.
 void NormalizeBreaksInPlace(std::string& bytes, const BreakCount& count, size_t spare);
+
+// Told now and then, every few megabytes, how far work over a long text has
+// come (done of total bytes); answering false stops the work.
+using Steps = std::function<bool(size_t done, size_t total)>;
+// The byte count of a step between two calls of Steps.
+constexpr size_t kStepBytes = size_t(4) << 20;
+// CountBreaks and NormalizeBreaksInPlace telling `steps`; false when it
+// stopped them (the count and the bytes are then of no use).
+bool CountBreaks(std::string_view bytes, BreakCount& count, const Steps& steps);
+bool NormalizeBreaksInPlace(std::string& bytes, const BreakCount& count, size_t spare, const Steps& steps);
 
 // How many bytes the text takes once its line breaks are CR LF.
 size_t HeldSize(std::string_view bytes);

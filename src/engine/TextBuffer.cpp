@@ -38,14 +38,29 @@ void TextBuffer::Load(std::string bytes)
 
 void TextBuffer::LoadNormalized(std::string bytes, size_t breaks)
 {
+    LoadNormalized(std::move(bytes), breaks, nullptr);
+}
+
+bool TextBuffer::LoadNormalized(std::string bytes, size_t breaks, const std::function<bool(size_t, size_t)>& steps)
+{
     assert(FollowsBreakRule(bytes));
     m_pieces.clear();
     m_append.reset();
     auto store = std::make_shared<Store>();
     store->bytes = std::move(bytes);
     store->breaks.Reserve(breaks);
-    store->indexFrom(0);
+    const std::string_view held = store->bytes;
+    for (size_t at = 0; at < held.size();) {
+        const size_t end = std::min(held.size(), at + kStepBytes);
+        store->breaks.AddRange(held, at, end);
+        at = end;
+        if (steps && !steps(at, held.size())) {
+            setWhole(std::make_shared<Store>());
+            return false;
+        }
+    }
     setWhole(std::move(store));
+    return true;
 }
 
 void TextBuffer::setWhole(std::shared_ptr<Store> store)

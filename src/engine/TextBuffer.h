@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -35,6 +36,9 @@ public:
     // The same for bytes that already follow the line break rule, with
     // their number of line breaks: one pass fewer over a big file.
     void LoadNormalized(std::string bytes, size_t breaks);
+    // The same telling `steps` as the line index is built; false, with the
+    // buffer left empty, when it stopped.
+    bool LoadNormalized(std::string bytes, size_t breaks, const std::function<bool(size_t, size_t)>& steps);
 
     size_t Size() const { return m_size; }
     bool Empty() const { return m_size == 0; }

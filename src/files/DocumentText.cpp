@@ -1,6 +1,8 @@
 #include "DocumentText.h"
 
 #include "Error.h"
+#include "FileErrors.h"
+#include "ProgressWatch.h"
 #include "ReadFile.h"
 #include "engine/LargeBytes.h"
 #include "text/recoding.h"
@@ -60,7 +62,9 @@ void settleBreaks(std::size_t breaks, std::size_t lone, bool anyCr, DocumentText
 void findBreaks(DocumentText& document)
 {
     const std::string& text = document.text;
-    document.count = engine::CountBreaks(text);
+    // Told as it goes: a text of short lines takes a while.
+    if (!engine::CountBreaks(text, document.count, ProgressWatch::Tell))
+        throw Error(QCoreApplication::translate("files", "Stream read error"));
     // A CR can be only among lone breaks when every break is one.
     const bool allLone = document.count.breaks > 0 && document.count.missing == document.count.breaks;
     const bool anyCr = !allLone || std::memchr(text.data(), '\r', text.size()) != nullptr;
@@ -338,18 +342,34 @@ DocumentText DecodeDocument(std::string bytes, std::optional<Encoding> encoding)
     return document;
 }
 
+namespace {
+
+// The file read and its text within the capacity; a refusal names the
+// file and the capacity, whichever step found the text too large.
+DocumentText readWithin(const QString& fileName, qint64 maxBytes, std::optional<Encoding> encoding)
+{
+    const auto limit = static_cast<std::size_t>(maxBytes);
+    try {
+        DocumentText document = readDocument(fileName, limit, encoding);
+        requireCapacity(document, limit);
+        return document;
+    } catch (const Error& error) {
+        if (error.message() == CapacityMessage())
+            detail::failOverCapacity(fileName, limit);
+        throw;
+    }
+}
+
+} // namespace
+
 DocumentText ReadDocument(const QString& fileName, qint64 maxBytes)
 {
-    DocumentText document = readDocument(fileName, static_cast<std::size_t>(maxBytes), std::nullopt);
-    requireCapacity(document, static_cast<std::size_t>(maxBytes));
-    return document;
+    return readWithin(fileName, maxBytes, std::nullopt);
 }
 
 DocumentText ReadDocumentAs(const QString& fileName, qint64 maxBytes, Encoding encoding)
 {
-    DocumentText document = readDocument(fileName, static_cast<std::size_t>(maxBytes), encoding);
-    requireCapacity(document, static_cast<std::size_t>(maxBytes));
-    return document;
+    return readWithin(fileName, maxBytes, encoding);
 }
 
 QString EncodingName(Encoding encoding)

@@ -48,6 +48,13 @@ void fail(const QString& message, int error, const QString& fileName)
     failWith(message, fileName, QString::fromLocal8Bit(std::strerror(error)));
 }
 
+void failOverCapacity(const QString& fileName, size_t maxBytes)
+{
+    failWith(CapacityMessage(), fileName,
+             QCoreApplication::translate("files", "more than %1 bytes with every line break as CR LF")
+                 .arg(QString::number(qulonglong(maxBytes))));
+}
+
 void failNotRegular(const QString& message, mode_t mode, const QString& fileName)
 {
     if (S_ISDIR(mode))

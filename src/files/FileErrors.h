@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <cstddef>
+
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -22,6 +24,10 @@ QString createError(const QString& fileName);
 // Why a file that is not a regular one is refused: no call failed, so the
 // reason is the one the system gives for reading a directory, or ours.
 [[noreturn]] void failNotRegular(const QString& message, mode_t mode, const QString& fileName);
+
+// "Text exceeds memo capacity", and on a line of its own the file's name
+// with the capacity it passed.
+[[noreturn]] void failOverCapacity(const QString& fileName, size_t maxBytes);
 
 // Looks at the file just opened as fd into st. Raises the message that
 // `message` makes of the file's name when the file could not be opened or

@@ -87,11 +87,45 @@ bool readPrefix(int fd, std::string& bytes, size_t most)
     return true;
 }
 
+// Whether a file name is one this program gives its journals:
+// HOST-PROCESS-SERIAL.journal.
+bool journalName(const QByteArray& file)
+{
+    const QByteArray suffix = QByteArrayLiteral(".journal");
+    if (!file.endsWith(suffix))
+        return false;
+    const QByteArray stem = file.left(file.size() - suffix.size());
+    const auto digitsAfter = [&stem](qsizetype dash, qsizetype end) {
+        if (dash < 0 || dash + 1 == end)
+            return false;
+        for (qsizetype i = dash + 1; i < end; ++i)
+            if (stem[i] < '0' || stem[i] > '9')
+                return false;
+        return true;
+    };
+    const qsizetype serial = stem.lastIndexOf('-');
+    const qsizetype process = serial > 0 ? stem.lastIndexOf('-', serial - 1) : -1;
+    return digitsAfter(serial, stem.size()) && digitsAfter(process, serial) && process > 0;
+}
+
+// Whether the bytes of a journal stop before its header is whole, or hold
+// it damaged: empty (killed as it was made), a part of the opening tag, or
+// the tag with no readable header after it. A file of another format
+// (another tag) is not taken for one.
+bool cutBeforeItsHeader(std::string_view bytes)
+{
+    const std::string_view tag = kTag;
+    if (bytes.size() < tag.size())
+        return tag.substr(0, bytes.size()) == bytes;
+    return bytes.substr(0, tag.size()) == tag && !ReadHeader(bytes);
+}
+
 // A journal whose lock can be taken was left by a program that has gone;
 // the lock is kept while the journal is looked at. Only the user's own
 // regular files are opened for reading their header (a planted pipe must
-// not hang the start either).
-std::optional<LeftJournal> claim(const QByteArray& path, const std::optional<std::string>& name)
+// not hang the start either). One of ours cut before its header was whole
+// is removed.
+std::optional<LeftJournal> claim(const QByteArray& path, bool ourName, const std::optional<std::string>& name)
 {
     auto fd = std::make_unique<detail::FileDescriptor>(
         ::open(path.constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
@@ -104,7 +138,15 @@ std::optional<LeftJournal> claim(const QByteArray& path, const std::optional<std
     if (!readPrefix(fd->get(), start, kHeaderRead))
         return std::nullopt;
     const std::optional<Header> header = ReadHeader(start);
-    if (!header || (name && header->name != *name))
+    if (!header) {
+        // Ours, its program gone (the lock is ours now), and cut or damaged
+        // before its header was whole: nothing in it can ever be offered.
+        // Only a file read to its end is judged so.
+        if (ourName && start.size() < kHeaderRead && cutBeforeItsHeader(start))
+            ::unlink(path.constData());
+        return std::nullopt;
+    }
+    if (name && header->name != *name)
         return std::nullopt;
     const QDateTime kept = QDateTime::fromMSecsSinceEpoch(qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000);
     return LeftJournal(std::move(fd), path, *header, kept);
@@ -204,7 +246,7 @@ std::vector<LeftJournal> findLeft(const std::optional<std::string>& name)
         const QByteArray file(entry->d_name);
         if (!file.endsWith(".journal"))
             continue;
-        if (std::optional<LeftJournal> left = claim(folder + '/' + file, name))
+        if (std::optional<LeftJournal> left = claim(folder + '/' + file, journalName(file), name))
             found.push_back(std::move(*left));
     }
     ::closedir(dir);

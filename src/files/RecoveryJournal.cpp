@@ -157,18 +157,23 @@ std::shared_ptr<RecoveryJournal::OpenFile> RecoveryJournal::create()
     for (;;) {
         file->path = newJournalPath(++serial);
         file->fd = ::open(file->path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (file->fd >= 0 || errno != EEXIST) // one left by a former process of this number
-            break;
-    }
-    if (file->fd < 0)
-        throw Error(QStringLiteral("Cannot create file %1\n%2")
-                        .arg(DecodeFileName(file->path), reasonOf(file->path, errno)));
-    if (::flock(file->fd, LOCK_EX | LOCK_NB) != 0) {
+        if (file->fd < 0 && errno == EEXIST) // one left by a former process of this number
+            continue;
+        if (file->fd < 0)
+            throw Error(QStringLiteral("Cannot create file %1\n%2")
+                            .arg(DecodeFileName(file->path), reasonOf(file->path, errno)));
+        if (::flock(file->fd, LOCK_EX | LOCK_NB) == 0)
+            return file;
         const int error = errno;
+        ::close(file->fd);
+        file->fd = -1;
         ::unlink(file->path.constData());
-        throw Error(QStringLiteral("Cannot create file %1\n%2").arg(DecodeFileName(file->path), reasonOf(file->path, error)));
+        // Another program starting took the new file, still empty and not
+        // yet locked, for one left cut before its header, and removes it:
+        // a new name.
+        if (error != EWOULDBLOCK)
+            throw Error(QStringLiteral("Cannot create file %1\n%2").arg(DecodeFileName(file->path), reasonOf(file->path, error)));
     }
-    return file;
 }
 
 void RecoveryJournal::Record(size_t pos, size_t removed, std::string inserted)

@@ -3,6 +3,7 @@
 #include "DirectWrite.h"
 #include "FileErrors.h"
 #include "SystemCalls.h"
+#include "UnfinishedFiles.h"
 
 #include <cerrno>
 #include <climits>
@@ -111,7 +112,8 @@ bool takeOverIdentity(int from, const struct stat& old, int to)
 // ---- writing a new file beside the old one --------------------------------
 
 // A new file in the target's folder, under a name of its own until it is
-// put in the target's place; removed if it never is.
+// put in the target's place; removed if it never is, by its owner or, when
+// a termination signal ends the program first, by the signal's reaction.
 class TemporaryFile {
 public:
     explicit TemporaryFile(const QByteArray& target) : m_name(temporaryName(target))
@@ -119,6 +121,8 @@ public:
         m_fd = ::mkostemp(m_name.data(), O_CLOEXEC);
         m_error = errno;
         m_made = m_fd >= 0;
+        if (m_made)
+            m_unfinished.emplace(m_name.constData());
     }
     ~TemporaryFile()
     {
@@ -180,6 +184,7 @@ private:
     int m_error = 0;
     bool m_made = false;
     bool m_placed = false;
+    std::optional<UnfinishedFile> m_unfinished;
 };
 
 void writeBytes(const QString& fileName, TemporaryFile& temp, ByteSlices& bytes)

@@ -1,5 +1,7 @@
 #include "TerminationSignals.h"
 
+#include "UnfinishedFiles.h"
+
 #include <QPointer>
 #include <QSocketNotifier>
 
@@ -84,6 +86,9 @@ void OnTerminationSignal(QObject* context, std::function<void(int)> react)
         if (::read(g_pipe[0], &number, 1) != 1)
             return;
         react(number);
+        // A save under way on another thread ends with the program: its new
+        // file goes, and the old one stays as it was.
+        detail::RemoveUnfinishedFiles();
         handleWith(number, SIG_DFL);
         ::raise(number);
     });
