@@ -56,6 +56,17 @@ class ReplaceDialog;
 class GoToLineDialog;
 } // namespace platform
 
+// How much is done at once before work on the whole text goes beside the
+// window, with progress and Cancel. A text shorter than `workedAtOnce` is
+// worked on at once. Find Next searches `searchedAtOnce` bytes at once, a
+// few milliseconds' work, and goes on beside the window in stretches of
+// `searchStretch`, telling its progress after each.
+struct WorkSizes {
+    size_t workedAtOnce = 1024 * 1024;
+    size_t searchedAtOnce = 8 * 1024 * 1024;
+    size_t searchStretch = 16 * 1024 * 1024;
+};
+
 class TMainForm : public QMainWindow, public recovery::DocumentHost {
     Q_OBJECT
 public:
@@ -203,14 +214,10 @@ public:
     void ToRussianItemClick();
     spelling::ToRussian& RussianReader();
     void ConvertSelectionToRussian(int start, std::string_view latin, const std::string& russian);
-    // A text shorter than this is worked on at once; a longer one beside the
-    // window, with progress and Cancel.
-    static constexpr size_t kWorkedAtOnce = 1024 * 1024;
-    // Find Next searches so much of the text at once, a few milliseconds'
-    // work; a search not over by then goes on beside the window in
-    // stretches of the second size, telling its progress after each.
-    static constexpr size_t kSearchedAtOnce = 8 * 1024 * 1024;
-    static constexpr size_t kSearchStretch = 16 * 1024 * 1024;
+    // How much is done at once before work on the whole text goes beside
+    // the window; tests make it small, so that a short text takes the
+    // roads a long one does.
+    static inline WorkSizes Sizes;
     // A conversion of a slice of the text, appended to `out`.
     using SliceConvert = std::function<void(std::string_view slice, std::string& out)>;
     void ConvertWholeText(const QString& what, SliceConvert convert, std::function<void()> after = {});

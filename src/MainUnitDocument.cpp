@@ -257,7 +257,7 @@ bool TMainForm::WriteDocument()
 // the progress, while the command waits for the end; false when cancelled.
 bool TMainForm::WriteDocumentFile()
 {
-    if (Edit->TextLength() < kWorkedAtOnce || !isVisible()) {
+    if (Edit->TextLength() < Sizes.workedAtOnce || !isVisible()) {
         const editor::WaitCursor wait;
         Edit->Lines().SaveToFile(FileName, Form);
         return true;
@@ -372,7 +372,7 @@ bool TMainForm::LoadDocumentFile(const QString& name, std::optional<cyrillic::En
 bool TMainForm::IsLongFile(const QString& name)
 {
     const off_t size = files::IdentityOf(name).size;
-    return size >= off_t(kWorkedAtOnce) && size <= off_t(editor::Memo::MaxTextBytes);
+    return size >= off_t(Sizes.workedAtOnce) && size <= off_t(editor::Memo::MaxTextBytes);
 }
 
 // The one place where the document changes its name (empty for none); the

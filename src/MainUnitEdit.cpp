@@ -211,7 +211,7 @@ void TMainForm::Search(const QString& text, bool matchCase, bool wholeWord, bool
     // from the other end.
     const int from = up ? Edit->SelStart() : Edit->SelStart() + Edit->SelLength();
     auto steps = std::make_shared<engine::FindSteps>(Edit->StartFind(editor::Win1251::fromUnicode(text), options));
-    if (Edit->FindStep(*steps, kSearchedAtOnce)) {
+    if (Edit->FindStep(*steps, Sizes.searchedAtOnce)) {
         ShowFound(text, *steps, from);
         return;
     }
@@ -221,7 +221,7 @@ void TMainForm::Search(const QString& text, bool matchCase, bool wholeWord, bool
     Work->Start(
         tr("Finding"),
         [snapshot, steps](platform::LongWork::Progress& progress) {
-            while (!steps->Step(*snapshot, kSearchStretch)) {
+            while (!steps->Step(*snapshot, Sizes.searchStretch)) {
                 if (!progress.Report(qint64(steps->Done()), qint64(steps->Total())))
                     return;
             }
@@ -325,7 +325,7 @@ void TMainForm::ReplaceDialogReplaceAll()
     const std::string replacement = editor::Win1251::fromUnicode(ReplaceDialog->ReplaceText());
     const bool matchCase = ReplaceDialog->MatchCase();
     const bool wholeWord = ReplaceDialog->WholeWord();
-    if (Edit->TextLength() < kWorkedAtOnce) {
+    if (Edit->TextLength() < Sizes.workedAtOnce) {
         ShowReplaced(text, Edit->ReplaceAll(pattern, replacement, matchCase, wholeWord));
         return;
     }

@@ -105,7 +105,7 @@ void TMainForm::ToRussianItemClick()
     spelling::ToRussian& reader = RussianReader();
     const bool whole = Edit->SelLength() == 0;
     const int start = Edit->SelStart();
-    if ((whole ? Edit->TextLength() : size_t(Edit->SelLength())) < kWorkedAtOnce) {
+    if ((whole ? Edit->TextLength() : size_t(Edit->SelLength())) < Sizes.workedAtOnce) {
         const editor::WaitCursor wait;
         if (whole) {
             Edit->ConvertText([&reader](std::string_view text) { return reader.Convert(text); });
@@ -224,7 +224,7 @@ void TMainForm::ConvertWholeText(const QString& what, SliceConvert convert, std:
 {
     if (Work->Running())
         return;
-    if (Edit->TextLength() < kWorkedAtOnce) {
+    if (Edit->TextLength() < Sizes.workedAtOnce) {
         const editor::WaitCursor wait;
         Edit->ConvertText([&convert](std::string_view text) {
             std::string out;
@@ -257,7 +257,7 @@ void TMainForm::ConvertWholeText(const QString& what, SliceConvert convert, std:
 // beside the window; the selection stays either way.
 void TMainForm::RecodeWholeText(std::function<void(char*, size_t)> recode)
 {
-    if (Edit->TextLength() < kWorkedAtOnce) {
+    if (Edit->TextLength() < Sizes.workedAtOnce) {
         const editor::WaitCursor wait;
         Edit->TransformText(recode);
         ShowCaretPos();
@@ -345,7 +345,7 @@ void TMainForm::RepairItemClick()
                                       : tr("The text has no Russian letters to repair."));
         return;
     }
-    if (Edit->TextLength() >= kWorkedAtOnce) {
+    if (Edit->TextLength() >= Sizes.workedAtOnce) {
         // Line by line: no mix-up of code pages reaches across a line break.
         auto lacked = std::make_shared<cyrillic::Lacked>();
         ConvertWholeText(

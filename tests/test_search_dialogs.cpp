@@ -339,7 +339,7 @@ void TestSearchDialogs::undoOfReplaceAllGivesBackThePlace()
     QFETCH(bool, longText);
     QFETCH(int, selected);
     const std::string line = "cat and dog\r\n"; // 13 bytes
-    const size_t lines = longText ? TMainForm::kWorkedAtOnce / line.size() + 100 : 20;
+    const size_t lines = longText ? TMainForm::Sizes.workedAtOnce / line.size() + 100 : 20;
     std::string text, replaced;
     for (size_t i = 0; i < lines; ++i) {
         text += line;
@@ -347,7 +347,7 @@ void TestSearchDialogs::undoOfReplaceAllGivesBackThePlace()
     }
     text += "the last cat";
     replaced += "the last tiger";
-    QCOMPARE(text.size() >= TMainForm::kWorkedAtOnce, longText);
+    QCOMPARE(text.size() >= TMainForm::Sizes.workedAtOnce, longText);
     auto w = ShownWindow::holding(text);
     QVERIFY(w.shown());
     // Before "dog" of the middle line, "dog" selected backwards when asked.

@@ -15,11 +15,11 @@ export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export LSAN_OPTIONS="suppressions=$here/tools/sanitizers/lsan.supp:print_suppressions=0"
 
-configure_and_build() { # folder, cmake options...
+configure_and_build() { # folder, cmake options...; TARGETS, when set, builds only those
     local folder="$1"
     shift
     cmake -S "$here" -B "$folder" -DTALVEX_BUILD_TESTS=ON "$@"
-    cmake --build "$folder" -j"$jobs"
+    cmake --build "$folder" -j"$jobs" ${TARGETS:+--target $TARGETS}
 }
 
 echo "== Tests"
@@ -32,7 +32,9 @@ configure_and_build "$here/build-sanitize" -DCMAKE_BUILD_TYPE=Debug \
 (cd "$here/build-sanitize" && ctest --output-on-failure -j"$jobs")
 
 echo "== Fuzzing, ${fuzz_seconds} s a target"
-CC=clang CXX=clang++ configure_and_build "$here/build-fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+# Only the fuzz targets: the tests ran twice already.
+fuzz_targets="fuzz_document fuzz_conversions fuzz_journal fuzz_forms"
+CC=clang CXX=clang++ TARGETS="$fuzz_targets" configure_and_build "$here/build-fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DTALVEX_BUILD_FUZZ=ON \
     "-DCMAKE_CXX_FLAGS=-fsanitize=address,undefined,fuzzer-no-link -fno-sanitize-recover=undefined"
 passed=0
