@@ -3,6 +3,8 @@
 
 #include <QApplication>
 #include <QAbstractButton>
+#include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -15,6 +17,23 @@
 #include <string>
 
 namespace testsupport {
+
+// Runs the event loop until `done` holds, or `timeout` ms have passed;
+// false then. It looks again at every event, and at least every 20 ms, so a
+// wait costs what the awaited work takes (QTRY looks every 50 ms).
+inline bool waitUntil(const std::function<bool()>& done, int timeout = 60000)
+{
+    const QDeadlineTimer deadline(timeout);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QTimer wake;
+        wake.setSingleShot(true);
+        wake.start(20);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    }
+    return true;
+}
 
 inline std::string readBytes(const QString& path)
 {

@@ -4,6 +4,7 @@
 // it, and making writes fail as on a full disk.
 
 #include "MainUnit.h"
+#include "TestSupport.h"
 #include "editor/Memo.h"
 #include "platform/LongWork.h"
 #include "platform/StatusBar.h"
@@ -68,7 +69,7 @@ public:
         m_form->show();
         m_shown = QTest::qWaitForWindowExposed(m_form.get());
         // The questions about left journals come once the window shows.
-        QTRY_VERIFY_WITH_TIMEOUT(!m_form->StartUpQuestionsPending(), 60000);
+        QVERIFY(waitUntil([this] { return !m_form->StartUpQuestionsPending(); }));
         activate();
         m_form->Edit->setFocus();
     }
@@ -80,7 +81,7 @@ public:
         TMainForm* shown = form.get();
         seen = answering(tokens, [&] {
             shown->show();
-            QTRY_VERIFY_WITH_TIMEOUT(!shown->StartUpQuestionsPending(), 60000);
+            QVERIFY(waitUntil([shown] { return !shown->StartUpQuestionsPending(); }));
         });
         return ShownWindow(std::move(form));
     }

@@ -391,12 +391,12 @@ void TestBadInput::readFailures_data()
     // /proc/self/mem is a regular file whose first bytes cannot be read,
     // not even by root; mem.txt links to it, for the open dialog, which
     // adds ".txt" to a name typed without an extension.
-    const Case commandLine[] = {{"/proc/self/mem", readError}, {"unreadable.txt", unreadable}, {"3 GB.txt", tooLarge},
+    const Case commandLine[] = {{"/proc/self/mem", readError}, {"unreadable.txt", unreadable}, {"4 GB.txt", tooLarge},
         {"folder", QStringLiteral("Cannot open file %1\n%2: Is a directory.")}, {"fifo", notRegular},
         {"/dev/zero", notRegular}};
     for (const Case& c : commandLine)
         QTest::addRow("command line: %s", c.file) << QStringLiteral("command line") << c.file << c.message;
-    const Case openedOrDropped[] = {{"mem.txt", readError}, {"unreadable.txt", unreadable}, {"3 GB.txt", tooLarge}};
+    const Case openedOrDropped[] = {{"mem.txt", readError}, {"unreadable.txt", unreadable}, {"4 GB.txt", tooLarge}};
     for (const char* how : {"open", "drop"})
         for (const Case& c : openedOrDropped)
             QTest::addRow("%s: %s", how, c.file) << QString::fromLatin1(how) << c.file << c.message;
@@ -419,10 +419,12 @@ void TestBadInput::readFailures()
         }
         QVERIFY(testsupport::writeBytes(name, "secret"));
         QCOMPARE(::chmod(QFile::encodeName(name).constData(), 0), 0);
-    } else if (file == QLatin1String("3 GB.txt")) {
+    } else if (file == QLatin1String("4 GB.txt")) {
         QFile huge(name);
         QVERIFY(huge.open(QIODevice::WriteOnly));
-        QVERIFY(huge.resize(qint64(3) * 1024 * 1024 * 1024)); // sparse: takes no room
+        // Sparse, it takes no room; past three times the capacity, no form
+        // can make it fit, and it is refused from its size alone.
+        QVERIFY(huge.resize(qint64(4) * 1024 * 1024 * 1024));
     } else if (file == QLatin1String("folder")) {
         QVERIFY(QDir().mkpath(name));
     } else if (file == QLatin1String("fifo")) {

@@ -28,8 +28,16 @@ using testsupport::ShownWindow;
 
 namespace {
 
+// The window works on 64 KiB at once here, as on a megabyte in use: the
+// roads are the same, the texts a sixteenth of the size.
+constexpr WorkSizes kSizesHere{64 * 1024, 256 * 1024, 512 * 1024};
 // Long enough to be converted beside the window.
-constexpr std::size_t kLongText = 1200 * 1024;
+constexpr std::size_t kLongText = 80 * 1024;
+// Farther than Find Next looks at once, so that it goes on beside the window.
+constexpr std::size_t kFarAway = 3 * kSizesHere.searchedAtOnce / 2;
+// Long enough to convert for a while, that the progress may be seen to move
+// before the work is cancelled.
+constexpr std::size_t kSlowText = 1200 * 1024;
 
 // Latin words each met once, which the converter must read one by one: a
 // conversion of this takes seconds.
@@ -82,6 +90,7 @@ void StartReplaceAll(ShownWindow& w, const QString& find, const QString& replace
 class TestLongConversion : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase() { TMainForm::Sizes = kSizesHere; }
     void progressShowsAndCancelLeavesTheText_data();
     void progressShowsAndCancelLeavesTheText();
     void inputMeanwhileComesAfterTheWork();
@@ -116,11 +125,11 @@ void TestLongConversion::progressShowsAndCancelLeavesTheText()
     QFETCH(QString, cancel);
     QFETCH(bool, selection);
     ShownWindow w;
-    const QByteArray latin = QByteArray::fromStdString(DistinctWords(kLongText + 64 * 1024));
+    const QByteArray latin = QByteArray::fromStdString(DistinctWords(kSlowText));
     w.setText(latin.toStdString());
     const bool couldUndo = w->Edit->CanUndo();
     if (selection)
-        w.select(10, int(kLongText));
+        w.select(10, int(kSlowText) - 1024);
     const int selStart = w->Edit->SelStart();
     const int selLength = w->Edit->SelLength();
 
@@ -493,7 +502,7 @@ void TestLongConversion::aFarFindRunsBesideTheWindow_data()
     QTest::addColumn<int>("caret");
     QTest::addColumn<QString>("end");
     QTest::addColumn<QString>("shown"); // what the status bar or the message says after
-    const int needle = 12 * 1024 * 1024;
+    const int needle = int(kFarAway);
     QTest::newRow("down, far") << "needle" << false << 0 << "end" << "";
     QTest::newRow("up, far, on from the end")
         << "needle" << true << 0 << "end" << "Passed the start of the text; searched on from the end";
@@ -514,10 +523,10 @@ void TestLongConversion::aFarFindRunsBesideTheWindow()
     QFETCH(QString, end);
     QFETCH(QString, shown);
     ShownWindow w;
-    std::string text = Repeated("cat and dog\r\n", 12 * 1024 * 1024);
+    std::string text = Repeated("cat and dog\r\n", kFarAway);
     const std::size_t needle = text.size();
     text += "needle";
-    text += Repeated("\r\ndog and cat", 12 * 1024 * 1024);
+    text += Repeated("\r\ndog and cat", kFarAway);
     w.setText(text);
     w.select(caret, 0);
     w->EnglishItem->trigger();

@@ -19,6 +19,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <limits>
@@ -794,7 +795,9 @@ void TestMemo::oversizedFileFailsFast()
     {
         QFile f(name);
         QVERIFY(f.open(QIODevice::WriteOnly));
-        QVERIFY(f.resize(qint64(3) * 1024 * 1024 * 1024)); // sparse: takes no room
+        // Sparse, it takes no room; past three bytes a character of the
+        // capacity, no form can make it fit, and its size alone refuses it.
+        QVERIFY(f.resize(3 * Memo::MaxTextBytes + 6));
     }
     Memo memo;
     memo.SetText("kept");
@@ -864,8 +867,13 @@ void TestMemo::aFileOpensUpToTheCapacityWithItsBreaksAsCrLf()
 // and end as soon as it says stop.
 void TestMemo::readyingALongTextIsToldAndCancelled()
 {
+    // Steps of 64 KiB take the roads that steps of megabytes take in a
+    // long file.
+    const size_t usualStep = engine::StepBytes;
+    engine::StepBytes = 64 * 1024;
+    const auto restore = qScopeGuard([usualStep] { engine::StepBytes = usualStep; });
     const QString name = path("breaks.txt");
-    const std::string lfs(3 * engine::kStepBytes, '\n');
+    const std::string lfs(3 * engine::StepBytes, '\n');
     {
         QFile f(name);
         QVERIFY(f.open(QIODevice::WriteOnly));
@@ -887,7 +895,7 @@ void TestMemo::readyingALongTextIsToldAndCancelled()
         QCOMPARE(memo.LineCount(), int(lfs.size()) + 1);
     }
     // Both the breaks made whole and the index built are told.
-    QVERIFY2(told >= lfs.size() / engine::kStepBytes - 1 + text / engine::kStepBytes, qPrintable(QString::number(told)));
+    QVERIFY2(told >= lfs.size() / engine::StepBytes - 1 + text / engine::StepBytes, qPrintable(QString::number(told)));
     for (const size_t stopAt : {size_t(1), told / 2, told}) {
         size_t asked = 0;
         const files::ProgressWatch watch([&asked, stopAt](size_t, size_t) { return ++asked < stopAt; });

@@ -779,7 +779,8 @@ void TestRecovery::killedInTheMiddleOfALargeConversion()
     const QString file = path(QStringLiteral("large.txt"));
     QByteArray line("\xcf\xf0\xe8\xe2\xe5\xf2, \xec\xe8\xf0! Hello, world.\r\n");
     QByteArray large;
-    while (large.size() < 50 * 1024 * 1024)
+    // Past the journal's whole-text limit and the direct writes' threshold.
+    while (large.size() < 12 * 1024 * 1024)
         large += line;
     writeBytes(file, large);
     const QByteArray typed = "x" + large;

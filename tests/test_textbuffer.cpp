@@ -628,7 +628,15 @@ TEST(BreakIndex, ShortLinesTakeAFewBytesPerHundredLines)
 // same, whatever falls at a step's edge (a CR LF cut by it above all).
 TEST(LineBreakRule, LongWorkTellsEachStepAndStopsWhenTold)
 {
-    const size_t step = engine::kStepBytes;
+    // Steps of 64 KiB take the roads that steps of megabytes take in a
+    // long file.
+    const size_t usualStep = engine::StepBytes;
+    engine::StepBytes = 64 * 1024;
+    const struct Restore {
+        size_t step;
+        ~Restore() { engine::StepBytes = step; }
+    } restore{usualStep};
+    const size_t step = engine::StepBytes;
     struct Case {
         const char* name;
         std::string text;
@@ -638,7 +646,7 @@ TEST(LineBreakRule, LongWorkTellsEachStepAndStopsWhenTold)
         {"CR LF cut at a step's edge", std::string(step - 1, 'a') + "\r\n" + std::string(step, '\n') + "\r\nb\r"},
         {"CR LF already", [] {
              std::string t;
-             while (t.size() < 2 * engine::kStepBytes + 3)
+             while (t.size() < 2 * engine::StepBytes + 3)
                  t += "ab\r\n";
              return t;
          }()},

@@ -322,8 +322,11 @@ std::string DistinctWords(std::size_t count) {
 // it did before.
 TEST(ToRussianBounds, RememberedWordsStayBoundedDuringAConversion) {
     const spelling::NoDictionaries none;
-    spelling::ToRussian toRussian(none);
-    const std::size_t words = spelling::ToRussian::kMostRememberedWords * 5 / 4;
+    // A bound of 8192 words, progress told every 4 KiB, take the roads
+    // that the bound and the steps in use do, on a sixteenth of the text.
+    constexpr std::size_t kMost = 8192;
+    spelling::ToRussian toRussian(none, kMost, 4 * 1024);
+    const std::size_t words = kMost * 5 / 4;
     const std::string latin = DistinctWords(words) + "\r\nprivet xorowo";
     std::size_t most = 0;
     std::size_t reports = 0;
@@ -335,9 +338,9 @@ TEST(ToRussianBounds, RememberedWordsStayBoundedDuringAConversion) {
     });
     ASSERT_TRUE(russian.has_value());
     EXPECT_GT(reports, 10u);
-    EXPECT_GT(most, spelling::ToRussian::kMostRememberedWords / 2) << "the words were remembered as they came";
-    EXPECT_LE(most, spelling::ToRussian::kMostRememberedWords);
-    EXPECT_LE(toRussian.RememberedWords(), spelling::ToRussian::kMostRememberedWords);
+    EXPECT_GT(most, kMost / 2) << "the words were remembered as they came";
+    EXPECT_LE(most, kMost);
+    EXPECT_LE(toRussian.RememberedWords(), kMost);
     // The first line, long forgotten, reads as it does alone.
     const std::size_t firstBreak = latin.find("\r\n");
     spelling::ToRussian fresh(none);

@@ -118,7 +118,7 @@ bool spreadBreaks(char* data, size_t size, size_t missing, const Steps& steps)
     size_t dst = size + missing;
     size_t told = size;
     while (dst != src) {
-        if (steps && told - src >= kStepBytes) {
+        if (steps && told - src >= StepBytes) {
             told = src;
             if (!steps(size - src, size))
                 return false;
@@ -150,7 +150,7 @@ std::optional<std::string> normalizedCopy(std::string_view bytes, size_t missing
     const char* told = run;
     BreakByteCursor cursor(run, end);
     for (const char* p = missing ? cursor.next(run) : nullptr; p; p = cursor.next(p + 1)) {
-        if (steps && size_t(p - told) >= kStepBytes) {
+        if (steps && size_t(p - told) >= StepBytes) {
             told = p;
             if (!steps(size_t(p - bytes.data()), bytes.size()))
                 return std::nullopt;
@@ -235,7 +235,7 @@ bool CountBreaks(std::string_view bytes, BreakCount& count, const Steps& steps)
 {
     count = BreakCount{};
     for (size_t at = 0; at < bytes.size();) {
-        size_t end = std::min(bytes.size(), at + kStepBytes);
+        size_t end = std::min(bytes.size(), at + StepBytes);
         if (end < bytes.size() && bytes[end - 1] == '\r' && bytes[end] == '\n')
             ++end; // a CR LF is counted in one step
         const BreakCount part = countBreaks(bytes.data() + at, bytes.data() + end);

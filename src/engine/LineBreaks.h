@@ -32,8 +32,10 @@ void NormalizeBreaksInPlace(std::string& bytes, const BreakCount& count, size_t 
 // Told now and then, every few megabytes, how far work over a long text has
 // come (done of total bytes); answering false stops the work.
 using Steps = std::function<bool(size_t done, size_t total)>;
-// The byte count of a step between two calls of Steps.
-constexpr size_t kStepBytes = size_t(4) << 20;
+// The byte count of a step between two calls of Steps: a few megabytes;
+// tests make it small, so that a short text takes as many steps as a long
+// one does.
+inline size_t StepBytes = size_t(4) << 20;
 // CountBreaks and NormalizeBreaksInPlace telling `steps`; false when it
 // stopped them (the count and the bytes are then of no use).
 bool CountBreaks(std::string_view bytes, BreakCount& count, const Steps& steps);

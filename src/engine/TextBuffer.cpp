@@ -51,7 +51,7 @@ bool TextBuffer::LoadNormalized(std::string bytes, size_t breaks, const std::fun
     store->breaks.Reserve(breaks);
     const std::string_view held = store->bytes;
     for (size_t at = 0; at < held.size();) {
-        const size_t end = std::min(held.size(), at + kStepBytes);
+        const size_t end = std::min(held.size(), at + StepBytes);
         store->breaks.AddRange(held, at, end);
         at = end;
         if (steps && !steps(at, held.size())) {

@@ -31,8 +31,6 @@ constexpr std::size_t kLongestLookedUp = 400;
 // The votes of a line longer than this are kept from the first pass over
 // the text; a shorter line's words are judged again instead.
 constexpr std::size_t kLongLine = 64 * 1024;
-// How often a conversion tells how far it has come.
-constexpr std::size_t kProgressStep = 64 * 1024;
 // Bounds on the readings tried for one word, so that a word such as
 // "shchshchshch" costs no more than a few dozen dictionary look-ups.
 constexpr std::size_t kMostReadings = 40;
@@ -434,7 +432,10 @@ int SpellingIndex(unsigned spelling) {
 
 } // namespace
 
-ToRussian::ToRussian(const WordJudge& judge) : m_judge(judge) {}
+ToRussian::ToRussian(const WordJudge& judge, std::size_t mostRemembered, std::size_t progressStep)
+    : m_judge(judge), m_mostRemembered(mostRemembered), m_progressStep(progressStep)
+{
+}
 
 // The readings of a word in order of likelihood, as far as one might still
 // win, each looked up; `known` gets the places of those the dictionary
@@ -596,7 +597,7 @@ const ToRussian::Verdict& ToRussian::Judge(std::string_view word) {
     if (const auto found = m_recent.find(key); found != m_recent.end())
         return found->second;
     auto node = m_older.extract(key);
-    if (m_recent.size() >= kMostRememberedWords / 2) {
+    if (m_recent.size() >= m_mostRemembered / 2) {
         m_older.swap(m_recent);
         m_recent.clear();
     }
@@ -714,7 +715,7 @@ bool ToRussian::FirstPass(std::string_view text, Votes& votes, std::string& russ
     return ForEachLine(text, 0, [&](std::size_t begin, std::size_t end) {
         LineVotes line{};
         const bool whole = ForEachLatinWord(text, begin, end, [&](std::size_t start, std::size_t length) {
-            if (start >= reported + kProgressStep) {
+            if (start >= reported + m_progressStep) {
                 reported = start;
                 if (progress && !progress(start, total))
                     return false;
@@ -807,7 +808,7 @@ bool ToRussian::SecondPass(std::string_view text, const Votes& votes, const Resu
         const bool russianLine = line[0] + line[1] > 0 ? line[0] >= line[1] : votes.total[0] >= votes.total[1];
         std::size_t done = begin;
         const bool whole = ForEachLatinWord(text, begin, end, [&](std::size_t start, std::size_t length) {
-            if (start >= reported + kProgressStep) {
+            if (start >= reported + m_progressStep) {
                 reported = start;
                 if (progress && !progress(text.size() + start, total))
                     return false;

@@ -56,8 +56,11 @@ enum Spelling : unsigned {
 
 class ToRussian {
 public:
-    // The judge must outlive the converter.
-    explicit ToRussian(const WordJudge& judge);
+    // The judge must outlive the converter. It remembers at most
+    // `mostRemembered` words, and tells its progress every `progressStep`
+    // bytes (tests make both small).
+    explicit ToRussian(const WordJudge& judge, std::size_t mostRemembered = kMostRememberedWords,
+                       std::size_t progressStep = kProgressStep);
 
     // The text with every Latin word read back into Cyrillic. Words the
     // English dictionary knows and the Russian does not, words with digits,
@@ -77,6 +80,7 @@ public:
     // that a text of ever new words costs time, not memory.
     std::size_t RememberedWords() const { return m_recent.size() + m_older.size(); }
     static constexpr std::size_t kMostRememberedWords = 2 * 65536;
+    static constexpr std::size_t kProgressStep = 64 * 1024;
 
 private:
     // One way to read a word.
@@ -133,6 +137,8 @@ private:
     const WordJudge& m_judge;
     // The words met lately, in two generations: a word met again moves to
     // the recent one, and when that is full the older one is forgotten.
+    std::size_t m_mostRemembered;
+    std::size_t m_progressStep;
     std::unordered_map<std::string, Verdict> m_recent;
     std::unordered_map<std::string, Verdict> m_older;
 };
