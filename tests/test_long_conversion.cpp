@@ -186,8 +186,8 @@ void TestLongConversion::inputMeanwhileComesAfterTheWork()
     QVERIFY(!w->Edit->grab().isNull());
     QVERIFY(w.text().toStdString() == latin);
     QVERIFY(!w->Edit->Modified());
-    QTRY_VERIFY(!w->Work->Running());
-    QTRY_VERIFY(!w->Work->KeepingInput());
+    QVERIFY(testsupport::waitUntil([&] { return !w->Work->Running(); }));
+    QVERIFY(testsupport::waitUntil([&] { return !w->Work->KeepingInput(); }));
     QVERIFY(w.text() == nothingRan.text());
     QCOMPARE(w->Edit->SelStart(), nothingRan->Edit->SelStart());
     QVERIFY(w->Edit->Modified());
@@ -211,7 +211,7 @@ void TestLongConversion::saveDuringARecodingSavesItsOutcome()
     QVERIFY(w->Work->Running());
     QTest::keyClick(w->Edit, Qt::Key_S, Qt::ControlModifier);
     QVERIFY(testsupport::readBytes(name) == windows);
-    QTRY_VERIFY(!w->Work->Running() && !w->Work->KeepingInput());
+    QVERIFY(testsupport::waitUntil([&] { return !w->Work->Running() && !w->Work->KeepingInput(); }));
     QVERIFY(!w->Edit->Modified());
     QVERIFY(testsupport::readBytes(name) == dos);
 }
@@ -306,7 +306,7 @@ void TestLongConversion::replaceAllBesideTheWindow()
         QCOMPARE(w->ReplaceDialog->Outcome(), QStringLiteral("Replaced: %1").arg(QLocale::system().toString(qulonglong(count))));
         QVERIFY(w.marked());
         // The keys typed meanwhile come after it, in order.
-        QTRY_VERIFY(!w->Work->KeepingInput());
+        QVERIFY(testsupport::waitUntil([&] { return !w->Work->KeepingInput(); }));
         const std::string typed = w.text().toStdString();
         const std::size_t at = typed.find("xyz");
         QVERIFY(at != std::string::npos);
@@ -339,7 +339,7 @@ void TestLongConversion::replaceAllBesideTheWindow()
     QCOMPARE(w->Edit->SelLength(), 3);
     // The keys typed meanwhile come after it, over the selection; closing
     // the window forgets them.
-    QTRY_VERIFY(!w->Work->KeepingInput());
+    QVERIFY(testsupport::waitUntil([&] { return !w->Work->KeepingInput(); }));
     if (end == QLatin1String("close"))
         QVERIFY(w.text().toStdString() == text);
     else
@@ -571,7 +571,7 @@ void TestLongConversion::aFarFindRunsBesideTheWindow()
     else
         QCOMPARE(w->StatusBar->PanelText(TMainForm::MessagePanel), shown);
     if (found && end == QLatin1String("end")) {
-        QTRY_VERIFY(!w->Work->KeepingInput());
+        QVERIFY(testsupport::waitUntil([&] { return !w->Work->KeepingInput(); }));
         QVERIFY(w.text().toStdString() == text.substr(0, needle) + "xyz" + text.substr(needle + 6));
     }
 }

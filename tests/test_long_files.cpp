@@ -165,7 +165,7 @@ void TestLongFiles::savesBesideTheWindow()
     QVERIFY(w.unmarked());
     // The keys typed meanwhile come once the save is over: q types ч.
     const std::string beforeKeys = w->Edit->Text();
-    QTRY_VERIFY(!w->Work->KeepingInput());
+    QVERIFY(testsupport::waitUntil([&] { return !w->Work->KeepingInput(); }));
     QVERIFY(w->Edit->Text() == beforeKeys.substr(0, 1) + "\xF7\xF7" + beforeKeys.substr(1));
     QVERIFY(w.marked());
     QCOMPARE(namesIn(QFile::encodeName(dir.path())), QList<QByteArray>{"long.txt"});
@@ -284,7 +284,7 @@ void TestLongFiles::opensBesideTheWindow()
     QVERIFY(w->windowTitle().startsWith(QStringLiteral("long.txt")));
     QVERIFY(w.unmarked());
     // The keys typed meanwhile come once the file is open, at its start.
-    QTRY_VERIFY(!w->Work->KeepingInput());
+    QVERIFY(testsupport::waitUntil([&] { return !w->Work->KeepingInput(); }));
     QVERIFY(w->Edit->Text() == "\xF7\xF7" + shown);
     QVERIFY(w.marked());
 }

@@ -80,7 +80,9 @@ public:
     // that a text of ever new words costs time, not memory.
     std::size_t RememberedWords() const { return m_recent.size() + m_older.size(); }
     static constexpr std::size_t kMostRememberedWords = 2 * 65536;
-    static constexpr std::size_t kProgressStep = 64 * 1024;
+    // How often a conversion tells how far it has come, and so how soon it
+    // stops once told to: a few hundredths of a second's work.
+    static constexpr std::size_t kProgressStep = 16 * 1024;
 
 private:
     // One way to read a word.
