@@ -343,9 +343,9 @@ private:
     bool WriteDocument();
     bool WriteDocumentFile();
     // A file read or written beside the window, and how it ended: once the
-    // file is written, a cancel that came too late changes nothing.
+    // file is written, a cancel that came too late changes nothing. A save
+    // names its file, form and text; an open names none.
     struct FileWork {
-        bool saving = false;
         QString name;
         cyrillic::DocumentForm form;
         uint64_t state = 0;

@@ -266,7 +266,6 @@ bool TMainForm::WriteDocumentFile()
         return WaitForRunningSave();
     const std::shared_ptr<const engine::TextBuffer> text = Edit->Snapshot();
     auto save = std::make_shared<FileWork>();
-    save->saving = true;
     save->name = FileName;
     save->form = Form;
     save->state = Edit->TextState();
@@ -292,7 +291,7 @@ bool TMainForm::WaitForRunningSave()
 
 bool TMainForm::FileWork::saves(const QString& file, cyrillic::DocumentForm inForm, uint64_t textState) const
 {
-    return saving && name == file && form == inForm && state == textState;
+    return !name.isEmpty() && name == file && form == inForm && state == textState;
 }
 
 // Runs `work`, which reads or writes a document file, on a worker thread

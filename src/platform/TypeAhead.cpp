@@ -161,10 +161,17 @@ void TypeAhead::keep(std::unique_ptr<Kept> kept)
     filterWhileNeeded();
 }
 
+// Input that goes where it was given even now: only while work runs, so
+// that nothing overtakes the input kept before it.
+bool TypeAhead::passes(QWidget* widget) const
+{
+    return Held() && m_passes(widget);
+}
+
 // Whether the event is input to keep; Esc while held is the work's own.
 bool TypeAhead::keeps(QWidget* widget, QEvent* event)
 {
-    if (Held() && m_passes(widget))
+    if (passes(widget))
         return false;
     switch (event->type()) {
     case QEvent::KeyPress:
@@ -206,7 +213,7 @@ bool TypeAhead::eventFilter(QObject* watched, QEvent* event)
     case QEvent::ShortcutOverride:
         // Taken here, no shortcut fires: the key comes as a key press, and
         // is kept.
-        if (Held() && m_passes(widget))
+        if (passes(widget))
             return false;
         event->accept();
         return true;
@@ -214,12 +221,12 @@ bool TypeAhead::eventFilter(QObject* watched, QEvent* event)
     case QEvent::DragMove:
     case QEvent::Drop:
         // What is dragged is the drag's own until it ends, and cannot wait.
-        if (Held() && m_passes(widget))
+        if (passes(widget))
             return false;
         static_cast<QDropEvent*>(event)->ignore();
         return true;
     case QEvent::DragLeave:
-        return !(Held() && m_passes(widget));
+        return !passes(widget);
     default:
         return keeps(widget, event);
     }

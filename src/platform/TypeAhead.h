@@ -46,6 +46,7 @@ protected:
 
 private:
     struct Kept;
+    bool passes(QWidget* widget) const;
     bool keeps(QWidget* widget, QEvent* event);
     void keep(QWidget* widget, QEvent* event);
     void keep(std::unique_ptr<Kept> kept);
